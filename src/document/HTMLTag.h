@@ -1,0 +1,107 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// One element of the tag-tree text format: a tag name, ordered attributes (stored escaped),
+// ordered children and a deletion mark. Every record the program keeps is one.
+//
+// Subclasses take part in reading through the virtual Event_ handlers. A C++ constructor
+// cannot dispatch to a subclass, so a subclass does its "Open" setup in its own constructor.
+class HTMLTag : public std::enable_shared_from_this<HTMLTag> {
+public:
+    using Ptr = std::shared_ptr<HTMLTag>;
+
+    HTMLTag();
+    // Builds an element and reads the text into it.
+    explicit HTMLTag(const QString& text);
+    virtual ~HTMLTag();
+
+    HTMLTag(const HTMLTag&) = delete;
+    HTMLTag& operator=(const HTMLTag&) = delete;
+
+    // A new plain element read from text (the constructor with a text).
+    static Ptr fromText(const QString& text);
+
+    // Attribute store.
+    virtual QString GetValue(const QString& name, const QString& defaultValue) const;
+    virtual void SetValue(const QString& name, const QString& value);
+    virtual void AddAttribute(const QString& name, const QString& value);
+    virtual void ChangeAttribute(const QString& oldName, const QString& newName,
+                                 const QString& value);
+    virtual void RemoveAttribute(const QString& name);
+    int AttributeCount() const;
+    // The name of the attribute at the 0-based index; "" when out of range.
+    QString GetAttribute(int index) const;
+    bool AttributeFound(const QString& name) const;
+
+    static QString encodeValue(const QString& text);
+    static QString decodeValue(const QString& text);
+
+    // Names.
+    virtual void SetTagName(const QString& name);
+    QString GetTagName() const { return mTagName; }
+    bool isClose() const { return mCloseTag; }
+    bool isPlainData() const { return mPlainData; }
+
+    // Children.
+    void AddTag(const Ptr& child);
+    void AddTag(const QString& tagText);
+    // The child at the 0-based index; null when out of range.
+    Ptr TagList(int index) const;
+    // The children named name in order (every child for the empty name).
+    QList<Ptr> TagList(const QString& name) const;
+    // The element's own child list; changes made through it change the element.
+    QList<Ptr>& Children() { return mTagArray; }
+    const QList<Ptr>& Children() const { return mTagArray; }
+    int TagCount(const QString& name) const;
+    // Re-nests the child list at matching close tags.
+    void ParseTagList();
+
+    // Writing and copying.
+    QString GetStream() const;
+    // Writes the element's stream to the file atomically; new files get fileType.
+    // Returns false when the file could not be written (the old file is then untouched).
+    bool WriteDocument(const QString& path, const QString& fileType) const;
+    // A deep copy as a new plain element; the flag has no effect.
+    Ptr getCopy(bool flag = true) const;
+
+    // Reading.
+    void ParseDocument(const QString& text);
+    // Reads a whole file; a missing file is created empty with fileType first.
+    // Returns false when the file could not be created or read.
+    bool ParseDocument(const QString& path, bool flag, const QString& fileType);
+    void SetStream(const QString& tagText);
+    void AddStream(const QString& tagText);
+
+    QString debugString;
+    bool MarkAsDeleted = false;
+    QString Text;
+    bool UseBase64Encoding = false;
+
+protected:
+    // Reads one tag text into this element.
+    virtual void ParseStream(const QString& tagText);
+    // Appends this element's stream to out; subclasses that change their written form
+    // override this.
+    virtual void AppendStream(QString& out) const;
+
+    // Events raised while reading.
+    virtual void Event_FinishParse() {}
+    // True when the subclass took the element; it is then not added as a child.
+    virtual bool Event_StoreParsedTagExternally(const Ptr& /*tag*/) { return false; }
+    virtual void Event_FinishParseDocument() {}
+
+    QStringList mAttribute;
+    QStringList mAttValue;
+    QString mTagName = QStringLiteral("META");
+    QList<Ptr> mTagArray;
+    bool mPlainData = false;
+    bool mCloseTag = false;
+
+private:
+    qsizetype streamSizeHint() const;
+    // Children that are close tags; re-nesting is needed only while there are some.
+    int mCloseChildren = 0;
+};

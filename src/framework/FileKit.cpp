@@ -1,0 +1,126 @@
+#include "FileKit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <sys/xattr.h>
+
+namespace FileKit {
+
+namespace {
+
+const char16_t kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4,
+    0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF,
+    0x00F1, 0x00F3, 0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020,
+    0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4,
+    0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202,
+    0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1,
+    0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3,
+    0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A,
+    0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC,
+    0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF,
+    0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+const char* kTypeAttr = "user.mac.type";
+const char* kCreatorAttr = "user.mac.creator";
+
+QString readAttr(const QString& path, const char* name)
+{
+    const QByteArray p = QFile::encodeName(path);
+    char buf[64];
+    const ssize_t n = ::getxattr(p.constData(), name, buf, sizeof buf);
+    if (n <= 0)
+        return QString();
+    return QString::fromLatin1(buf, n);
+}
+
+void writeAttr(const QString& path, const char* name, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    const QByteArray p = QFile::encodeName(path);
+    const QByteArray v = value.toLatin1();
+    // ENOTSUP and friends: the file system keeps no attributes; that is not an error here.
+    (void)::setxattr(p.constData(), name, v.constData(), size_t(v.size()), 0);
+}
+
+}
+
+QString DecodeMacRoman(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.append(b < 0x80 ? QChar(b) : QChar(kMacRomanHigh[b - 0x80]));
+    }
+    return out;
+}
+
+QString DecodeFileText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return DecodeMacRoman(bytes);
+}
+
+QByteArray EncodeFileText(const QString& text)
+{
+    return text.toUtf8();
+}
+
+QString MacType(const QString& path)
+{
+    return readAttr(path, kTypeAttr);
+}
+
+QString MacCreator(const QString& path)
+{
+    return readAttr(path, kCreatorAttr);
+}
+
+void SetMacCodes(const QString& path, const QString& type, const QString& creator)
+{
+    writeAttr(path, kTypeAttr, type);
+    writeAttr(path, kCreatorAttr, creator);
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
+                         const QString& creator)
+{
+    if (path.isEmpty())
+        return false;
+    const bool existed = QFileInfo::exists(path);
+    const QString keepType = existed ? MacType(path) : type;
+    const QString keepCreator = existed ? MacCreator(path) : creator;
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (existed)
+        out.setPermissions(QFileInfo(path).permissions());
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
+        return false;
+    SetMacCodes(path, keepType, keepCreator);
+    return true;
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    out = f.readAll();
+    return f.error() == QFile::NoError;
+}
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Files as this program keeps them: UTF-8 text (older Mac Roman files still read), Mac type
+// and creator codes as extended attributes, and writes that never truncate the old file first.
+namespace FileKit {
+
+// UTF-8 when the bytes are valid UTF-8, else Mac Roman (so no byte is lost).
+QString DecodeFileText(const QByteArray& bytes);
+QString DecodeMacRoman(const QByteArray& bytes);
+QByteArray EncodeFileText(const QString& text);
+
+// Four-character Mac codes kept in extended attributes; empty when absent or unsupported.
+QString MacType(const QString& path);
+QString MacCreator(const QString& path);
+// Sets whichever code is not empty; a file system without extended attributes is no error.
+void SetMacCodes(const QString& path, const QString& type, const QString& creator);
+
+// Writes bytes through a temporary file and an atomic rename. An existing file keeps its
+// permissions and Mac codes; a new one gets type and creator. On failure returns false and
+// the old file is untouched.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
+                         const QString& creator = QString());
+
+// Whole file as bytes; false when it cannot be read.
+bool ReadWholeFile(const QString& path, QByteArray& out);
+
+}
