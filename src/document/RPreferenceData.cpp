@@ -1,0 +1,182 @@
+#include "RPreferenceData.h"
+
+#include "framework/NumberKit.h"
+#include "framework/TextKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kTagName = QStringLiteral("RPReferenceData0100");
+const QString kKey = QStringLiteral("key");
+const QString kType = QStringLiteral("type");
+const QString kValue = QStringLiteral("value");
+
+// About three million years either way: far beyond any real date, and safe for QDateTime's
+// millisecond arithmetic.
+constexpr qint64 kSecondsLimit = 100'000'000'000'000LL;
+
+QDateTime macEpoch()
+{
+    return QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+}
+
+RPreferenceData::RPreferenceData()
+{
+    SetTagName(kTagName);
+    SharedConstructor();
+}
+
+RPreferenceData::RPreferenceData(const QString& text)
+    : RPreferenceData()
+{
+    // Read here rather than through the base's text constructor, so that this record's own
+    // parse handler runs.
+    ParseDocument(text);
+    SharedConstructor();
+}
+
+void RPreferenceData::SharedConstructor()
+{
+    mChanged = false;
+}
+
+void RPreferenceData::Event_FinishParse()
+{
+    if (Parse)
+        Parse();
+}
+
+void RPreferenceData::SetString(const QString& s)
+{
+    SetValue(kType, QStringLiteral("String"));
+    SetValue(kValue, s);
+    mChanged = true;
+}
+
+QString RPreferenceData::GetString() const
+{
+    return GetValue(kValue, QString());
+}
+
+void RPreferenceData::SetNumber(double n)
+{
+    SetValue(kType, QStringLiteral("Number"));
+    SetValue(kValue, NumberKit::FormatNumber(n));
+    mChanged = true;
+}
+
+double RPreferenceData::GetNumber() const
+{
+    return NumberKit::Val(GetString());
+}
+
+void RPreferenceData::SetBoolean(bool b)
+{
+    SetValue(kValue, b ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool RPreferenceData::GetBoolean() const
+{
+    const QString v = GetString();
+    return TextKit::EqualsCI(v, QStringLiteral("true")) || v == u"1";
+}
+
+qint64 RPreferenceData::TotalSeconds(const QDateTime& d)
+{
+    if (!d.isValid())
+        return 0;
+    // The count is of wall-clock seconds: the local fields read as if they were UTC.
+    const QDateTime local = d.toLocalTime();
+    const QDateTime fields(local.date(), local.time(), Qt::UTC);
+    return std::clamp(macEpoch().secsTo(fields), -kSecondsLimit, kSecondsLimit);
+}
+
+QDateTime RPreferenceData::FromTotalSeconds(qint64 seconds)
+{
+    const QDateTime fields = macEpoch().addSecs(std::clamp(seconds, -kSecondsLimit, kSecondsLimit));
+    return QDateTime(fields.date(), fields.time(), Qt::LocalTime);
+}
+
+void RPreferenceData::SetDate(const QDateTime& d)
+{
+    if (!d.isValid())
+        return;
+    SetValue(kType, QStringLiteral("Date"));
+    SetValue(kValue, NumberKit::FormatNumber(double(TotalSeconds(d))));
+    mChanged = true;
+}
+
+QDateTime RPreferenceData::GetDate() const
+{
+    const double v = NumberKit::Val(GetString());
+    const double clamped = std::isnan(v) ? 0.0
+                                         : std::clamp(v, -double(kSecondsLimit), double(kSecondsLimit));
+    return FromTotalSeconds(qint64(clamped));
+}
+
+void RPreferenceData::SetColor(const QColor& c)
+{
+    QString v;
+    v += QChar(char16_t(c.red()));
+    v += QChar(char16_t(c.green()));
+    v += QChar(char16_t(c.blue()));
+    SetValue(kValue, v);
+    mChanged = true;
+}
+
+QColor RPreferenceData::GetColor() const
+{
+    const QString v = GetString();
+    if (v.size() < 3)
+        return QColor(0, 0, 0);
+    auto channel = [&](int i) { return std::min<int>(v[i].unicode(), 255); };
+    return QColor(channel(0), channel(1), channel(2));
+}
+
+void RPreferenceData::SetObject(const Ptr& r)
+{
+    if (!r)
+        return;
+    SetValue(kValue, r->GetStream());
+    mChanged = true;
+}
+
+RPreferenceData::Ptr RPreferenceData::GetObject() const
+{
+    return std::make_shared<RPreferenceData>(GetString());
+}
+
+void RPreferenceData::SetType(const QString& t)
+{
+    SetValue(kType, t);
+    mChanged = true;
+}
+
+QString RPreferenceData::GetType() const
+{
+    return GetValue(kType, QString());
+}
+
+void RPreferenceData::SetKey(const QString& k)
+{
+    SetValue(kKey, k);
+}
+
+QString RPreferenceData::GetKey() const
+{
+    return GetValue(kKey, QString());
+}
+
+QString RPreferenceData::EncodeHexString(const QString& /*s*/) const
+{
+    return QString();
+}
+
+QString RPreferenceData::DecodeHexString(const QString& /*s*/) const
+{
+    return QString();
+}

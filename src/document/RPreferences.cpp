@@ -1,0 +1,234 @@
+#include "RPreferences.h"
+
+#include "framework/FileKit.h"
+#include "framework/NumberKit.h"
+#include "framework/TextKit.h"
+
+#include <QFileInfo>
+#include <QRect>
+#include <QWidget>
+
+namespace {
+
+const QString kWindowSuffix = QStringLiteral(".window");
+// Where the old system parked minimised windows; such a place is never stored.
+constexpr int kParked = -32000;
+
+}
+
+RPreferences::RPreferences() = default;
+
+RPreferences::RPreferences(const QString& path, std::function<void()> setupDefault)
+    : SetupDefault(std::move(setupDefault))
+{
+    if (!Open(path) || !QFileInfo::exists(mFile)) {
+        if (SetupDefault)
+            SetupDefault();
+    }
+}
+
+RPreferences::~RPreferences() = default;
+
+bool RPreferences::Open(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    mFile = path;
+    Rollback();
+    return true;
+}
+
+void RPreferences::Rollback()
+{
+    if (mFile.isEmpty() || !QFileInfo::exists(mFile))
+        return;
+    QByteArray bytes;
+    if (!FileKit::ReadWholeFile(mFile, bytes))
+        return;
+    // "<" and ">" never occur inside a multi-byte UTF-8 sequence, so scanning the decoded
+    // text finds the same records as scanning the bytes.
+    const QString text = FileKit::DecodeFileText(bytes);
+
+    mData.clear();
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'<') {
+            if (depth == 0)
+                start = i;
+            ++depth;
+        } else if (c == u'>') {
+            // A ">" outside every record is skipped; letting the depth go negative would
+            // swallow every record after it.
+            if (depth == 0)
+                continue;
+            if (--depth == 0) {
+                auto record = std::make_shared<RPreferenceData>(text.mid(start, i - start + 1));
+                record->SetChanged(false);
+                mData.append(record);
+            }
+        }
+    }
+}
+
+bool RPreferences::Commit()
+{
+    if (mFile.isEmpty())
+        return false;
+    QString text;
+    for (const RPreferenceData::Ptr& record : mData)
+        text += record->GetStream();
+    if (!FileKit::WriteFileAtomically(mFile, FileKit::EncodeFileText(text), mFileType,
+                                      mFileCreator))
+        return false;
+    for (const RPreferenceData::Ptr& record : mData)
+        record->SetChanged(false);
+    FileKit::SetMacCodes(mFile, mFileType, mFileCreator);
+    return true;
+}
+
+RPreferenceData::Ptr RPreferences::GetDataFromKey(const QString& key) const
+{
+    for (const RPreferenceData::Ptr& record : mData) {
+        if (TextKit::EqualsCI(record->GetKey(), key))
+            return record;
+    }
+    return nullptr;
+}
+
+RPreferenceData::Ptr RPreferences::CreateNewPreferenceData(const QString& key)
+{
+    RPreferenceData::Ptr record = GetDataFromKey(key);
+    if (!record) {
+        record = std::make_shared<RPreferenceData>();
+        mData.append(record);
+    }
+    record->SetKey(key);
+    return record;
+}
+
+bool RPreferences::KeyExists(const QString& key) const
+{
+    return GetDataFromKey(key) != nullptr;
+}
+
+bool RPreferences::isChanged() const
+{
+    for (const RPreferenceData::Ptr& record : mData) {
+        if (record->isChanged())
+            return true;
+    }
+    return false;
+}
+
+void RPreferences::SetString(const QString& key, const QString& s)
+{
+    CreateNewPreferenceData(key)->SetString(s);
+}
+
+void RPreferences::SetNumber(const QString& key, int32_t n)
+{
+    CreateNewPreferenceData(key)->SetNumber(double(n));
+}
+
+void RPreferences::SetBoolean(const QString& key, bool b)
+{
+    CreateNewPreferenceData(key)->SetBoolean(b);
+}
+
+void RPreferences::SetDate(const QString& key, const QDateTime& d)
+{
+    CreateNewPreferenceData(key)->SetDate(d);
+}
+
+void RPreferences::SetColor(const QString& key, const QColor& c)
+{
+    CreateNewPreferenceData(key)->SetColor(c);
+}
+
+QString RPreferences::GetString(const QString& key, const QString& defaultValue) const
+{
+    const RPreferenceData::Ptr record = GetDataFromKey(key);
+    return record ? record->GetString() : defaultValue;
+}
+
+int32_t RPreferences::GetNumber(const QString& key, int32_t defaultValue) const
+{
+    const RPreferenceData::Ptr record = GetDataFromKey(key);
+    return record ? NumberKit::RealToInt(record->GetNumber()) : defaultValue;
+}
+
+bool RPreferences::GetBoolean(const QString& key, bool defaultValue) const
+{
+    const RPreferenceData::Ptr record = GetDataFromKey(key);
+    return record ? record->GetBoolean() : defaultValue;
+}
+
+std::optional<QDateTime> RPreferences::GetDate(const QString& key) const
+{
+    const RPreferenceData::Ptr record = GetDataFromKey(key);
+    if (!record)
+        return std::nullopt;
+    return record->GetDate();
+}
+
+QDateTime RPreferences::GetDate(const QString& key, const QDateTime& defaultValue) const
+{
+    const RPreferenceData::Ptr record = GetDataFromKey(key);
+    return record ? record->GetDate() : defaultValue;
+}
+
+QColor RPreferences::GetColor(const QString& key) const
+{
+    return GetColor(key, QColor(0, 0, 0));
+}
+
+QColor RPreferences::GetColor(const QString& key, const QColor& defaultValue) const
+{
+    const RPreferenceData::Ptr record = GetDataFromKey(key);
+    // A value too short to hold three channels is no colour.
+    if (!record || record->GetString().size() < 3)
+        return defaultValue;
+    return record->GetColor();
+}
+
+void RPreferences::SaveWindowLocation(QWidget* w, const QString& name, bool positionOnly)
+{
+    if (!w)
+        return;
+    const QRect r = w->geometry();
+    if (r.left() == kParked || r.top() == kParked)
+        return;
+    QString value = QString::number(r.left()) + u',' + QString::number(r.top());
+    if (!positionOnly)
+        value += u',' + QString::number(r.width()) + u',' + QString::number(r.height());
+    SetString(name + kWindowSuffix, value);
+}
+
+void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
+{
+    const QString key = name + kWindowSuffix;
+    if (!w || !KeyExists(key))
+        return;
+    const QString value = GetString(key, QString());
+    const QString comma = QStringLiteral(",");
+    const int fields = TextKit::CountFields(value, comma);
+    // Without both a left and a top there is no place to go to.
+    if (fields < 2)
+        return;
+    const int left = NumberKit::IntVal(TextKit::NthField(value, comma, 1));
+    const int top = NumberKit::IntVal(TextKit::NthField(value, comma, 2));
+    if (left < 0 || top < 0)
+        return;
+    QRect r = w->geometry();
+    r.moveTo(left, top);
+    if (fields == 4) {
+        const int width = NumberKit::IntVal(TextKit::NthField(value, comma, 3));
+        const int height = NumberKit::IntVal(TextKit::NthField(value, comma, 4));
+        // A window is never shrunk to nothing by a damaged value.
+        if (width > 0 && height > 0)
+            r.setSize(QSize(width, height));
+    }
+    w->setGeometry(r);
+}

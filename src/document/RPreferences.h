@@ -1,0 +1,82 @@
+#pragma once
+#include "document/RPreferenceData.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The application's preferences: an ordered list of preference records mirrored in one file,
+// loaded whole by Rollback and rewritten whole by Commit. Keys ignore letter case; the first
+// record of a key is the one read and changed, later ones are kept and written back.
+class RPreferences {
+public:
+    // An empty store without a file: it works in memory only.
+    RPreferences();
+    // Opens the file; setupDefault is raised when there is nothing to load.
+    explicit RPreferences(const QString& path, std::function<void()> setupDefault = {});
+    ~RPreferences();
+
+    RPreferences(const RPreferences&) = delete;
+    RPreferences& operator=(const RPreferences&) = delete;
+
+    // Binds the file and loads it; false (and nothing changed) for an empty path. A missing
+    // file is no failure: the first Commit creates it.
+    bool Open(const QString& path);
+    // Reloads the records from the file; a missing or unreadable file keeps them as they are.
+    void Rollback();
+    // Rewrites the file from the records. False when no file is bound or it could not be
+    // written; the old file is then untouched and the records stay marked changed.
+    bool Commit();
+
+    void SetString(const QString& key, const QString& s);
+    void SetNumber(const QString& key, int32_t n);
+    void SetBoolean(const QString& key, bool b);
+    void SetDate(const QString& key, const QDateTime& d);
+    void SetColor(const QString& key, const QColor& c);
+
+    QString GetString(const QString& key, const QString& defaultValue) const;
+    int32_t GetNumber(const QString& key, int32_t defaultValue) const;
+    bool GetBoolean(const QString& key, bool defaultValue) const;
+    // Nothing when the key has no record.
+    std::optional<QDateTime> GetDate(const QString& key) const;
+    QDateTime GetDate(const QString& key, const QDateTime& defaultValue) const;
+    // Black when the key has no usable colour.
+    QColor GetColor(const QString& key) const;
+    // The default when the key has no record or its value is not a colour.
+    QColor GetColor(const QString& key, const QColor& defaultValue) const;
+
+    // The first record of the key; null when there is none.
+    RPreferenceData::Ptr GetDataFromKey(const QString& key) const;
+    // The record of the key, appended when missing; its key takes the letter case given.
+    RPreferenceData::Ptr CreateNewPreferenceData(const QString& key);
+    bool KeyExists(const QString& key) const;
+    bool isChanged() const;
+
+    // Binds the file without loading it.
+    void SetFile(const QString& path) { mFile = path; }
+    QString File() const { return mFile; }
+    void SetFileType(const QString& t) { mFileType = t; }
+    void SetFileCreator(const QString& c) { mFileCreator = c; }
+
+    // Stores the window's place (and size unless positionOnly) under name + ".window".
+    void SaveWindowLocation(QWidget* w, const QString& name, bool positionOnly);
+    // Applies a stored place, and a stored size when there is one.
+    void RestoreWindowLocation(QWidget* w, const QString& name);
+
+    // The store's own record list, not a copy.
+    QList<RPreferenceData::Ptr>& GetAllData() { return mData; }
+
+    std::function<void()> SetupDefault;
+
+protected:
+    QString mFile;
+    QList<RPreferenceData::Ptr> mData;
+    QString mFileType;
+    QString mFileCreator;
+};
