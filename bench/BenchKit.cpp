@@ -1,0 +1,61 @@
+#include "BenchKit.h"
+
+#include "document/HTMLTag.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace BenchKit {
+
+QString ItemTitle(int i)
+{
+    static const char16_t* words[] = {u"Buy milk", u"Call \"Åsa\" about <Friday>",
+                                       u"Pay rent", u"Grüße an Jürgen", u"Fix the 3% bug",
+                                       u"Renew passport → embassy", u"日本語のメモ", u"Walk dog"};
+    return QString::fromUtf16(words[i % 8]) + QStringLiteral(" #") + QString::number(i);
+}
+
+QString ItemMemo(int i)
+{
+    if (i % 3 == 0)
+        return QString();
+    return QStringLiteral("Line one of the memo for item %1\rSecond line: \"quoted\" <b> and ≥ é")
+        .arg(i);
+}
+
+QString ItemStream(int n)
+{
+    HTMLTag list;
+    list.SetTagName(QStringLiteral("list"));
+    list.SetValue(QStringLiteral("lastrefnum"), QString::number(1000 + n));
+    for (int i = 0; i < n; ++i) {
+        auto item = std::make_shared<HTMLTag>();
+        item->SetTagName(QStringLiteral("listitem"));
+        item->SetValue(QStringLiteral("refnum"), QString::number(1001 + i));
+        item->SetValue(QStringLiteral("title"), ItemTitle(i));
+        item->SetValue(QStringLiteral("label"), QString::number(i % 4 == 0 ? 0 : 1000 + i % 4));
+        item->SetValue(QStringLiteral("memo"), ItemMemo(i));
+        item->SetValue(QStringLiteral("created"), QStringLiteral("2026-12-%1").arg(1 + i % 28));
+        item->SetValue(QStringLiteral("completed"),
+                       i % 5 == 0 ? QStringLiteral("2026-12-14") : QString());
+        item->SetValue(QStringLiteral("priority"), QString::number(i));
+        item->SetValue(QStringLiteral("locpriority"), QString::number(i / 4));
+        list.AddTag(item);
+    }
+    return list.GetStream();
+}
+
+}
+
+// Widgets need an application object; benchmarks run headless.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Arbitrary bytes through the tag reader and back through the writer; the written form must
+// read back to the same stream.
+#include "document/HTMLTag.h"
+#include "framework/FileKit.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = FileKit::DecodeFileText(bytes);
+
+    HTMLTag root(text);
+    const QString once = root.GetStream();
+    HTMLTag again(once);
+    const QString twice = again.GetStream();
+
+    // Single-tag paths that the document reader never takes.
+    HTMLTag loose;
+    loose.SetStream(text);
+    loose.AddStream(text);
+    (void)loose.GetStream();
+    (void)root.getCopy(true)->GetStream();
+
+    // The reader flattens, so a stream written from flat children reads back identically
+    // whenever the first pass produced a tag.
+    if (!root.isPlainData() && !root.isClose() && root.GetTagName() != QStringLiteral("!--")) {
+        const HTMLTag::Ptr flat = HTMLTag::fromText(twice);
+        if (flat->GetStream() != twice)
+            std::abort();
+    }
+    return 0;
+}

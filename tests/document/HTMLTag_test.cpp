@@ -1,0 +1,609 @@
+#include "document/HTMLTag.h"
+
+#include "TestKit.h"
+#include "framework/FileKit.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Ptr = HTMLTag::Ptr;
+
+Ptr element(const QString& name)
+{
+    auto e = std::make_shared<HTMLTag>();
+    e->SetTagName(name);
+    return e;
+}
+
+QStringList attributeNames(const HTMLTag& e)
+{
+    QStringList names;
+    for (int i = 0; i < e.AttributeCount(); ++i)
+        names << e.GetAttribute(i);
+    return names;
+}
+
+// Records the reader's events in the order they arrive.
+class RecordingTag : public HTMLTag {
+public:
+    QStringList events;
+    bool takeExternally = false;
+    QList<Ptr> taken;
+
+protected:
+    void Event_FinishParse() override { events << "FinishParse"; }
+    bool Event_StoreParsedTagExternally(const Ptr& tag) override
+    {
+        events << "Store:" + tag->GetTagName();
+        if (takeExternally)
+            taken << tag;
+        return takeExternally;
+    }
+    void Event_FinishParseDocument() override { events << "FinishParseDocument"; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Names and the writer
+
+TEST(HTMLTag, NewElementWritesMeta)
+{
+    HTMLTag e;
+    EXPECT_EQ(e.GetTagName(), "META");
+    EXPECT_EQ(e.GetStream(), "<META>");
+}
+
+TEST(HTMLTag, SetTagNameKeepsPaddingAndFallsBackToMeta)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", "META"}, {"   ", "META"}, {" list ", " list "}, {"list", "list"}};
+    for (const auto& c : cases) {
+        HTMLTag e;
+        e.SetTagName(c.in);
+        EXPECT_EQ(e.GetTagName(), c.out) << c.in;
+    }
+}
+
+TEST(HTMLTag, EscapesTheFourCharactersAndWritesThemEscaped)
+{
+    const struct {
+        QString value;
+        QString stored;
+    } cases[] = {
+        {"a<b", "a%60b"},
+        {"a>b", "a%62b"},
+        {"line1\rline2", "line1%13line2"},
+        {"say \"hi\"", "say %34hi%34"},
+        {"50% off = 'fine'\n", "50% off = 'fine'\n"},
+    };
+    for (const auto& c : cases) {
+        HTMLTag e;
+        e.SetTagName("listitem");
+        e.SetValue("title", c.value);
+        EXPECT_EQ(e.GetStream(), "<listitem title=\"" + c.stored + "\">") << c.value;
+        EXPECT_EQ(e.GetValue("title", ""), c.value);
+        // And the written form reads back to the same value.
+        EXPECT_EQ(HTMLTag::fromText(e.GetStream())->GetValue("title", ""), c.value);
+    }
+}
+
+TEST(HTMLTag, LiteralEscapeTextDoesNotRoundTrip)
+{
+    // Old files rely on this: the percent sign itself is not escaped, so a literal escape in a
+    // value comes back as its character.
+    const struct {
+        const char* value;
+        const char* readBack;
+    } cases[] = {{"%13", "\r"}, {"%34", "\""}, {"%60", "<"}, {"%62", ">"}, {"100%", "100%"}};
+    for (const auto& c : cases) {
+        HTMLTag e;
+        e.SetValue("memo", c.value);
+        EXPECT_EQ(e.GetValue("memo", ""), QString::fromUtf8(c.readBack)) << c.value;
+    }
+}
+
+TEST(HTMLTag, ValueWithDoubleQuoteReadFromTextIsWrittenBetweenSingleQuotes)
+{
+    const Ptr e = HTMLTag::fromText("<x a='it\"s'>");
+    EXPECT_EQ(e->GetValue("a", ""), "it\"s");
+    EXPECT_EQ(e->GetStream(), "<x a='it\"s'>");
+}
+
+TEST(HTMLTag, NamelessAttributeIsWrittenWithoutEqualsOrQuotes)
+{
+    const Ptr e = HTMLTag::fromText("<x =\"v\">");
+    ASSERT_EQ(e->AttributeCount(), 1);
+    EXPECT_EQ(e->GetAttribute(0), "");
+    EXPECT_EQ(e->GetStream(), "<x v>");
+}
+
+TEST(HTMLTag, ContainerWritesCloseTagOnlyWithChildrenOrText)
+{
+    HTMLTag labels;
+    labels.SetTagName("labels");
+    labels.SetValue("lastrefnum", "1002");
+    EXPECT_EQ(labels.GetStream(), "<labels lastrefnum=\"1002\">");
+
+    HTMLTag list;
+    list.SetTagName("list");
+    list.SetValue("lastrefnum", "1003");
+    const Ptr a = element("listitem");
+    a->SetValue("refnum", "1001");
+    const Ptr b = element("listitem");
+    b->SetValue("refnum", "1002");
+    list.AddTag(a);
+    list.AddTag(b);
+    EXPECT_EQ(list.GetStream(), "<list lastrefnum=\"1003\"><listitem refnum=\"1001\">"
+                                "<listitem refnum=\"1002\"></list>");
+
+    a->MarkAsDeleted = true;
+    b->MarkAsDeleted = true;
+    EXPECT_EQ(list.GetStream(), "<list lastrefnum=\"1003\"></list>");
+    // Marked children are still counted and listed.
+    EXPECT_EQ(list.TagCount(""), 2);
+    EXPECT_EQ(list.TagList(1), b);
+
+    HTMLTag withText;
+    withText.SetTagName("p");
+    withText.Text = "body";
+    EXPECT_EQ(withText.GetStream(), "<p>body</p>");
+}
+
+// ---------------------------------------------------------------------------------------
+// Attribute store
+
+TEST(HTMLTag, SetValueWithPaddedNameRenamesAndMatchesIgnoringCase)
+{
+    HTMLTag e;
+    e.SetValue("title", "old");
+    e.SetValue("  Title  ", "new");
+    EXPECT_EQ(attributeNames(e), QStringList{"Title"});
+    EXPECT_EQ(e.GetValue("TITLE", "d"), "new");
+    EXPECT_EQ(e.GetValue(" title ", "d"), "new");
+}
+
+TEST(HTMLTag, DuplicateNamesFirstReadAllSetFirstRemoved)
+{
+    const Ptr e = HTMLTag::fromText("<x a=\"1\" b=\"2\" a=\"3\">");
+    EXPECT_EQ(e->GetValue("a", ""), "1");
+    e->SetValue("a", "9");
+    EXPECT_EQ(e->GetStream(), "<x a=\"9\" b=\"2\" a=\"9\">");
+    e->RemoveAttribute("A");
+    EXPECT_EQ(e->GetStream(), "<x b=\"2\" a=\"9\">");
+}
+
+TEST(HTMLTag, EmptyNamesAndChangeAttribute)
+{
+    HTMLTag e;
+    e.SetValue("", "x");
+    e.SetValue("   ", "x");
+    EXPECT_EQ(e.AttributeCount(), 0);
+
+    e.SetValue("title", "a");
+    e.ChangeAttribute("title", "", "b");
+    EXPECT_EQ(e.GetStream(), "<META title=\"b\">");
+    e.ChangeAttribute("title", "name", "c");
+    EXPECT_EQ(e.GetStream(), "<META name=\"c\">");
+    e.ChangeAttribute("", "other", "d"); // old name empty: acts on the new name
+    EXPECT_EQ(e.GetStream(), "<META name=\"c\" other=\"d\">");
+    e.AddAttribute("other", "e"); // never adds a second attribute of a name that exists
+    EXPECT_EQ(e.GetStream(), "<META name=\"c\" other=\"e\">");
+}
+
+TEST(HTMLTag, GetValueReturnsDefaultExactlyAsPassed)
+{
+    HTMLTag e;
+    EXPECT_EQ(e.GetValue("missing", "a%60b"), "a%60b");
+    EXPECT_EQ(e.GetValue("missing", ""), "");
+    e.RemoveAttribute("missing"); // nothing happens
+    EXPECT_EQ(e.AttributeCount(), 0);
+}
+
+TEST(HTMLTag, GetAttributeAndAttributeFound)
+{
+    HTMLTag e;
+    e.SetValue("refnum", "1");
+    e.SetValue("title", "t");
+    const struct {
+        int index;
+        const char* name;
+    } cases[] = {{0, "refnum"}, {1, "title"}, {2, ""}, {-1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(e.GetAttribute(c.index), c.name) << c.index;
+
+    EXPECT_TRUE(e.AttributeFound("TITLE"));
+    EXPECT_FALSE(e.AttributeFound(" title")); // not trimmed
+    EXPECT_FALSE(e.AttributeFound("memo"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Children
+
+TEST(HTMLTag, TagListAndTagCountByNameIgnoreCase)
+{
+    HTMLTag list;
+    list.AddTag(element("listitem"));
+    list.AddTag(element("labelitem"));
+    list.AddTag(element("ListItem"));
+    EXPECT_EQ(list.TagCount("LISTITEM"), 2);
+    EXPECT_EQ(list.TagCount(""), 3);
+    EXPECT_EQ(list.TagList("listitem").size(), 2);
+    EXPECT_EQ(list.TagList("").size(), 3);
+    EXPECT_EQ(list.TagList(3), nullptr);
+    EXPECT_EQ(list.TagList(-1), nullptr);
+    list.Children().removeAt(0); // the live child list
+    EXPECT_EQ(list.TagCount(""), 2);
+}
+
+TEST(HTMLTag, AddingManyChildrenKeepsOrderAndIdentity)
+{
+    HTMLTag list;
+    QList<Ptr> added;
+    for (int i = 0; i < 1000; ++i) {
+        const Ptr child = element(i % 2 ? "listitem" : "labelitem");
+        child->SetValue("n", QString::number(i));
+        added << child;
+        list.AddTag(child);
+    }
+    ASSERT_EQ(list.TagCount(""), 1000);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(list.TagList(i), added[i]) << i;
+}
+
+TEST(HTMLTag, CloseTagTextReNestsTheChildren)
+{
+    HTMLTag root;
+    root.AddTag("<list lastrefnum=\"1002\">");
+    root.AddTag("<listitem refnum=\"1001\">");
+    root.AddTag("<listitem refnum=\"1002\">");
+    root.AddTag("<other>");
+    ASSERT_EQ(root.TagCount(""), 4);
+    root.AddTag("</list>");
+
+    // list now holds everything that stood before its close tag.
+    ASSERT_EQ(root.TagCount(""), 1);
+    const Ptr list = root.TagList(0);
+    EXPECT_EQ(list->GetTagName(), "list");
+    EXPECT_EQ(list->GetValue("lastrefnum", ""), "1002");
+    EXPECT_EQ(list->TagCount("listitem"), 2);
+    EXPECT_EQ(list->TagCount(""), 3);
+    EXPECT_EQ(root.GetStream(), "<META><list lastrefnum=\"1002\"><listitem refnum=\"1001\">"
+                                "<listitem refnum=\"1002\"><other></list></META>");
+    root.AddTag("<after>");
+    EXPECT_EQ(root.TagCount(""), 2);
+}
+
+TEST(HTMLTag, CloseTagWithoutOpeningStaysAndLaterAppendsStillWork)
+{
+    HTMLTag root;
+    root.AddTag("</stray>");
+    const Ptr a = element("a");
+    root.AddTag(a);
+    ASSERT_EQ(root.TagCount(""), 2);
+    EXPECT_EQ(root.TagList(1), a);
+}
+
+TEST(HTMLTag, GetCopyIsDeepAndPlain)
+{
+    const Ptr list = HTMLTag::fromText("<list a=\"x%60\" A=\"second\"><i n=\"1\"><i n=\"2\">");
+    list->TagList(0)->MarkAsDeleted = true;
+    list->Text = "t";
+    for (const bool flag : {false, true}) {
+        const Ptr copy = list->getCopy(flag);
+        EXPECT_EQ(copy->GetTagName(), "list");
+        EXPECT_EQ(copy->AttributeCount(), 1); // names that match collapse into one
+        EXPECT_EQ(copy->GetValue("a", ""), "x<");
+        ASSERT_EQ(copy->TagCount(""), 2);
+        EXPECT_NE(copy->TagList(0), list->TagList(0));
+        EXPECT_FALSE(copy->TagList(0)->MarkAsDeleted);
+        EXPECT_EQ(copy->Text, "t");
+        copy->TagList(1)->SetValue("n", "changed");
+        EXPECT_EQ(list->TagList(1)->GetValue("n", ""), "2");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading one tag
+
+struct TagCase {
+    const char* text;
+    const char* name;
+    QList<QPair<QString, QString>> attributes;
+};
+
+TEST(HTMLTag, ReadsAttributesLeniently)
+{
+    const TagCase cases[] = {
+        {"<list lastrefnum=\"1002\">", "list", {{"lastrefnum", "1002"}}},
+        {"<listitem refnum=\"1001\" title=\"Buy milk\" label=\"0\" memo=\"\" "
+         "created=\"2008-5-1\" completed=\"\">",
+         "listitem",
+         {{"refnum", "1001"},
+          {"title", "Buy milk"},
+          {"label", "0"},
+          {"memo", ""},
+          {"created", "2008-5-1"},
+          {"completed", ""}}},
+        {"<x a=1 b=2>", "x", {{"a", "1"}, {"b", "2"}}},
+        {"<x a='it\"s'>", "x", {{"a", "it\"s"}}},
+        {"<x a = \"1\">", "x", {{"a", ""}}},
+        {"<x flag a=\"1\">", "x", {{"flag a", "1"}}},
+        {"<x flag>", "x", {}},
+        {"<x a=\"1\"b=\"2\">", "x", {{"a", "1"}}},
+        {"<x a=\"p=q\" b=\"r\">", "x", {{"a", "p=q"}, {"b", "r"}}},
+        {"<x title=\"a%60b\">", "x", {{"title", "a%60b"}}},
+        {"<x a=\"unclosed>", "x", {}},
+        {"<x a=\"1\" b=\"unclosed>", "x", {{"a", "1"}}},
+        {"<>", "", {}},
+        {"<x\ta=\"1\">", "x\ta=\"1\"", {}},
+        {"< spaced  a=\"1\" >", "", {{"spaced  a", "1"}}},
+        {"<x =\"1\" =\"2\">", "x", {{"", "1"}, {"", "2"}}},
+        {"<x a=\"1\" =\"2\">", "x", {{"a", "1"}, {"a", "2"}}},
+    };
+    for (const auto& c : cases) {
+        const Ptr e = HTMLTag::fromText(QString::fromUtf8(c.text));
+        EXPECT_EQ(e->GetTagName(), QString::fromUtf8(c.name)) << c.text;
+        ASSERT_EQ(e->AttributeCount(), c.attributes.size()) << c.text;
+        // Values are stored exactly as they stand, so the written stream shows them unchanged.
+        QString expected = "<" + QString::fromUtf8(c.name);
+        for (qsizetype i = 0; i < c.attributes.size(); ++i) {
+            const auto& [name, value] = c.attributes[i];
+            EXPECT_EQ(e->GetAttribute(int(i)), name) << c.text;
+            const QString quote = value.contains('"') ? "'" : "\"";
+            expected += " " + name + (name.isEmpty() ? value : "=" + quote + value + quote);
+        }
+        EXPECT_EQ(e->GetStream(), expected + ">") << c.text;
+    }
+}
+
+TEST(HTMLTag, CloseTagsComments)
+{
+    const Ptr close = HTMLTag::fromText("</list>");
+    EXPECT_TRUE(close->isClose());
+    EXPECT_EQ(close->GetTagName(), "list");
+
+    const struct {
+        const char* text;
+        const char* body;
+        const char* written;
+    } comments[] = {
+        {"<!-- note  here -->", "note here --", "<!-- note here -->"},
+        {"<!-->", "", "<!-- >"},
+        {"<!--   spaced     out   >", " spaced out ", "<!--  spaced out >"},
+    };
+    for (const auto& c : comments) {
+        const Ptr e = HTMLTag::fromText(c.text);
+        EXPECT_EQ(e->GetTagName(), "!--") << c.text;
+        ASSERT_EQ(e->AttributeCount(), 1);
+        EXPECT_EQ(e->GetAttribute(0), "");
+        EXPECT_EQ(e->GetValue("", "?"), c.body); // the empty name finds the body
+        EXPECT_EQ(e->GetStream(), c.written) << c.text;
+        EXPECT_EQ(HTMLTag::fromText(e->GetStream())->GetStream(), c.written);
+    }
+    EXPECT_EQ(HTMLTag::fromText("<!--x -->")->GetTagName(), "!--x");
+}
+
+TEST(HTMLTag, FinishParseIsRaisedForTagsNotForCommentsOrPlainData)
+{
+    RecordingTag tag;
+    tag.ParseDocument("<list lastrefnum=\"1002\">");
+    EXPECT_EQ(tag.events, (QStringList{"FinishParse", "FinishParseDocument"}));
+
+    RecordingTag comment;
+    comment.ParseDocument("<!-- c -->");
+    EXPECT_EQ(comment.events, QStringList{"FinishParseDocument"});
+
+    RecordingTag plain;
+    plain.SetStream("hello");
+    EXPECT_TRUE(plain.events.isEmpty());
+}
+
+TEST(HTMLTag, SetStreamAndAddStream)
+{
+    HTMLTag plain;
+    plain.SetStream("hello");
+    EXPECT_TRUE(plain.isPlainData());
+    EXPECT_EQ(plain.GetTagName(), "");
+    EXPECT_EQ(plain.GetStream(), "hello");
+    EXPECT_EQ(plain.debugString, "hello");
+
+    HTMLTag e;
+    e.SetStream("<x a=\"1\">");
+    e.AddStream("<y b=\"2\">");
+    EXPECT_EQ(e.GetStream(), "<y a=\"1\" b=\"2\">");
+
+    // Reading a tag after plain data starts afresh.
+    plain.SetStream("<z>");
+    EXPECT_FALSE(plain.isPlainData());
+    EXPECT_EQ(plain.GetStream(), "<z>");
+}
+
+TEST(HTMLTag, TagTextWithoutBlankOrCloseIsHarmless)
+{
+    const char* texts[] = {"<", "<abc", "</", "<a=b", "<!--", "</x=\"1"};
+    for (const char* t : texts) {
+        HTMLTag e;
+        e.SetStream(t);
+        e.AddStream(t);
+        (void)e.GetStream();
+        EXPECT_FALSE(e.isPlainData()) << t;
+    }
+    HTMLTag e;
+    e.SetStream("<abc");
+    EXPECT_EQ(e.GetTagName(), "abc");
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading a text
+
+TEST(HTMLTag, ReadsAFlatDocumentAndRaisesEventsInOrder)
+{
+    RecordingTag root;
+    root.ParseDocument("abc<a>def<b x=\"1\">ghi");
+    EXPECT_EQ(root.GetTagName(), "a");
+    ASSERT_EQ(root.TagCount(""), 1);
+    EXPECT_EQ(root.TagList(0)->GetStream(), "<b x=\"1\">");
+    EXPECT_EQ(root.events, (QStringList{"FinishParse", "Store:b", "FinishParseDocument"}));
+}
+
+TEST(HTMLTag, CloseTagsAreDroppedAndNotOffered)
+{
+    RecordingTag root;
+    root.ParseDocument("<list lastrefnum=\"1002\"><listitem refnum=\"1001\"></list>");
+    EXPECT_EQ(root.GetTagName(), "list");
+    ASSERT_EQ(root.TagCount(""), 1);
+    EXPECT_EQ(root.TagList(0)->GetTagName(), "listitem");
+    EXPECT_EQ(root.events,
+              (QStringList{"FinishParse", "Store:listitem", "FinishParseDocument"}));
+}
+
+TEST(HTMLTag, TakenElementsAreNotAddedAsChildren)
+{
+    RecordingTag root;
+    root.takeExternally = true;
+    root.ParseDocument("<doc><a k=\"v\"><!-- c --><b>");
+    EXPECT_EQ(root.TagCount(""), 0);
+    ASSERT_EQ(root.taken.size(), 3);
+    EXPECT_EQ(root.taken[0]->GetValue("k", ""), "v"); // complete when offered
+    EXPECT_EQ(root.taken[1]->GetTagName(), "!--");
+}
+
+TEST(HTMLTag, FirstTagCloseAndTextsWithoutTags)
+{
+    HTMLTag close("</list>");
+    EXPECT_TRUE(close.isClose());
+    EXPECT_EQ(close.GetTagName(), "list");
+
+    for (const char* text : {"", "no tags here", "a < b but never closed", ">only"}) {
+        RecordingTag root;
+        root.ParseDocument(text);
+        EXPECT_EQ(root.events, QStringList{"FinishParseDocument"}) << text;
+        EXPECT_EQ(root.GetStream(), "<META>");
+    }
+}
+
+TEST(HTMLTag, GreaterThanInsideQuotedValueEndsTheToken)
+{
+    HTMLTag root("<doc><x a=\"1>2\"><y>");
+    ASSERT_EQ(root.TagCount(""), 2);
+    EXPECT_EQ(root.TagList(0)->GetStream(), "<x>");
+    EXPECT_EQ(root.TagList(1)->GetTagName(), "y");
+}
+
+TEST(HTMLTag, WrittenDocumentsReadBackByteForByte)
+{
+    HTMLTag list;
+    list.SetTagName("list");
+    list.SetValue("lastrefnum", "1003");
+    const QStringList titles = {"Buy milk", "Call \"Åsa\" <today>", "line\rbreak", "",
+                                "it's = 'quoted'", "日本語", "100% & more"};
+    for (int i = 0; i < titles.size(); ++i) {
+        const Ptr item = element("listitem");
+        item->SetValue("refnum", QString::number(1001 + i));
+        item->SetValue("title", titles[i]);
+        item->SetValue("memo", "");
+        list.AddTag(item);
+    }
+    const QString once = list.GetStream();
+    const Ptr back = HTMLTag::fromText(once);
+    EXPECT_EQ(back->GetStream(), once);
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(back->TagList(i)->GetValue("title", "?"), titles[i]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files and Base64
+
+TEST(HTMLTag, WriteDocumentReplacesLongerFileAndSetsTypeOnNewFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    ASSERT_TRUE(TestKit::writeBytes(path, QByteArray(500, 'x')));
+
+    HTMLTag e;
+    e.SetTagName("labels");
+    e.SetValue("lastrefnum", "1002");
+    ASSERT_TRUE(e.WriteDocument(path, "TEXT"));
+    EXPECT_EQ(TestKit::readBytes(path), "<labels lastrefnum=\"1002\">");
+
+    const QString fresh = dir.filePath("fresh.txt");
+    ASSERT_TRUE(e.WriteDocument(fresh, "TvPD"));
+    const QString type = FileKit::MacType(fresh);
+    EXPECT_TRUE(type.isEmpty() || type == "TvPD"); // empty where the file system has no xattrs
+}
+
+TEST(HTMLTag, WriteDocumentIntoMissingFolderFails)
+{
+    QTemporaryDir dir;
+    HTMLTag e;
+    EXPECT_FALSE(e.WriteDocument(dir.filePath("missing/out.txt"), "TEXT"));
+}
+
+TEST(HTMLTag, Base64WritesLinesOf76AndReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("b64.txt");
+    HTMLTag e;
+    e.SetTagName("list");
+    e.SetValue("lastrefnum", "1002");
+    e.SetValue("title", QString(100, 'w'));
+    e.UseBase64Encoding = true;
+    ASSERT_TRUE(e.WriteDocument(path, "TEXT"));
+    const QByteArray written = TestKit::readBytes(path);
+    const QList<QByteArray> lines = written.split('\n');
+    ASSERT_GT(lines.size(), 1);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].size(), 76);
+    EXPECT_EQ(QByteArray::fromBase64(written), e.GetStream().toUtf8());
+
+    HTMLTag reader;
+    reader.UseBase64Encoding = true;
+    ASSERT_TRUE(reader.ParseDocument(path, false, "TEXT"));
+    EXPECT_EQ(reader.GetStream(), e.GetStream());
+
+    HTMLTag direct;
+    direct.UseBase64Encoding = true;
+    direct.ParseDocument(QString::fromLatin1(QByteArray("<list lastrefnum=\"1002\">").toBase64()));
+    EXPECT_EQ(direct.GetStream(), "<list lastrefnum=\"1002\">");
+}
+
+TEST(HTMLTag, ParseDocumentOfMissingFileCreatesItEmpty)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.txt");
+    RecordingTag e;
+    ASSERT_TRUE(e.ParseDocument(path, true, "pref"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(e.events, QStringList{"FinishParseDocument"});
+}
+
+TEST(HTMLTag, ParseDocumentReadsUtf8AndFallsBackToMacRoman)
+{
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath("u.txt");
+    ASSERT_TRUE(TestKit::writeBytes(utf8, "<x t=\"Gr\xC3\xBC\xC3\x9F\x65\">"));
+    HTMLTag a;
+    ASSERT_TRUE(a.ParseDocument(utf8, false, "TEXT"));
+    EXPECT_EQ(a.GetValue("t", ""), QString::fromUtf8("Grüße"));
+
+    const QString roman = dir.filePath("r.txt");
+    ASSERT_TRUE(TestKit::writeBytes(roman, "<x t=\"caf\x8E \xD2ok\xD3 \xA5\">"));
+    HTMLTag b;
+    ASSERT_TRUE(b.ParseDocument(roman, false, "TEXT"));
+    EXPECT_EQ(b.GetValue("t", ""), QString::fromUtf8("café “ok” •"));
+}
+
+TEST(HTMLTag, ParseDocumentOfUnreadablePathFails)
+{
+    QTemporaryDir dir;
+    HTMLTag e;
+    EXPECT_FALSE(e.ParseDocument(dir.path(), false, "TEXT")); // a folder is not a file
+    EXPECT_FALSE(e.ParseDocument(dir.filePath("no/such/file"), false, "TEXT"));
+}
+
+}
