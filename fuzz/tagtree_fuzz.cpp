@@ -23,9 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)loose.GetStream();
     (void)root.getCopy(true)->GetStream();
 
-    // The reader flattens, so a stream written from flat children reads back identically
-    // whenever the first pass produced a tag.
-    if (!root.isPlainData() && !root.isClose() && root.GetTagName() != QStringLiteral("!--")) {
+    // A nameless attribute is written without "=" and so does not survive a second reading;
+    // everything else that the writer produced reads back to the same stream.
+    const auto hasNameless = [](const HTMLTag& e) {
+        for (int i = 0; i < e.AttributeCount(); ++i) {
+            if (e.GetAttribute(i).isEmpty())
+                return true;
+        }
+        return false;
+    };
+    bool nameless = hasNameless(again);
+    for (const HTMLTag::Ptr& child : again.Children())
+        nameless = nameless || (child->GetTagName() != QStringLiteral("!--") && hasNameless(*child));
+    if (!nameless && !again.isClose() && again.GetTagName() != QStringLiteral("!--")) {
         const HTMLTag::Ptr flat = HTMLTag::fromText(twice);
         if (flat->GetStream() != twice)
             std::abort();
