@@ -1,0 +1,408 @@
+#include "document/RPreferences.h"
+
+#include "common/TestKit.h"
+#include "framework/FileKit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+class PrefsFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path() const { return dir.filePath(QStringLiteral("Tavlin Preferences")); }
+    QByteArray bytes() const { return TestKit::readBytes(path()); }
+    void write(const QByteArray& b) const { ASSERT_TRUE(TestKit::writeBytes(path(), b)); }
+
+    // Whether this file system keeps the Mac codes at all.
+    bool keepsCodes() const
+    {
+        const QString probe = dir.filePath(QStringLiteral("probe"));
+        TestKit::writeBytes(probe, "x");
+        FileKit::SetMacCodes(probe, QStringLiteral("TEST"), QString());
+        return FileKit::MacType(probe) == QStringLiteral("TEST");
+    }
+
+    QTemporaryDir dir;
+};
+
+const QByteArray kFontSize13 =
+    "<RPReferenceData0100 key=\"todolistfontsize\" type=\"Number\" value=\"13\">";
+const QByteArray kUseColour = "<RPReferenceData0100 key=\"useColorPref\" value=\"true\">";
+
+QStringList keysOf(RPreferences& p)
+{
+    QStringList keys;
+    for (const auto& r : p.GetAllData())
+        keys << r->GetKey();
+    return keys;
+}
+
+}
+
+TEST_F(PrefsFile, MissingFileOpensEmptyAndFirstCommitWritesOnlyTheRecord)
+{
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_TRUE(p.GetAllData().isEmpty());
+    p.SetFileCreator(QStringLiteral("pref"));
+    p.SetNumber(QStringLiteral("todolistfontsize"), 13);
+    EXPECT_TRUE(p.isChanged());
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(), kFontSize13);
+    EXPECT_FALSE(p.isChanged());
+    if (keepsCodes()) {
+        EXPECT_EQ(FileKit::MacCreator(path()), QStringLiteral("pref"));
+    }
+}
+
+TEST_F(PrefsFile, ExactBytesOfEveryKind)
+{
+    RPreferences p;
+    p.SetFile(path());
+    p.SetNumber(QStringLiteral("todolistfontsize"), 13);
+    p.SetBoolean(QStringLiteral("useColorPref"), true);
+    p.SetString(QStringLiteral("name"), QStringLiteral("Caf\u00e9 \"<x>\"\r\n50%"));
+    p.SetDate(QStringLiteral("when"), QDateTime(QDate(2008, 5, 1), QTime(12, 0), Qt::LocalTime));
+    p.SetColor(QStringLiteral("tint"), QColor(65, 66, 67));
+    p.SetBoolean(QStringLiteral("off"), false);
+    p.SetNumber(QStringLiteral("low"), std::numeric_limits<int32_t>::min());
+    ASSERT_TRUE(p.Commit());
+    const QByteArray expected =
+        kFontSize13 + kUseColour +
+        "<RPReferenceData0100 key=\"name\" type=\"String\" value=\"Caf\xc3\xa9 %34%60x%62%34%13\n50%\">"
+        "<RPReferenceData0100 key=\"when\" type=\"Date\" value=\"3292488000\">"
+        "<RPReferenceData0100 key=\"tint\" value=\"ABC\">"
+        "<RPReferenceData0100 key=\"off\" value=\"false\">"
+        "<RPReferenceData0100 key=\"low\" type=\"Number\" value=\"-2147483648\">";
+    EXPECT_EQ(bytes(), expected);
+}
+
+TEST_F(PrefsFile, WindowLocationBytes)
+{
+    QWidget w;
+    w.setGeometry(0, 44, 400, 300);
+    RPreferences p;
+    p.SetFile(path());
+    p.SaveWindowLocation(&w, QStringLiteral("InfoWindow"), false);
+    p.SaveWindowLocation(&w, QStringLiteral("Help"), true);
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(),
+              QByteArray("<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" "
+                         "value=\"0,44,400,300\">"
+                         "<RPReferenceData0100 key=\"Help.window\" type=\"String\" value=\"0,44\">"));
+}
+
+TEST_F(PrefsFile, TextOutsideRecordsIsDroppedAndRecordsWrittenBackToBack)
+{
+    write("\n  junk " + kFontSize13 + "\r\n-- between --\n" + kUseColour + "\ntrailer\n");
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_EQ(keysOf(p), (QStringList{"todolistfontsize", "useColorPref"}));
+    EXPECT_FALSE(p.isChanged());
+    EXPECT_EQ(p.GetNumber(QStringLiteral("todolistfontsize"), 18), 13);
+    EXPECT_TRUE(p.GetBoolean(QStringLiteral("useColorPref"), false));
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(), kFontSize13 + kUseColour);
+}
+
+TEST_F(PrefsFile, DamagedFiles)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList keys;
+    };
+    const std::vector<Case> cases = {
+        {"unfinished last record", kFontSize13 + "<RPReferenceData0100 key=\"lost\" value=\"1",
+         {"todolistfontsize"}},
+        {"stray > first", ">" + kFontSize13 + kUseColour, {"todolistfontsize", "useColorPref"}},
+        {"stray >> between", kFontSize13 + ">>" + kUseColour, {"todolistfontsize", "useColorPref"}},
+        {"stray > last", kFontSize13 + ">", {"todolistfontsize"}},
+        {"only stray", ">>>", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        EXPECT_EQ(keysOf(p), c.keys);
+    }
+}
+
+TEST_F(PrefsFile, NestedTagStaysInsideItsRecord)
+{
+    write("<RPReferenceData0100 key=\"a\" value=\"1\" <inner x=\"2\">>" + kUseColour);
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    ASSERT_EQ(p.GetAllData().size(), 2);
+    EXPECT_EQ(p.GetString(QStringLiteral("a"), QStringLiteral("none")), QStringLiteral("1"));
+    EXPECT_TRUE(p.GetBoolean(QStringLiteral("useColorPref"), false));
+}
+
+TEST_F(PrefsFile, ValuesWithDelimitersSurviveAFileRoundTrip)
+{
+    const QString tricky = QStringLiteral("<b>bold</b> and \"quotes\"\rline");
+    {
+        RPreferences p;
+        p.SetFile(path());
+        p.SetString(QStringLiteral("a"), tricky);
+        p.SetNumber(QStringLiteral("b"), 7);
+        ASSERT_TRUE(p.Commit());
+    }
+    RPreferences back;
+    ASSERT_TRUE(back.Open(path()));
+    EXPECT_EQ(back.GetString(QStringLiteral("a"), QString()), tricky);
+    EXPECT_EQ(back.GetNumber(QStringLiteral("b"), 0), 7);
+}
+
+TEST_F(PrefsFile, DuplicateKeysFirstIsReadAndWrittenBothKept)
+{
+    const QByteArray first = "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"40\">";
+    const QByteArray second = "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"90\">";
+    write(first + second);
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_EQ(p.GetNumber(QStringLiteral("HelpWindow.Top"), 0), 40);
+    p.SetNumber(QStringLiteral("HelpWindow.Top"), 55);
+    EXPECT_EQ(p.GetNumber(QStringLiteral("HelpWindow.Top"), 0), 55);
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(),
+              "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"55\">" + second);
+}
+
+TEST_F(PrefsFile, KeysIgnoreCaseAndTakeTheLatestWritersCase)
+{
+    write("<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"40\">");
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_TRUE(p.KeyExists(QStringLiteral("HELPWINDOW.TOP")));
+    EXPECT_FALSE(p.KeyExists(QStringLiteral(" HelpWindow.Top")));
+    EXPECT_EQ(p.GetNumber(QStringLiteral("helpwindow.top"), 0), 40);
+    p.SetNumber(QStringLiteral("helpwindow.top"), 41);
+    ASSERT_EQ(p.GetAllData().size(), 1);
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(),
+              QByteArray("<RPReferenceData0100 key=\"helpwindow.top\" type=\"Number\" value=\"41\">"));
+}
+
+TEST(RPreferences, GettersAcrossKindsAndDefaults)
+{
+    RPreferences p;
+    p.SetString(QStringLiteral("one"), QStringLiteral("1"));
+    p.SetBoolean(QStringLiteral("flag"), true);
+    p.SetString(QStringLiteral("big"), QStringLiteral("99999999999"));
+    p.SetString(QStringLiteral("small"), QStringLiteral("-99999999999"));
+    p.SetString(QStringLiteral("frac"), QStringLiteral("-7.9"));
+    p.SetString(QStringLiteral("word"), QStringLiteral("twelve"));
+
+    EXPECT_TRUE(p.GetBoolean(QStringLiteral("one"), false));
+    EXPECT_EQ(p.GetNumber(QStringLiteral("flag"), 5), 0);
+    EXPECT_EQ(p.GetString(QStringLiteral("flag"), QString()), QStringLiteral("true"));
+    EXPECT_EQ(p.GetNumber(QStringLiteral("big"), 0), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(p.GetNumber(QStringLiteral("small"), 0), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(p.GetNumber(QStringLiteral("frac"), 0), -7);
+    EXPECT_EQ(p.GetNumber(QStringLiteral("word"), 3), 0);
+    EXPECT_FALSE(p.GetBoolean(QStringLiteral("word"), true));
+
+    EXPECT_EQ(p.GetNumber(QStringLiteral("missing"), 18), 18);
+    EXPECT_TRUE(p.GetBoolean(QStringLiteral("missing"), true));
+    EXPECT_EQ(p.GetString(QStringLiteral("missing"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(p.GetDate(QStringLiteral("missing")).has_value());
+    const QDateTime fallback(QDate(2000, 1, 2), QTime(3, 4), Qt::LocalTime);
+    EXPECT_EQ(p.GetDate(QStringLiteral("missing"), fallback), fallback);
+    EXPECT_EQ(p.GetColor(QStringLiteral("missing")), QColor(0, 0, 0));
+    EXPECT_EQ(p.GetColor(QStringLiteral("missing"), QColor(1, 2, 3)), QColor(1, 2, 3));
+    EXPECT_FALSE(p.KeyExists(QStringLiteral("missing")));
+    EXPECT_EQ(p.GetDataFromKey(QStringLiteral("missing")), nullptr);
+}
+
+TEST(RPreferences, DatesAndColours)
+{
+    RPreferences p;
+    const QDateTime when(QDate(1999, 12, 31), QTime(8, 30, 15), Qt::LocalTime);
+    p.SetDate(QStringLiteral("d"), when);
+    ASSERT_TRUE(p.GetDate(QStringLiteral("d")).has_value());
+    EXPECT_EQ(*p.GetDate(QStringLiteral("d")), when);
+    EXPECT_EQ(p.GetDate(QStringLiteral("d"), QDateTime()), when);
+
+    p.SetColor(QStringLiteral("c"), QColor(200, 13, 62));
+    EXPECT_EQ(p.GetColor(QStringLiteral("c")), QColor(200, 13, 62));
+    EXPECT_EQ(p.GetColor(QStringLiteral("c"), QColor(1, 1, 1)), QColor(200, 13, 62));
+
+    // Too short to be a colour: the caller's default.
+    p.SetString(QStringLiteral("short"), QStringLiteral("ab"));
+    EXPECT_EQ(p.GetColor(QStringLiteral("short"), QColor(9, 8, 7)), QColor(9, 8, 7));
+    EXPECT_EQ(p.GetColor(QStringLiteral("short")), QColor(0, 0, 0));
+}
+
+TEST(RPreferences, AllDataIsTheLiveList)
+{
+    RPreferences p;
+    p.SetNumber(QStringLiteral("a"), 1);
+    p.GetAllData().removeFirst();
+    EXPECT_FALSE(p.KeyExists(QStringLiteral("a")));
+    auto r = std::make_shared<RPreferenceData>();
+    r->SetKey(QStringLiteral("b"));
+    r->SetString(QStringLiteral("x"));
+    p.GetAllData().append(r);
+    EXPECT_EQ(p.GetDataFromKey(QStringLiteral("B")), r);
+    EXPECT_EQ(p.CreateNewPreferenceData(QStringLiteral("b")), r);
+}
+
+TEST(RPreferences, StoreWithoutFileWorksInMemory)
+{
+    RPreferences p;
+    p.SetNumber(QStringLiteral("a"), 1);
+    EXPECT_FALSE(p.Commit());
+    EXPECT_TRUE(p.isChanged());
+    p.Rollback();
+    EXPECT_EQ(p.GetNumber(QStringLiteral("a"), 0), 1);
+    EXPECT_FALSE(p.Open(QString()));
+    EXPECT_EQ(p.GetNumber(QStringLiteral("a"), 0), 1);
+}
+
+TEST_F(PrefsFile, OpenOnMissingFileKeepsRecordsAndRollbackReplacesThem)
+{
+    RPreferences p;
+    p.SetNumber(QStringLiteral("kept"), 1);
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_TRUE(p.KeyExists(QStringLiteral("kept")));
+
+    write(kUseColour);
+    p.Rollback();
+    EXPECT_EQ(keysOf(p), QStringList{"useColorPref"});
+    p.Rollback();
+    EXPECT_EQ(keysOf(p), QStringList{"useColorPref"});
+}
+
+TEST_F(PrefsFile, SetupDefaultOnlyWhenNothingToLoad)
+{
+    int raised = 0;
+    auto count = [&] { ++raised; };
+    RPreferences missing(path(), count);
+    EXPECT_EQ(raised, 1);
+    RPreferences unnamed(QString(), count);
+    EXPECT_EQ(raised, 2);
+    write(kUseColour);
+    RPreferences present(path(), count);
+    EXPECT_EQ(raised, 2);
+    EXPECT_TRUE(present.GetBoolean(QStringLiteral("useColorPref"), false));
+}
+
+TEST_F(PrefsFile, EmptyStoreCommitsEmptyFileWithCodes)
+{
+    write("old contents");
+    RPreferences p;
+    p.SetFile(path());
+    p.SetFileType(QStringLiteral("TEXT"));
+    p.SetFileCreator(QStringLiteral("pref"));
+    ASSERT_TRUE(p.Commit());
+    EXPECT_TRUE(QFile::exists(path()));
+    EXPECT_EQ(bytes(), QByteArray());
+    if (keepsCodes()) {
+        EXPECT_EQ(FileKit::MacType(path()), QStringLiteral("TEXT"));
+        EXPECT_EQ(FileKit::MacCreator(path()), QStringLiteral("pref"));
+    }
+}
+
+TEST_F(PrefsFile, CommitThatCannotWriteReportsItAndKeepsMarks)
+{
+    write("a regular file");
+    const QString underFile = path() + QStringLiteral("/Tavlin Preferences");
+    const QString underMissing = dir.filePath(QStringLiteral("no such folder/Tavlin Preferences"));
+    for (const QString& bad : {underFile, underMissing}) {
+        SCOPED_TRACE(bad.toStdString());
+        RPreferences p;
+        ASSERT_TRUE(p.Open(bad));
+        p.SetNumber(QStringLiteral("todolistfontsize"), 13);
+        EXPECT_FALSE(p.Commit());
+        EXPECT_TRUE(p.isChanged());
+        EXPECT_FALSE(QFile::exists(bad));
+    }
+    EXPECT_EQ(bytes(), QByteArray("a regular file"));
+}
+
+TEST(RPreferences, SaveWindowLocation)
+{
+    struct Case {
+        QRect geometry;
+        bool positionOnly;
+        const char* stored; // nullptr: nothing stored
+    };
+    const Case cases[] = {
+        {QRect(0, 44, 400, 300), false, "0,44,400,300"},
+        {QRect(0, 44, 400, 300), true, "0,44"},
+        {QRect(-20, 30, 200, 100), false, "-20,30,200,100"},
+        {QRect(10, -32000, 200, 100), false, nullptr},
+        {QRect(-32000, 10, 200, 100), true, nullptr},
+    };
+    for (const Case& c : cases) {
+        QWidget w;
+        w.setGeometry(c.geometry);
+        RPreferences p;
+        p.SaveWindowLocation(&w, QStringLiteral("InfoWindow"), c.positionOnly);
+        if (!c.stored) {
+            EXPECT_FALSE(p.KeyExists(QStringLiteral("InfoWindow.window")));
+            continue;
+        }
+        const auto r = p.GetDataFromKey(QStringLiteral("InfoWindow.window"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->GetString(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(r->GetType(), QStringLiteral("String"));
+    }
+    RPreferences p;
+    p.SaveWindowLocation(nullptr, QStringLiteral("InfoWindow"), false);
+    EXPECT_TRUE(p.GetAllData().isEmpty());
+}
+
+TEST(RPreferences, RestoreWindowLocation)
+{
+    const QRect start(100, 120, 300, 200);
+    const std::pair<const char*, QRect> cases[] = {
+        {"10,20", QRect(10, 20, 300, 200)},
+        {"10,20,500", QRect(10, 20, 300, 200)},
+        {"10,20,500,400", QRect(10, 20, 500, 400)},
+        {"10,20,500,400,9", QRect(10, 20, 300, 200)},
+        {"0,0,640,480", QRect(0, 0, 640, 480)},
+        {"-5,20,500,400", start},
+        {"10,-1,500,400", start},
+        {"-32000,-32000", start},
+        {"", start},
+        {"10", start},
+        {"10,20,0,400", QRect(10, 20, 300, 200)},
+        {"12.9,20.5", QRect(12, 20, 300, 200)},
+    };
+    for (const auto& [value, expected] : cases) {
+        QWidget w;
+        w.setGeometry(start);
+        RPreferences p;
+        p.SetString(QStringLiteral("InfoWindow.window"), QString::fromUtf8(value));
+        p.RestoreWindowLocation(&w, QStringLiteral("infowindow"));
+        EXPECT_EQ(w.geometry(), expected) << value;
+        p.RestoreWindowLocation(nullptr, QStringLiteral("InfoWindow"));
+    }
+    QWidget untouched;
+    untouched.setGeometry(start);
+    RPreferences empty;
+    empty.RestoreWindowLocation(&untouched, QStringLiteral("InfoWindow"));
+    EXPECT_EQ(untouched.geometry(), start);
+}
+
+TEST(RPreferences, SaveThenRestoreRoundTrip)
+{
+    QWidget from;
+    from.setGeometry(33, 66, 321, 123);
+    RPreferences p;
+    p.SaveWindowLocation(&from, QStringLiteral("W"), false);
+    QWidget to;
+    to.setGeometry(0, 0, 50, 50);
+    p.RestoreWindowLocation(&to, QStringLiteral("W"));
+    EXPECT_EQ(to.geometry(), from.geometry());
+}
