@@ -1,0 +1,26 @@
+#pragma once
+#include "document/HTMLTag.h"
+
+#include <functional>
+
+class QWidget;
+class ToDoListBox;
+
+// What the to-do list needs of the item info window. The info window implements it; the list
+// only holds a link, so the list builds and tests without the window.
+class InfoWindowLink {
+public:
+    virtual ~InfoWindowLink() = default;
+
+    // Shows item (null: nothing) and links itself to list.
+    virtual void setup(const HTMLTag::Ptr& item, ToDoListBox* list) = 0;
+    // Shows the window with the focus in its memo field.
+    virtual void setMemoFieldForEditing() = 0;
+    // True makes its closing skip the hand-back to and the unlinking from its list.
+    virtual void setDontFightClose(bool value) = 0;
+    // The window itself; the list stops driving it once it is gone or closed.
+    virtual QWidget* infoWidget() = 0;
+
+    // The one info window, created on first use; unset gives none.
+    static inline std::function<InfoWindowLink*()> Accessor;
+};
