@@ -1,0 +1,283 @@
+#include "App.h"
+
+#include "MainMenu.h"
+#include "MakerSite.h"
+#include "document/MorvantaKit.h"
+#include "listwindow/BasicListWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class App* gApp = nullptr;
+
+// The self-pipe that carries a termination signal onto the event loop.
+int gSignalFds[2] = {-1, -1};
+QSocketNotifier* gSignalNotifier = nullptr;
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalFds[0], &byte, 1);
+    errno = saved;
+}
+
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}
+
+App::App()
+{
+    if (auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(guiApp, &QGuiApplication::applicationStateChanged, this,
+                &App::onApplicationStateChanged);
+        connect(guiApp, &QGuiApplication::commitDataRequest, this, &App::onSessionEnd);
+        connect(guiApp, &QCoreApplication::aboutToQuit, this, &App::onSessionEnd);
+    }
+}
+
+App::~App()
+{
+    if (gApp == this)
+        gApp = nullptr;
+}
+
+void App::Event_Deactivate()
+{
+    // Nothing to write before the first document opened the preferences.
+    if (Preferences)
+        Preferences->Commit();
+}
+
+bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID)
+{
+    if (eventClass == QLatin1String("aevt") && eventID == QLatin1String("rapp")
+        && WindowCount() == 0)
+        Event_NewDocument();
+    return false;
+}
+
+void App::Event_OpenDocument(const QString& path)
+{
+    if (!Preferences)
+        SetupPreferences();
+    // A second window on one file would let the window closed last overwrite the other's edits.
+    if (BasicListWindow* open = WindowForFile(path)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* window = new BasicListWindow();
+    if (!window->OpenDocument(path)) {
+        showMessage(OpenDocumentFailedText());
+        window->close();
+    }
+}
+
+void App::Event_EnableMenuItems()
+{
+}
+
+void App::Event_Open()
+{
+}
+
+void App::Event_NewDocument()
+{
+    if (!Preferences)
+        SetupPreferences();
+    const QString file = defaultDocument();
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        Event_OpenDocument(file);
+        return;
+    }
+    auto* window = new BasicListWindow();
+    if (!window->NewDocument(file)) {
+        showMessage(NewDocumentFailedText());
+        window->close();
+    }
+}
+
+bool App::_AppleAbout_Action()
+{
+    // The About box comes with the help subsystem.
+    return true;
+}
+
+bool App::_HelpTavlinHelp_Action()
+{
+    // The help window comes with the help subsystem.
+    return true;
+}
+
+bool App::_HelpVisitMorvantaSoftware_Action()
+{
+    MakerSite::Open(MakerSite::Home());
+    return true;
+}
+
+bool App::_HelpProvideFeedback_Action()
+{
+    MakerSite::Open(MakerSite::Page(QStringLiteral("/tavlin/feedback.html")));
+    return true;
+}
+
+bool App::_HelpCheckForUpdates_Action()
+{
+    // The update check comes with the help subsystem.
+    return true;
+}
+
+QString App::defaultDocument() const
+{
+    const QString folder = MorvantaKit::DocumentsFolder();
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(QStringLiteral("Tavlin Data.tavlin"));
+}
+
+void App::SetupPreferences()
+{
+    const QString folder = MorvantaKit::PreferencesFolder();
+    const QString file =
+        folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Tavlin Preferences"));
+    Preferences = std::make_unique<RPreferences>();
+    if (!Preferences->Open(file))
+        showMessage(PreferencesFailedText());
+    Preferences->SetFileCreator(QStringLiteral("pref"));
+}
+
+BasicListWindow* App::WindowForFile(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString wanted = resolvedPath(path);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<BasicListWindow*>(w);
+        if (!window || !window->isVisible() || !window->HasLoadedDocument())
+            continue;
+        const QString file = window->DocumentFile();
+        if (!file.isEmpty() && resolvedPath(file) == wanted)
+            return window;
+    }
+    return nullptr;
+}
+
+int App::WindowCount()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->windowFlags().testFlag(Qt::Popup)
+            && !w->windowFlags().testFlag(Qt::ToolTip))
+            ++count;
+    }
+    return count;
+}
+
+void App::QuitByClosingWindows()
+{
+    // quit() alone would skip the windows' close steps, and with them the saves.
+    QApplication::closeAllWindows();
+    if (WindowCount() == 0)
+        QCoreApplication::quit();
+}
+
+void App::InstallTerminationHandlers()
+{
+    if (gSignalNotifier)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalFds) != 0)
+        return;
+    ::fcntl(gSignalFds[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(gSignalFds[1], F_SETFL, O_NONBLOCK);
+    gSignalNotifier = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read);
+    QObject::connect(gSignalNotifier, &QSocketNotifier::activated, [] {
+        char buffer[16];
+        while (::read(gSignalFds[1], buffer, sizeof buffer) > 0) {
+        }
+        QuitByClosingWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : kTerminationSignals)
+        ::sigaction(sig, &action, nullptr);
+}
+
+void App::RemoveTerminationHandlers()
+{
+    if (!gSignalNotifier)
+        return;
+    for (int sig : kTerminationSignals)
+        ::signal(sig, SIG_DFL);
+    delete gSignalNotifier;
+    gSignalNotifier = nullptr;
+    ::close(gSignalFds[0]);
+    ::close(gSignalFds[1]);
+    gSignalFds[0] = gSignalFds[1] = -1;
+}
+
+QString App::NewDocumentFailedText()
+{
+    return QStringLiteral("There was a problem creating your default document.");
+}
+
+QString App::OpenDocumentFailedText()
+{
+    return QStringLiteral("There was a problem opening the selected document.");
+}
+
+QString App::PreferencesFailedText()
+{
+    return QStringLiteral("Couldn't create preferences file, may not work well on locked disk.");
+}
+
+void App::showMessage(const QString& text)
+{
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void App::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationInactive)
+        Event_Deactivate();
+}
+
+void App::onSessionEnd()
+{
+    // The session (or the event loop) ends: every document is saved by its window's close.
+    QApplication::closeAllWindows();
+}
+
+class App* App()
+{
+    return gApp;
+}
+
+void RegisterApp(class App* app)
+{
+    gApp = app;
+}

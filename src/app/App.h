@@ -1,0 +1,74 @@
+#pragma once
+#include "document/RPreferences.h"
+#include "framework/MenuCommandTarget.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class BasicListWindow;
+class MainMenu;
+class QWidget;
+
+// The application object: opens documents in main list windows, owns the one preferences
+// store and answers the application-wide menu commands. One instance, created at start-up.
+class App : public QObject, public MenuCommandTarget {
+    Q_OBJECT
+public:
+    App();
+    ~App() override;
+
+    // Nothing until the first NewDocument or OpenDocument opens the preferences; from then on
+    // the same store for the life of the process.
+    std::unique_ptr<RPreferences> Preferences;
+    // The shared menu bar that the application shows (set at start-up; not owned).
+    class MainMenu* MenuBar = nullptr;
+
+    // Application events.
+    virtual void Event_Deactivate();
+    // The reopen event ("aevt", "rapp") with no window open opens the default document again.
+    // Answers false in every case.
+    virtual bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
+    virtual void Event_OpenDocument(const QString& path);
+    virtual void Event_EnableMenuItems();
+    virtual void Event_Open();
+    virtual void Event_NewDocument();
+
+    // Menu handlers (bound by item name at start-up); each answers true.
+    bool _AppleAbout_Action();
+    bool _HelpTavlinHelp_Action();
+    bool _HelpVisitMorvantaSoftware_Action();
+    bool _HelpProvideFeedback_Action();
+    bool _HelpCheckForUpdates_Action();
+
+    // "Tavlin Data.tavlin" in the documents folder; the file need not exist.
+    QString defaultDocument() const;
+    void SetupPreferences();
+
+    // The main list window that shows the file, if any (paths compared once resolved).
+    static BasicListWindow* WindowForFile(const QString& path);
+    // Every window of every kind that is open.
+    static int WindowCount();
+    // Closes every window through its close steps; ends the event loop once none is left.
+    static void QuitByClosingWindows();
+    // SIGTERM, SIGINT and SIGHUP close every window on the event loop (so every document is
+    // saved) instead of killing the process.
+    static void InstallTerminationHandlers();
+    static void RemoveTerminationHandlers();
+
+    // The texts of the failure messages.
+    static QString NewDocumentFailedText();
+    static QString OpenDocumentFailedText();
+    static QString PreferencesFailedText();
+
+private:
+    void showMessage(const QString& text);
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onSessionEnd();
+};
+
+// The one application object; null before start-up made it and after shutdown. The accessor
+// hides the class name, so write `auto* app = App();` (or `class App*`).
+App* App();
+// Makes the application object the registered one (start-up); null unregisters.
+void RegisterApp(class App* app);

@@ -1,0 +1,275 @@
+#include "MainMenu.h"
+
+#include "App.h"
+#include "framework/MenuCommandTarget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace {
+
+class MainMenu* gMainMenu = nullptr;
+
+// Shortcut texts are kept in the old "Cmd+X" form; Command is Control here.
+QKeySequence shortcutFromText(const QString& text)
+{
+    if (text == QLatin1String("Cmd+Shift++"))
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
+    if (text == QLatin1String("Cmd+?"))
+        return QKeySequence(Qt::CTRL | Qt::Key_Question);
+    QString portable = text;
+    portable.replace(QLatin1String("Cmd"), QLatin1String("Ctrl"));
+    return QKeySequence::fromString(portable, QKeySequence::PortableText);
+}
+
+bool isCommandWindow(QWidget* w)
+{
+    return w && w->isWindow() && dynamic_cast<MenuCommandTarget*>(w)
+        && !w->windowFlags().testFlag(Qt::Tool) && w->isVisible();
+}
+
+}
+
+MainMenu::MainMenu()
+{
+    Untitled1();
+    Untitled2();
+    Untitled3();
+    Untitled4();
+    if (qApp)
+        connect(qApp, &QApplication::focusChanged, this, &MainMenu::onFocusChanged);
+}
+
+MainMenu::~MainMenu()
+{
+    // The menus have no parent: several menu bars show them.
+    qDeleteAll(mMenus);
+}
+
+QMenu* MainMenu::addMenu(const QString& name, const QString& text, bool autoEnable)
+{
+    auto* menu = new QMenu(text);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    mMenus.append(menu);
+    mMenuByName.insert(name, menu);
+    mByName.insert(name, menu->menuAction());
+    if (autoEnable)
+        mAutoEnable.insert(name);
+    connect(menu, &QMenu::aboutToShow, this, &MainMenu::UpdateEnabledStates);
+    return menu;
+}
+
+QAction* MainMenu::addItem(const QString& menuName, const QString& name, const QString& text,
+                           const QString& shortcut, bool autoEnable, int role)
+{
+    QMenu* menu = Menu(menuName);
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    if (text == QLatin1String("-")) {
+        action->setSeparator(true);
+    } else {
+        action->setText(text);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcutFromText(shortcut));
+    }
+    action->setMenuRole(QAction::MenuRole(role));
+    action->setEnabled(autoEnable);
+    if (autoEnable)
+        mAutoEnable.insert(name);
+    mByName.insert(name, action);
+    menu->addAction(action);
+    if (!action->isSeparator()) {
+        connect(action, &QAction::triggered, this, [this, action, name](bool checked) {
+            // Qt flips a checkable item before it reports it; here only handlers set marks.
+            if (action->isCheckable())
+                action->setChecked(!checked);
+            Dispatch(name);
+        });
+    }
+    return action;
+}
+
+void MainMenu::Untitled1()
+{
+    addMenu(QStringLiteral("UntitledMenu3"), QStringLiteral("File"), false);
+    const QString m = QStringLiteral("UntitledMenu3");
+    addItem(m, QStringLiteral("FileClose"), QStringLiteral("Close"), QStringLiteral("Cmd+W"), true);
+    addItem(m, QStringLiteral("FileGetInfo"), QStringLiteral("Get Info"), QStringLiteral("Cmd+I"),
+            false);
+    addItem(m, QStringLiteral("UntitledMenu5"), QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("FilePrint"), QStringLiteral("Print"), QStringLiteral("Cmd+P"), true);
+    addItem(m, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("FileQuit"), QStringLiteral("Quit"), QStringLiteral("Cmd+Q"), true,
+            QAction::QuitRole);
+}
+
+void MainMenu::Untitled2()
+{
+    addMenu(QStringLiteral("EditMenu"), QStringLiteral("Edit"), false);
+    const QString m = QStringLiteral("EditMenu");
+    addItem(m, QStringLiteral("EditUndo"), QStringLiteral("Undo"), QStringLiteral("Cmd+Z"), false);
+    addItem(m, QStringLiteral("UntitledMenu2"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cut"), QStringLiteral("Cmd+X"), false);
+    addItem(m, QStringLiteral("EditCopy"), QStringLiteral("Copy"), QStringLiteral("Cmd+C"), false);
+    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("Paste"), QStringLiteral("Cmd+V"), false);
+    addItem(m, QStringLiteral("EditClear"), QStringLiteral("Clear"), QString(), false);
+    addItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Select All"),
+            QStringLiteral("Cmd+A"), true);
+    addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("EditFind"), QStringLiteral("Find"), QStringLiteral("Cmd+F"), true);
+    addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("EditPreferences"), QStringLiteral("Preferences..."),
+            QStringLiteral("Cmd+,"), false, QAction::PreferencesRole);
+}
+
+void MainMenu::Untitled3()
+{
+    addMenu(QStringLiteral("ViewMenu"), QStringLiteral("View"), true);
+    const QString m = QStringLiteral("ViewMenu");
+    addItem(m, QStringLiteral("ViewShowCompleted"), QStringLiteral("Show Completed"), QString(),
+            true)
+        ->setCheckable(true);
+    addItem(m, QStringLiteral("ViewRefresh"), QStringLiteral("Refresh"), QStringLiteral("Cmd+R"),
+            true);
+    addItem(m, QStringLiteral("UntitledMenu0"), QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("ViewLargerFont"), QStringLiteral("Larger Font Size"),
+            QStringLiteral("Cmd+Shift++"), true);
+    addItem(m, QStringLiteral("ViewSmallerFont"), QStringLiteral("Smaller Font Size"),
+            QStringLiteral("Cmd+-"), true);
+    addItem(m, QStringLiteral("ViewDefaultFont"), QStringLiteral("Default Font Size"), QString(),
+            true);
+}
+
+void MainMenu::Untitled4()
+{
+    addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help"), false);
+    const QString m = QStringLiteral("HelpMenu");
+    addItem(m, QStringLiteral("HelpVisitMorvantaSoftware"),
+            QStringLiteral("Visit Morvanta Software..."), QString(), true);
+    addItem(m, QStringLiteral("HelpProvideFeedback"), QStringLiteral("Provide Feedback..."),
+            QString(), true);
+    addItem(m, QStringLiteral("HelpTavlinHelp"), QStringLiteral("Tavlin Help"),
+            QStringLiteral("Cmd+?"), true);
+    addItem(m, QStringLiteral("AppleAbout"), QStringLiteral("About Tavlin..."), QString(), true,
+            QAction::AboutRole);
+    addItem(m, QStringLiteral("HelpCheckForUpdates"), QStringLiteral("Check For Updates..."),
+            QString(), true, QAction::ApplicationSpecificRole);
+}
+
+QAction* MainMenu::Child(const QString& name) const
+{
+    return mByName.value(name, nullptr);
+}
+
+QMenu* MainMenu::Menu(const QString& name) const
+{
+    return mMenuByName.value(name, nullptr);
+}
+
+QList<QAction*> MainMenu::Items() const
+{
+    QList<QAction*> items;
+    for (QMenu* menu : mMenus)
+        items += menu->actions();
+    return items;
+}
+
+void MainMenu::InstallIn(QMenuBar* bar) const
+{
+    if (!bar)
+        return;
+    for (QMenu* menu : mMenus)
+        bar->addMenu(menu);
+}
+
+QWidget* MainMenu::FrontWindow() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (isCommandWindow(active))
+        return active;
+    if (mLastFrontWindow && mLastFrontWindow->isVisible())
+        return mLastFrontWindow;
+    return nullptr;
+}
+
+void MainMenu::onFocusChanged()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (isCommandWindow(active))
+        mLastFrontWindow = active;
+    UpdateEnabledStates();
+}
+
+bool MainMenu::Dispatch(const QString& itemName)
+{
+    bool handled = false;
+    QWidget* front = FrontWindow();
+    QWidget* focus = QApplication::focusWidget();
+    // The focused control (or the control that holds the focused part) comes first.
+    if (front && focus && focus->window() == front) {
+        for (QWidget* w = focus; w && w != front && !handled; w = w->parentWidget()) {
+            auto* target = dynamic_cast<MenuCommandTarget*>(w);
+            if (target && target->HasMenuHandler(itemName))
+                handled = target->HandleMenuCommand(itemName);
+        }
+    }
+    if (!handled && front) {
+        if (auto* target = dynamic_cast<MenuCommandTarget*>(front))
+            handled = target->HandleMenuCommand(itemName);
+    }
+    if (!handled) {
+        if (class App* app = App())
+            handled = app->HandleMenuCommand(itemName);
+    }
+    if (!handled && itemName == QLatin1String("FileQuit")) {
+        App::QuitByClosingWindows();
+        handled = true;
+    }
+    emit commandDispatched(itemName, handled);
+    return handled;
+}
+
+void MainMenu::UpdateEnabledStates()
+{
+    if (mUpdating)
+        return;
+    mUpdating = true;
+    for (auto it = mByName.constBegin(); it != mByName.constEnd(); ++it) {
+        if (mMenuByName.contains(it.key()))
+            continue; // the menu titles stay usable
+        it.value()->setEnabled(mAutoEnable.contains(it.key()));
+    }
+    if (class App* app = App())
+        app->Event_EnableMenuItems();
+    QWidget* front = FrontWindow();
+    if (auto* enabler = dynamic_cast<MenuItemsEnabler*>(front))
+        enabler->EnableMenuItems();
+    QWidget* focus = QApplication::focusWidget();
+    if (front && focus && focus->window() == front) {
+        for (QWidget* w = focus; w && w != front; w = w->parentWidget()) {
+            if (auto* enabler = dynamic_cast<MenuItemsEnabler*>(w)) {
+                enabler->EnableMenuItems();
+                break;
+            }
+        }
+    }
+    mUpdating = false;
+}
+
+class MainMenu* MainMenu()
+{
+    if (!gMainMenu)
+        gMainMenu = new class MainMenu();
+    return gMainMenu;
+}
+
+void ReleaseMainMenu()
+{
+    delete gMainMenu;
+    gMainMenu = nullptr;
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// A window or control that sets the enabled state of menu items before a menu shows.
+class MenuItemsEnabler {
+public:
+    virtual ~MenuItemsEnabler() = default;
+    virtual void EnableMenuItems() = 0;
+};
+
+// The one menu model: File, Edit, View and Help, with one QAction per item (its objectName
+// is the item name). Every main window shows these same actions in its own QMenuBar, so an
+// item's enabled state and check mark are one for all windows.
+//
+// A chosen item is offered, by name, to the focused control, then to the front main window,
+// then to the application; the first handler that answers true ends it. Quit that nobody
+// takes closes every window through its close steps.
+class MainMenu : public QObject {
+    Q_OBJECT
+public:
+    MainMenu();
+    ~MainMenu() override;
+
+    // The builders, one menu each, in bar order.
+    void Untitled1();
+    void Untitled2();
+    void Untitled3();
+    void Untitled4();
+
+    // A menu, separator or item by name (menus answer their menuAction()); null for none.
+    QAction* Child(const QString& name) const;
+    // A menu by its name (UntitledMenu3, EditMenu, ViewMenu, HelpMenu); null for none.
+    QMenu* Menu(const QString& name) const;
+    // The four menus, in bar order.
+    const QList<QMenu*>& Menus() const { return mMenus; }
+    // Every item of every menu (separators included), in menu order.
+    QList<QAction*> Items() const;
+    bool AutoEnable(const QString& name) const { return mAutoEnable.contains(name); }
+
+    // Puts the four menus into a window's own menu bar.
+    void InstallIn(QMenuBar* bar) const;
+
+    // Offers the command to the focused control, the front window and the application.
+    bool Dispatch(const QString& itemName);
+    // Items back to their automatic state, then the application, the front window and its
+    // focused control enable what they answer for.
+    void UpdateEnabledStates();
+
+    // The main window that menu commands go to: the active window when it answers commands,
+    // else the one that was active last (a floating window does not take commands).
+    QWidget* FrontWindow() const;
+
+signals:
+    // After a command has been offered; handled tells whether anyone took it.
+    void commandDispatched(const QString& itemName, bool handled);
+
+private:
+    QMenu* addMenu(const QString& name, const QString& text, bool autoEnable);
+    QAction* addItem(const QString& menuName, const QString& name, const QString& text,
+                     const QString& shortcut, bool autoEnable, int role = 0);
+    void onFocusChanged();
+
+    QList<QMenu*> mMenus;
+    QHash<QString, QAction*> mByName;
+    QHash<QString, QMenu*> mMenuByName;
+    QSet<QString> mAutoEnable;
+    QPointer<QWidget> mLastFrontWindow;
+    bool mUpdating = false;
+};
+
+// The shared menu bar, built on the first call. The accessor hides the class name, so write
+// `auto* menu = MainMenu();` (or `class MainMenu*`).
+MainMenu* MainMenu();
+// Drops the shared menu bar (the shutdown step); the next MainMenu() builds a new one.
+void ReleaseMainMenu();

@@ -1,0 +1,72 @@
+#include "Pictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace Pictures {
+
+namespace {
+enum Which { Info, Labels, Remove, AppIcon, NewItem, Print, Count };
+
+QImage& cache(Which which)
+{
+    static QImage caches[Count];
+    return caches[which];
+}
+
+QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QImage load(Which which, const char* fileName)
+{
+    QImage& cached = cache(which);
+    if (!cached.isNull())
+        return cached;
+    const QString folder = ResourcesFolder();
+    if (folder.isEmpty())
+        return {};
+    // The files are PNG data under their old names: the content decides the format.
+    QImageReader reader(QDir(folder).filePath(QString::fromLatin1(fileName)));
+    reader.setDecideFormatFromContent(true);
+    cached = reader.read();
+    return cached;
+}
+}
+
+QString ResourcesFolder()
+{
+    if (!folderOverride().isEmpty())
+        return QFileInfo(folderOverride()).isDir() ? folderOverride() : QString();
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    for (const char* candidate : {"../Resources", "../share/tavlin"}) {
+        const QString path = QDir::cleanPath(appDir.filePath(QString::fromLatin1(candidate)));
+        if (QFileInfo(path).isDir())
+            return path;
+    }
+    return {};
+}
+
+void SetResourcesFolderOverride(const QString& folder)
+{
+    folderOverride() = folder;
+}
+
+void ForgetLoadedPictures()
+{
+    for (int i = 0; i < Count; ++i)
+        cache(Which(i)) = QImage();
+}
+
+QImage InfoIcon() { return load(Info, "infoIcon.pct"); }
+QImage labelsIcon() { return load(Labels, "labelsIcon.pct"); }
+QImage removeIcon() { return load(Remove, "removeIcon.pct"); }
+QImage iconPic() { return load(AppIcon, "iconPic.pct"); }
+QImage newItemPic() { return load(NewItem, "newItemPic.pct"); }
+QImage printPic() { return load(Print, "printPic.pct"); }
+
+}

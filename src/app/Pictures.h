@@ -1,0 +1,26 @@
+#pragma once
+#include <QImage>
+#include <QString>
+
+// The application's pictures, loaded from its resources folder on first use and kept for the
+// life of the process. Each holds its image over its mask (see QZGraphics::PictureAndMask).
+// A picture that did not load is no picture, and the next call tries again.
+namespace Pictures {
+
+QImage InfoIcon();
+QImage labelsIcon();
+QImage removeIcon();
+QImage iconPic();
+QImage newItemPic();
+QImage printPic();
+
+// The resources folder: <folder of the executable>/../Resources, else the installed data
+// folder; empty when neither exists.
+QString ResourcesFolder();
+
+// Tests point the accessors elsewhere (empty restores the normal lookup) and forget what
+// was loaded.
+void SetResourcesFolderOverride(const QString& folder);
+void ForgetLoadedPictures();
+
+}

@@ -1,0 +1,57 @@
+#include "ControlsTestKit.h"
+#include "controls/QZContextualMenu.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace {
+
+TEST(QZContextualMenu, OpensWithItsWindowAndRecordsChoices)
+{
+    QWidget window;
+    auto* menu = new QZContextualMenu(&window);
+    EXPECT_FALSE(menu->ActionCancelled); // created, not yet opened
+    window.show();
+    EXPECT_TRUE(menu->ActionCancelled);
+    EXPECT_EQ(menu->Result, QString());
+
+    menu->AddRow(QStringLiteral("Rock & Roll"));
+    menu->AddSeparator();
+    menu->AddRow(QString());
+    EXPECT_EQ(menu->RowCount(), 3);
+
+    // Choosing a row through the menu's own action reports its plain text.
+    menu->actions().at(0)->trigger();
+    EXPECT_FALSE(menu->ActionCancelled);
+    EXPECT_EQ(menu->Result, QStringLiteral("Rock & Roll"));
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Rock && Roll"));
+
+    // An empty row is still a choice.
+    menu->actions().at(2)->trigger();
+    EXPECT_FALSE(menu->ActionCancelled);
+    EXPECT_EQ(menu->Result, QString());
+
+    // Without Reset a dismissed showing still reports the earlier choice.
+    menu->Event_Action(QStringLiteral("Earlier"));
+    EXPECT_EQ(menu->Result, QStringLiteral("Earlier"));
+
+    menu->Reset();
+    EXPECT_TRUE(menu->ActionCancelled);
+    EXPECT_EQ(menu->Result, QString());
+    EXPECT_EQ(menu->RowCount(), 0);
+}
+
+TEST(QZContextualMenu, DismissedShowingChoosesNothing)
+{
+    QWidget window;
+    auto* menu = new QZContextualMenu(&window);
+    window.show();
+    menu->Reset();
+    menu->AddRow(QStringLiteral("One"));
+    QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    menu->PopUp();
+    EXPECT_TRUE(menu->ActionCancelled);
+    EXPECT_EQ(menu->Result, QString());
+}
+
+}
