@@ -147,6 +147,7 @@ private:
     int mMouseDownRow = -1;      // item row being dragged
     int mPressRow = -1;          // item row under the last left press
     QPoint mPressPos;
+    bool mPressOnCheck = false;  // the press hit the row's check box
     int mLastMouseOver = -1;
 
     // Editing state: which row is open and what kind of edit it is.
