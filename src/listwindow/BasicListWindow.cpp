@@ -1,0 +1,1001 @@
+#include "BasicListWindow.h"
+
+#include "InfoWindowLink.h"
+#include "SearchableComboBox.h"
+#include "ToDoListBox.h"
+#include "app/App.h"
+#include "app/MainMenu.h"
+#include "app/Pictures.h"
+#include "controls/QZContextualMenu.h"
+#include "controls/QZGraphics.h"
+#include "controls/QZToolbar.h"
+#include "controls/QZToolbarItem.h"
+#include "document/MiscTools.h"
+#include "document/TavlinPortableFormatKeys.h"
+#include "framework/NumberKit.h"
+#include "framework/TextKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kAllLabels = QStringLiteral("All Labels");
+const QString kLabelIndent = QStringLiteral("     ");
+
+// The window title shows "[*]" as itself: a title comes from the file.
+QString plainWindowTitle(QString title)
+{
+    return title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+// Menu texts built from user text: "&" is a character, not a mnemonic, and a tab would start
+// a shortcut column.
+QString plainMenuText(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+}
+
+BasicListWindow::BasicListWindow()
+{
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    connect(qApp, &QApplication::focusChanged, this, &BasicListWindow::onFocusChanged);
+    show();
+}
+
+BasicListWindow::~BasicListWindow()
+{
+    unbindControls();
+    if (Document)
+        Document->detachOwner(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void BasicListWindow::Layout()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    MainMenu()->InstallIn(menuBar());
+    setWindowTitle(QStringLiteral("My Tavlin List"));
+
+    mContent = new QWidget(this);
+    mContent->setAutoFillBackground(true);
+    QPalette palette = mContent->palette();
+    palette.setColor(QPalette::Window, QColor(235, 235, 235));
+    mContent->setPalette(palette);
+    setCentralWidget(mContent);
+    mContent->installEventFilter(this);
+
+    // The designed size is the content area's; the menu bar sits above it.
+    mMenuBarHeight = menuBar()->sizeHint().height();
+    setMinimumSize(kContentWidth, kContentHeight + mMenuBarHeight);
+    setMaximumSize(32000, 32000);
+    resize(kContentWidth, kContentHeight + mMenuBarHeight);
+}
+
+void BasicListWindow::CreateControls()
+{
+    MainToolbar = new QZToolbar(mContent);
+    MainToolbar->setObjectName(QStringLiteral("MainToolbar"));
+    MainToolbar->setFocusPolicy(Qt::NoFocus);
+    MainToolbar->Open = [this] { MainToolbar_Open(); };
+    MainToolbar->Action = [this](QZToolbarItem* item) { MainToolbar_Action(item); };
+    MainToolbar->ValidateItem = [this](QZToolbarItem* item) {
+        return MainToolbar_ValidateItem(item);
+    };
+
+    MainList = new ToDoListBox(mContent);
+    MainList->setObjectName(QStringLiteral("MainList"));
+    if (auto* app = App())
+        MainList->Preferences = app->Preferences.get();
+    // The list's own font handlers come before its events.
+    ToDoListBox* list = MainList;
+    MainList->BindMenuHandler(QStringLiteral("ViewLargerFont"),
+                              [list] { return list->_ViewLargerFont_Action(); });
+    MainList->BindMenuHandler(QStringLiteral("ViewSmallerFont"),
+                              [list] { return list->_ViewSmallerFont_Action(); });
+    MainList->BindMenuHandler(QStringLiteral("ViewDefaultFont"),
+                              [list] { return list->_ViewDefaultFont_Action(); });
+    MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
+    MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
+    MainList->ObjectColorForText = [this](const HTMLTag::Ptr& item, bool& useColor) {
+        return MainList_ObjectColorForText(item, useColor);
+    };
+    MainList->ObjectChangedToCheckedValue = [this](const HTMLTag::Ptr& item, bool state) {
+        MainList_ObjectChangedToCheckedValue(item, state);
+    };
+    MainList->ObjectAtIndex = [this](int32_t index, QString& title, bool& completed) {
+        return MainList_ObjectAtIndex(index, title, completed);
+    };
+    MainList->ObjectNumberOfObjects = [this] { return MainList_ObjectNumberOfObjects(); };
+    MainList->ObjectChangedToValue = [this](const HTMLTag::Ptr& item, const QString& text) {
+        MainList_ObjectChangedToValue(item, text);
+    };
+    MainList->ObjectForNewValue = [this](const QString& text) {
+        return MainList_ObjectForNewValue(text);
+    };
+    MainList->CellAction = [this](int32_t row, int32_t column) {
+        return MainList_CellAction(row, column);
+    };
+    MainList->Change = [this] { MainList_Change(); };
+    MainList->ContextualMenuAction = [this](QAction* item) {
+        return MainList_ContextualMenuAction(item);
+    };
+    MainList->BuildContextualMenu = [this](QZContextualMenu* menu) {
+        MainList_BuildContextualMenu(menu);
+    };
+    MainList->ConstructContextualMenu = [this](QMenu* base, int x, int y) {
+        return MainList_ConstructContextualMenu(base, x, y);
+    };
+    MainList->EnableMenuItems = [this] { MainList_EnableMenuItems(); };
+
+    defaultContextualMenu = new QZContextualMenu(mContent);
+    defaultContextualMenu->ActionCancelled = false;
+
+    SelectLabel = new SearchableComboBox(mContent);
+    SelectLabel->setObjectName(QStringLiteral("SelectLabel"));
+    SelectLabel->installEventFilter(this);
+    if (QLineEdit* edit = SelectLabel->lineEdit())
+        edit->installEventFilter(this);
+    connect(SelectLabel, &QComboBox::currentIndexChanged, this,
+            [this] { SelectLabel_Change(); });
+    connect(SelectLabel, &QComboBox::editTextChanged, this, [this] { SelectLabel_TextChanged(); });
+
+    StaticText1 = new QLabel(QStringLiteral("Show:"), mContent);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setTextFormat(Qt::PlainText);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette labelPalette = StaticText1->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    StaticText1->setPalette(labelPalette);
+
+    ReloadTimer = new QTimer(this);
+    ReloadTimer->setObjectName(QStringLiteral("ReloadTimer"));
+    ReloadTimer->setInterval(300);
+    ReloadTimer->setSingleShot(true);
+    connect(ReloadTimer, &QTimer::timeout, this, [this] { ReloadTimer_Action(); });
+
+    layoutControls();
+    // The toolbar builds its items now, not only once it is first painted.
+    MainToolbar->openControl();
+}
+
+void BasicListWindow::AddMenuHandlers()
+{
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    BindMenuHandler(QStringLiteral("ViewShowCompleted"),
+                    [this] { return _ViewShowCompleted_Action(); });
+    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
+    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return _FileGetInfo_Action(); });
+    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return _ViewRefresh_Action(); });
+    BindMenuHandler(QStringLiteral("EditFind"), [this] { return _EditFind_Action(); });
+    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewSmallerFont"),
+                    [this] { return _ViewSmallerFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewDefaultFont"),
+                    [this] { return _ViewDefaultFont_Action(); });
+}
+
+void BasicListWindow::layoutControls()
+{
+    const int w = mContent->width();
+    const int h = mContent->height();
+    // Left, top and right edges keep their distance; the list keeps its bottom 20 pixels up.
+    MainToolbar->setGeometry(0, 0, w, 60);
+    SelectLabel->setGeometry(68, 68, qMax(0, w - 68 - (kContentWidth - 68 - 215)), 22);
+    StaticText1->setGeometry(6, 69, 50, 20);
+    MainList->setGeometry(0, 100, w, qMax(0, h - 100 - 20));
+}
+
+void BasicListWindow::unbindControls()
+{
+    // Children outlive this object's members; nothing they raise may reach the window now.
+    if (MainList) {
+        MainList->KeyDown = nullptr;
+        MainList->ProvideSelectedLabel = nullptr;
+        MainList->ObjectColorForText = nullptr;
+        MainList->ObjectChangedToCheckedValue = nullptr;
+        MainList->ObjectAtIndex = nullptr;
+        MainList->ObjectNumberOfObjects = nullptr;
+        MainList->ObjectChangedToValue = nullptr;
+        MainList->ObjectForNewValue = nullptr;
+        MainList->CellAction = nullptr;
+        MainList->Change = nullptr;
+        MainList->ContextualMenuAction = nullptr;
+        MainList->BuildContextualMenu = nullptr;
+        MainList->ConstructContextualMenu = nullptr;
+        MainList->EnableMenuItems = nullptr;
+    }
+    if (MainToolbar) {
+        MainToolbar->Open = nullptr;
+        MainToolbar->Action = nullptr;
+        MainToolbar->ValidateItem = nullptr;
+    }
+    if (SelectLabel) {
+        SelectLabel->removeEventFilter(this);
+        if (QLineEdit* edit = SelectLabel->lineEdit())
+            edit->removeEventFilter(this);
+        disconnect(SelectLabel, nullptr, this, nullptr);
+    }
+    if (mContent)
+        mContent->removeEventFilter(this);
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    if (ReloadTimer)
+        ReloadTimer->stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document and set-up
+
+bool BasicListWindow::OpenDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    Document = std::make_shared<TavlinPortableFormat>();
+    // The load reloads the list through its owner, so the owner comes first.
+    Document->Owner = this;
+    if (!Document->initWithFile(path))
+        return false;
+    mDocumentLoaded = true;
+    SetupUI();
+    return true;
+}
+
+bool BasicListWindow::NewDocument(const QString& path)
+{
+    Document = std::make_shared<TavlinPortableFormat>();
+    Document->Owner = this;
+    if (!path.isEmpty())
+        Document->setFile(path);
+    Document->initWithDefaults();
+    if (!path.isEmpty())
+        Document->SetValue(QStringLiteral("title"), QStringLiteral("My Tavlin List"));
+    if (!Document->saveToFile())
+        return false;
+    mDocumentLoaded = true;
+    SetupUI();
+    return true;
+}
+
+void BasicListWindow::SetupUI()
+{
+    if (!Document)
+        return;
+    const QString rect = Document->GetValue(QStringLiteral("BasicListWindow"), QString());
+    if (!rect.isEmpty())
+        MiscTools::setWindowRect(this, rect);
+    setWindowTitle(plainWindowTitle(Document->getDisplayName()));
+    BuildSelectLabelMenu();
+    if (QAction* item = getViewShowCompleted())
+        item->setChecked(TextKit::EqualsCI(Document->GetValue(QStringLiteral("completed"), QString()),
+                                           QStringLiteral("true")));
+}
+
+void BasicListWindow::BuildSelectLabelMenu()
+{
+    if (!SelectLabel)
+        return;
+    // Filling a combo selects its first row by itself; only the selection below may count.
+    SelectLabel->blockSignals(true);
+    SelectLabel->clear();
+    mSelectLabelTags.clear();
+    SelectLabel->addItem(kAllLabels);
+    int selected = -1;
+    const int32_t stored =
+        Document ? NumberKit::IntVal(Document->GetValue(QStringLiteral("label"), QString())) : 0;
+    if (stored == 0)
+        selected = 0;
+    if (Document) {
+        for (const LabelListItem::Ptr& label : Document->getLabelList()) {
+            if (!label)
+                continue;
+            label->Target = this;
+            SelectLabel->addItem(label->getText());
+            mSelectLabelTags.append(label);
+            if (selected < 0 && label->getRefNum() == stored)
+                selected = SelectLabel->count() - 1;
+        }
+    }
+    SelectLabel->setCurrentIndex(-1);
+    SelectLabel->blockSignals(false);
+    if (selected >= 0)
+        SelectLabel->setCurrentIndex(selected);
+}
+
+QAction* BasicListWindow::getViewShowCompleted() const
+{
+    QMenu* view = MainMenu()->Menu(QStringLiteral("ViewMenu"));
+    if (!view)
+        return nullptr;
+    for (QAction* action : view->actions()) {
+        if (action->objectName() == QLatin1String("ViewShowCompleted"))
+            return action;
+    }
+    return nullptr;
+}
+
+void BasicListWindow::changeView(int32_t labelRef, bool reload)
+{
+    if (Document)
+        Document->SetValue(QStringLiteral("label"), QString::number(labelRef));
+    if (reload)
+        MainList->reload();
+}
+
+LabelListItem::Ptr BasicListWindow::SelectLabelTag(int row) const
+{
+    if (row < 1 || row > mSelectLabelTags.size())
+        return nullptr;
+    return mSelectLabelTags.at(row - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void BasicListWindow::DoPrint()
+{
+    // The print window comes with the printing subsystem.
+}
+
+bool BasicListWindow::ShouldDeleteItem()
+{
+    QMessageBox box(this);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(DeleteConfirmationText());
+    QPushButton* deleteButton = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+    QPushButton* cancelButton = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(deleteButton);
+    box.setEscapeButton(cancelButton);
+    box.exec();
+    return box.clickedButton() == deleteButton;
+}
+
+QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
+{
+    return Document ? Document->getLabelList() : QList<LabelListItem::Ptr>();
+}
+
+void BasicListWindow::DoEditLabels()
+{
+    // The label editor comes with a later change; until then the command does nothing.
+}
+
+void BasicListWindow::DoGetInfo()
+{
+    HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
+    if (!InfoWindowLink::Accessor)
+        return;
+    if (InfoWindowLink* info = InfoWindowLink::Accessor())
+        info->setup(item, MainList);
+}
+
+bool BasicListWindow::isItemRowSelected() const
+{
+    const int s = MainList->ListIndex();
+    return s >= 0 && s < MainList->ListCount() - 1;
+}
+
+void BasicListWindow::deleteSelectedItem()
+{
+    MainList->markSelectedAsDeleted();
+    MainList->reload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu commands
+
+bool BasicListWindow::_FileClose_Action()
+{
+    close();
+    return true;
+}
+
+bool BasicListWindow::_ViewShowCompleted_Action()
+{
+    QAction* item = getViewShowCompleted();
+    if (!item)
+        return true;
+    item->setChecked(!item->isChecked());
+    if (Document)
+        Document->SetValue(QStringLiteral("completed"),
+                           item->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+    MainList->reload();
+    return true;
+}
+
+bool BasicListWindow::_FilePrint_Action()
+{
+    DoPrint();
+    return true;
+}
+
+bool BasicListWindow::_EditSelectAll_Action()
+{
+    if (mSelectLabelHasFocus)
+        refocusSelectLabel();
+    return true;
+}
+
+bool BasicListWindow::_FileGetInfo_Action()
+{
+    DoGetInfo();
+    return true;
+}
+
+bool BasicListWindow::_ViewRefresh_Action()
+{
+    MainList->reload();
+    return true;
+}
+
+bool BasicListWindow::_EditFind_Action()
+{
+    SelectLabel->setFocus(Qt::ShortcutFocusReason);
+    if (QLineEdit* edit = SelectLabel->lineEdit())
+        edit->selectAll();
+    return true;
+}
+
+bool BasicListWindow::_ViewLargerFont_Action()
+{
+    MainList->incrementFontSize();
+    return true;
+}
+
+bool BasicListWindow::_ViewSmallerFont_Action()
+{
+    MainList->decrementFontSize();
+    return true;
+}
+
+bool BasicListWindow::_ViewDefaultFont_Action()
+{
+    MainList->makeFontSizeDefault();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's data source
+
+int32_t BasicListWindow::MainList_ProvideSelectedLabel()
+{
+    if (!Document)
+        return 0;
+    return NumberKit::IntVal(Document->GetValue(QStringLiteral("label"), QString()));
+}
+
+QColor BasicListWindow::MainList_ObjectColorForText(const HTMLTag::Ptr& item, bool& useColor)
+{
+    const QColor black(0, 0, 0);
+    if (!item)
+        return black;
+    const QString label = item->GetValue(QStringLiteral("label"), QString());
+    if (label == QLatin1String("0")) {
+        useColor = false;
+        return black;
+    }
+    useColor = true;
+    // A label that no longer exists (or no label number at all) gives a black bar.
+    if (Document) {
+        if (LabelListItem::Ptr found = Document->findLabelByRefNum(NumberKit::IntVal(label)))
+            return found->getColor();
+    }
+    return black;
+}
+
+void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& item, bool state)
+{
+    if (!item)
+        return;
+    item->SetValue(QStringLiteral("completed"),
+                   state ? TavlinPortableFormatKeys::DateToString(QDate::currentDate()) : QString());
+}
+
+HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& title,
+                                                     bool& completed)
+{
+    if (index < 0 || index >= mTemporaryList.size())
+        return nullptr;
+    HTMLTag::Ptr item = mTemporaryList.at(index);
+    if (item) {
+        title = item->GetValue(QStringLiteral("title"), QString());
+        completed = !item->GetValue(QStringLiteral("completed"), QString()).isEmpty();
+    }
+    // Between reloads the window keeps no records of its own.
+    if (index == mTemporaryList.size() - 1)
+        mTemporaryList.clear();
+    return item;
+}
+
+int32_t BasicListWindow::MainList_ObjectNumberOfObjects()
+{
+    if (!Document)
+        return 0;
+    const bool withCompleted = TextKit::EqualsCI(
+        Document->GetValue(QStringLiteral("completed"), QString()), QStringLiteral("true"));
+    const int selected = SelectLabel->currentIndex();
+    const QString text = SelectLabel->currentText();
+    if (selected < 0 || !TextKit::EqualsCI(text, SelectLabel->itemText(selected))) {
+        mTemporaryList = Document->getTavlinItemsForSearch(text, withCompleted);
+    } else {
+        int32_t labelRef = 0;
+        if (selected > 0) {
+            LabelListItem::Ptr label = SelectLabelTag(selected);
+            labelRef = label ? label->getRefNum() : 0;
+        }
+        mTemporaryList = Document->getTavlinItemsForLabel(labelRef, withCompleted);
+    }
+    return int32_t(mTemporaryList.size());
+}
+
+void BasicListWindow::MainList_ObjectChangedToValue(const HTMLTag::Ptr& item, const QString& text)
+{
+    if (item)
+        item->SetValue(QStringLiteral("title"), text);
+}
+
+HTMLTag::Ptr BasicListWindow::MainList_ObjectForNewValue(const QString& text)
+{
+    if (!Document)
+        return nullptr;
+    return Document->createNewListItem(text);
+}
+
+bool BasicListWindow::MainList_CellAction(int32_t, int32_t)
+{
+    MainToolbar->validateItems();
+    return false;
+}
+
+void BasicListWindow::MainList_Change()
+{
+    MainToolbar->validateItems();
+    MainMenu()->UpdateEnabledStates();
+}
+
+void BasicListWindow::MainList_EnableMenuItems()
+{
+    if (QAction* getInfo = MainMenu()->Child(QStringLiteral("FileGetInfo")))
+        getInfo->setEnabled(MainList->ListIndex() != -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's keys and contextual menu
+
+bool BasicListWindow::MainList_KeyDown(const QString& key)
+{
+    if (key != QString(QChar(8)) || !isItemRowSelected())
+        return false;
+    const bool bypass = MainList->KeyModifiers().testFlag(Qt::ControlModifier)
+        || MiscTools::BypassConfirmationKey();
+    if (bypass || ShouldDeleteItem())
+        deleteSelectedItem();
+    return true;
+}
+
+bool BasicListWindow::MainList_ConstructContextualMenu(QMenu* base, int, int)
+{
+    if (!base)
+        return false;
+    if (MainList->GetSelCount() <= 1) {
+        base->addAction(QStringLiteral("Delete Item..."));
+        base->addSeparator();
+    }
+    base->addAction(QStringLiteral("Edit Labels..."));
+    for (const LabelListItem::Ptr& label : getLabelList()) {
+        if (!label)
+            continue;
+        const QString text = kLabelIndent + label->getText();
+        QAction* action = base->addAction(plainMenuText(text));
+        action->setData(text);
+    }
+    base->addAction(QStringLiteral("Clear Label"));
+    return false;
+}
+
+bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
+{
+    if (!item)
+        return true;
+    QString text = item->data().toString();
+    if (text.isEmpty()) {
+        text = item->text();
+        text.replace(QLatin1String("&&"), QLatin1String("&"));
+    }
+    const auto is = [&](const char* name) { return TextKit::EqualsCI(text, QLatin1String(name)); };
+    if (is("Delete Item...")) {
+        if (isItemRowSelected() && ShouldDeleteItem())
+            deleteSelectedItem();
+    } else if (is("Edit Labels...")) {
+        DoEditLabels();
+    } else if (is("Clear Label")) {
+        if (HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex())) {
+            record->SetValue(QStringLiteral("label"), QStringLiteral("0"));
+            MainList->reload();
+        }
+    } else if (is("Get Info...")) {
+        DoGetInfo();
+    } else if (text.startsWith(kLabelIndent)) {
+        HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex());
+        LabelListItem::Ptr label =
+            Document ? Document->getLabelItemByName(text.trimmed()) : nullptr;
+        // Without an item or a label of that name there is nothing to change.
+        if (record && label) {
+            record->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
+            MainList->reload();
+        }
+    }
+    return true;
+}
+
+void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// The toolbar
+
+void BasicListWindow::MainToolbar_Open()
+{
+    struct ItemSpec {
+        const char* identifier;
+        const char* label;
+        const char* helpTag;
+        QImage (*icon)();
+    };
+    static const ItemSpec items[] = {
+        {"newitem", "New Item", "Add new item to the list.", &Pictures::newItemPic},
+        {"getinfo", "Get Info", "View and edit memo.", &Pictures::InfoIcon},
+        {"removeitem", "Delete Item", "Permanently delete selected items.", &Pictures::removeIcon},
+        {"showlabels", "Edit Labels", "Show and edit labels.", &Pictures::labelsIcon},
+        {"printlist", "Print List", "", &Pictures::printPic},
+    };
+    for (const ItemSpec& spec : items) {
+        auto item = std::make_unique<QZToolbarItem>();
+        item->identifier = QString::fromLatin1(spec.identifier);
+        item->setIcon(QZGraphics::PictureAndMask(spec.icon()));
+        item->Label = QString::fromLatin1(spec.label);
+        item->HelpTag = QString::fromLatin1(spec.helpTag);
+        MainToolbar->AppendItem(std::move(item));
+    }
+    MainToolbar->SetupBorders(QStringLiteral("b"));
+    MainToolbar->setDisplayMode(1);
+}
+
+void BasicListWindow::MainToolbar_Action(QZToolbarItem* item)
+{
+    if (!item)
+        return;
+    const auto is = [&](const char* id) {
+        return TextKit::EqualsCI(item->identifier, QLatin1String(id));
+    };
+    if (is("showlabels")) {
+        DoEditLabels();
+    } else if (is("printlist")) {
+        DoPrint();
+    } else if (is("getinfo")) {
+        DoGetInfo();
+    } else if (is("removeitem")) {
+        if (ShouldDeleteItem())
+            deleteSelectedItem();
+    } else if (is("newitem")) {
+        MainList->setFocus(Qt::OtherFocusReason);
+        MainList->EditCell(MainList->ListCount() - 1);
+    }
+}
+
+bool BasicListWindow::MainToolbar_ValidateItem(QZToolbarItem* item)
+{
+    if (!item)
+        return false;
+    const int s = MainList->ListIndex();
+    const int n = MainList->ListCount();
+    const auto is = [&](const char* id) {
+        return TextKit::EqualsCI(item->identifier, QLatin1String(id));
+    };
+    if (is("showlabels") || is("printlist") || is("getinfo"))
+        return true;
+    if (is("removeitem"))
+        return -1 < s && s < n - 1;
+    if (is("newitem"))
+        return s != n - 1;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The filter field and its search timer
+
+void BasicListWindow::SelectLabel_MouseEnter()
+{
+}
+
+bool BasicListWindow::SelectLabel_MouseDown(int x, int)
+{
+    if (!mSelectLabelHasFocus && x < SelectLabel->width() - 20) {
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        SelectLabel->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void BasicListWindow::SelectLabel_LostFocus()
+{
+    mSelectLabelHasFocus = false;
+}
+
+void BasicListWindow::SelectLabel_GotFocus()
+{
+    mSelectLabelHasFocus = true;
+}
+
+void BasicListWindow::SelectLabel_Change()
+{
+    const int selected = SelectLabel->currentIndex();
+    if (selected < 0)
+        return;
+    if (selected == 0) {
+        changeView(0, false);
+    } else {
+        LabelListItem::Ptr label = SelectLabelTag(selected);
+        changeView(label ? label->getRefNum() : 0, false);
+    }
+    MainList->reload();
+    // A search reload still pending would undo the chosen view.
+    ReloadTimer->stop();
+}
+
+void BasicListWindow::SelectLabel_TextChanged()
+{
+    ReloadTimer->start();
+}
+
+void BasicListWindow::ReloadTimer_Action()
+{
+    MainList->reload();
+}
+
+void BasicListWindow::refocusSelectLabel()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    SelectLabel->setFocus(Qt::TabFocusReason);
+}
+
+bool BasicListWindow::Event_KeyDown(const QString& key)
+{
+    if (mSelectLabelHasFocus) {
+        if (key == QString(QChar(13))) {
+            MainList->reload();
+            ReloadTimer->stop();
+            refocusSelectLabel();
+            return true;
+        }
+        if (key == QString(QChar(27))) {
+            const int selected = SelectLabel->currentIndex();
+            if (selected >= 0) {
+                // Choosing the selected row again: its text comes back and its view returns.
+                SelectLabel->setEditText(SelectLabel->itemText(selected));
+                SelectLabel_Change();
+            }
+            refocusSelectLabel();
+            return true;
+        }
+        return false;
+    }
+    if (ToDoListBox::IsStartTypingKey(key))
+        MainList->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void BasicListWindow::Event_Activate()
+{
+    MainToolbar->setEnabled(true);
+    MainToolbar->validateItems();
+    if (!focusWidget())
+        MainList->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void BasicListWindow::Event_Deactivate()
+{
+    MainToolbar->setEnabled(false);
+    MainToolbar->validateItems();
+}
+
+bool BasicListWindow::Event_MouseDown(int, int)
+{
+    return false;
+}
+
+bool BasicListWindow::Event_CancelClose(bool)
+{
+    // A document that never loaded is left exactly as it is on disk.
+    if (HasLoadedDocument() && !Document->isNewDocument()) {
+        Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
+        if (auto* app = App(); app && app->Preferences)
+            app->Preferences->Commit();
+    }
+    return false;
+}
+
+void BasicListWindow::Event_Close()
+{
+    ReloadTimer->stop();
+    MainList->Close();
+    if (!HasLoadedDocument())
+        return;
+    const int selected = SelectLabel->currentIndex();
+    if (selected == 0) {
+        Document->SetValue(QStringLiteral("label"), QStringLiteral("0"));
+    } else if (selected > 0) {
+        if (LabelListItem::Ptr label = SelectLabelTag(selected))
+            Document->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
+    }
+    if (!Document->saveToFile()) {
+        // The old file is untouched; the user must know that the changes are not in it.
+        QMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(SaveFailedText(Document->getDisplayName()));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+}
+
+void BasicListWindow::closeEvent(QCloseEvent* event)
+{
+    if (mClosed) {
+        event->accept();
+        return;
+    }
+    const bool quitting = QCoreApplication::closingDown();
+    if (Event_CancelClose(quitting)) {
+        event->ignore();
+        return;
+    }
+    mClosed = true;
+    Event_Close();
+    event->accept();
+}
+
+void BasicListWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && MainToolbar) {
+        if (isActiveWindow())
+            Event_Activate();
+        else
+            Event_Deactivate();
+    }
+}
+
+void BasicListWindow::keyPressEvent(QKeyEvent* event)
+{
+    QString key = event->text();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        key = QString(QChar(13));
+    else if (event->key() == Qt::Key_Escape)
+        key = QString(QChar(27));
+    if (Event_KeyDown(key)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void BasicListWindow::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (Event_MouseDown(p.x(), p.y())) {
+        event->accept();
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mContent && event->type() == QEvent::Resize) {
+        layoutControls();
+        return false;
+    }
+    if (!SelectLabel)
+        return false;
+    QLineEdit* edit = SelectLabel->lineEdit();
+    if (watched == SelectLabel && event->type() == QEvent::Enter) {
+        SelectLabel_MouseEnter();
+        return false;
+    }
+    if ((watched == edit || watched == SelectLabel)
+        && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint p = static_cast<QWidget*>(watched)->mapTo(SelectLabel,
+                                                               mouse->position().toPoint());
+        return SelectLabel_MouseDown(p.x(), p.y());
+    }
+    if (watched == edit && event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        QString key;
+        if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
+            key = QString(QChar(13));
+        else if (keyEvent->key() == Qt::Key_Escape)
+            key = QString(QChar(27));
+        // Return and Escape belong to the window before the field sees them.
+        if (!key.isEmpty() && Event_KeyDown(key))
+            return true;
+    }
+    return false;
+}
+
+void BasicListWindow::onFocusChanged(QWidget*, QWidget* now)
+{
+    const bool has = now && (now == SelectLabel || SelectLabel->isAncestorOf(now));
+    if (has == mSelectLabelHasFocus)
+        return;
+    if (has)
+        SelectLabel_GotFocus();
+    else
+        SelectLabel_LostFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the document asks of the window
+
+void BasicListWindow::reloadMainList()
+{
+    if (MainList)
+        MainList->reload();
+}
+
+DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int)
+{
+    // The remove-label dialog comes with the label editor; until then nothing is removed.
+    return RemoveLabelCancel;
+}
+
+void BasicListWindow::selectLabelByText(const QString& name)
+{
+    if (SelectLabel)
+        SelectLabel->selectByText(name);
+}
+
+void BasicListWindow::EnableMenuItems()
+{
+    MainList_EnableMenuItems();
+}
+
+QString BasicListWindow::SaveFailedText(const QString& displayName)
+{
+    return QStringLiteral("The document \u201C%1\u201D could not be saved. The file on disk "
+                          "was left as it was.")
+        .arg(displayName);
+}
+
+QString BasicListWindow::DeleteConfirmationText()
+{
+    return QStringLiteral("This action will permanently delete this entry.");
+}

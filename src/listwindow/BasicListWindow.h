@@ -1,0 +1,171 @@
+#pragma once
+#include "app/MainMenu.h"
+#include "document/DocumentOwner.h"
+#include "document/LabelListItem.h"
+#include "document/TavlinPortableFormat.h"
+#include "framework/MenuCommandTarget.h"
+
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QZContextualMenu;
+class QZToolbar;
+class QZToolbarItem;
+class SearchableComboBox;
+class ToDoListBox;
+
+// The main list window: one per open document. It owns its document and shows it through the
+// toolbar, the "Show:" label filter and search field, and the to-do list. Closing it is the
+// only time its document is written after creation.
+class BasicListWindow : public QMainWindow,
+                        public DocumentOwner,
+                        public MenuCommandTarget,
+                        public MenuItemsEnabler {
+    Q_OBJECT
+public:
+    // Shows at once, titled "My Tavlin List", without a document.
+    BasicListWindow();
+    ~BasicListWindow() override;
+
+    // Content-area geometry of the window as designed.
+    static constexpr int kContentWidth = 350;
+    static constexpr int kContentHeight = 350;
+
+    // The window's document; null until OpenDocument or NewDocument made one.
+    std::shared_ptr<TavlinPortableFormat> Document;
+
+    // Loads the file into a new document. False (and no set-up) when there is no file or it
+    // did not load.
+    bool OpenDocument(const QString& path);
+    // A new document with the starting content, written to the file at once. False when there
+    // is no file or it could not be written.
+    bool NewDocument(const QString& path);
+    void SetupUI();
+    // "All Labels" and one row per label; selects the row of the stored filter label.
+    void BuildSelectLabelMenu() override;
+    QAction* getViewShowCompleted() const;
+    // Stores the filter label on the document and, when asked, reloads the list.
+    void changeView(int32_t labelRef, bool reload);
+
+    // True once the document loaded or was created and written: only such a document is ever
+    // written back.
+    bool HasLoadedDocument() const { return Document && mDocumentLoaded; }
+    QString DocumentFile() const { return Document ? Document->getFile() : QString(); }
+
+    // Commands shared by the toolbar, the menus and the list.
+    void DoPrint();
+    bool ShouldDeleteItem();
+    QList<LabelListItem::Ptr> getLabelList() const;
+    void DoEditLabels();
+    void DoGetInfo();
+
+    // Menu command handlers (bound by item name).
+    bool _FileClose_Action();
+    bool _ViewShowCompleted_Action();
+    bool _FilePrint_Action();
+    bool _EditSelectAll_Action();
+    bool _FileGetInfo_Action();
+    bool _ViewRefresh_Action();
+    bool _EditFind_Action();
+    bool _ViewLargerFont_Action();
+    bool _ViewSmallerFont_Action();
+    bool _ViewDefaultFont_Action();
+
+    // The list's data source.
+    int32_t MainList_ProvideSelectedLabel();
+    QColor MainList_ObjectColorForText(const HTMLTag::Ptr& item, bool& useColor);
+    void MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& item, bool state);
+    HTMLTag::Ptr MainList_ObjectAtIndex(int32_t index, QString& title, bool& completed);
+    int32_t MainList_ObjectNumberOfObjects();
+    void MainList_ObjectChangedToValue(const HTMLTag::Ptr& item, const QString& text);
+    HTMLTag::Ptr MainList_ObjectForNewValue(const QString& text);
+    bool MainList_CellAction(int32_t row, int32_t column);
+    void MainList_Change();
+    void MainList_EnableMenuItems();
+
+    // The list's keys and contextual menu.
+    bool MainList_KeyDown(const QString& key);
+    bool MainList_ConstructContextualMenu(QMenu* base, int x, int y);
+    bool MainList_ContextualMenuAction(QAction* item);
+    void MainList_BuildContextualMenu(QZContextualMenu* menu);
+
+    // The toolbar.
+    void MainToolbar_Open();
+    void MainToolbar_Action(QZToolbarItem* item);
+    bool MainToolbar_ValidateItem(QZToolbarItem* item);
+
+    // The filter field and its search timer.
+    void SelectLabel_MouseEnter();
+    bool SelectLabel_MouseDown(int x, int y);
+    void SelectLabel_LostFocus();
+    void SelectLabel_GotFocus();
+    void SelectLabel_Change();
+    void SelectLabel_TextChanged();
+    void ReloadTimer_Action();
+    // Keys that reach the window itself (and Return and Escape typed into the filter field).
+    bool Event_KeyDown(const QString& key);
+
+    // Window events.
+    void Event_Activate();
+    void Event_Deactivate();
+    bool Event_MouseDown(int x, int y);
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+
+    // DocumentOwner.
+    void reloadMainList() override;
+    RemoveLabelAnswer shouldRemoveLabel(int count) override;
+    void selectLabelByText(const QString& name) override;
+
+    // MenuItemsEnabler.
+    void EnableMenuItems() override;
+
+    // The label in a filter row's tag; null for row 0 and rows out of range.
+    LabelListItem::Ptr SelectLabelTag(int row) const;
+
+    // The controls, for the window's own code and for tests.
+    QZToolbar* MainToolbar = nullptr;
+    ToDoListBox* MainList = nullptr;
+    QZContextualMenu* defaultContextualMenu = nullptr;
+    SearchableComboBox* SelectLabel = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QTimer* ReloadTimer = nullptr;
+    bool mSelectLabelHasFocus = false;
+
+    // The text of the message shown when the document could not be written at close.
+    static QString SaveFailedText(const QString& displayName);
+    // The delete confirmation's message.
+    static QString DeleteConfirmationText();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+    void layoutControls();
+    void unbindControls();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    bool isItemRowSelected() const;
+    void deleteSelectedItem();
+    void refocusSelectLabel();
+
+    TavlinPortableFormat::ItemSet mTemporaryList;
+    QList<LabelListItem::Ptr> mSelectLabelTags;
+    QWidget* mContent = nullptr;
+    int mMenuBarHeight = 0;
+    bool mDocumentLoaded = false;
+    bool mClosed = false;
+};
