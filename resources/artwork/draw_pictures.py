@@ -189,7 +189,8 @@ def page(x0, y0, x1, y1, fold):
 
 def new_item_pic():
     body = page(6, 2.5, 25, 29.5, 7)
-    layers = with_shadow(body, vgrad(2, (255, 255, 255), 30, (236, 238, 242)), outline=(120, 126, 136))
+    # Pure white paper stays white in the pressed look, like the printer's paper.
+    layers = with_shadow(body, solid((255, 255, 255)), outline=(120, 126, 136))
     # folded corner
     layers.append((polygon([(18, 2.5), (25, 9.5), (18, 9.5)]), solid((206, 210, 218)), 1.0))
     layers.append((polyline([(18, 3), (18, 9.5), (24.5, 9.5)], 1.0), solid((120, 126, 136)), 1.0))

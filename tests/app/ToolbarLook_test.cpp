@@ -62,14 +62,25 @@ TEST(ToolbarLook, RealIconsInEveryLook)
     ASSERT_EQ(toolbar->ItemCount(), 5);
 
     const QImage normal = toolbar->grab().toImage();
+    // Every item pressed in turn, gathered into one row.
+    QImage pressed = normal.copy();
+    for (int i = 0; i < toolbar->ItemCount(); ++i) {
+        QZToolbarItem* item = toolbar->Item(i);
+        const QPoint on(item->Left + 10, 20);
+        QTest::mousePress(toolbar, Qt::LeftButton, {}, on);
+        const QImage shot = toolbar->grab().toImage();
+        QTest::mouseRelease(toolbar, Qt::LeftButton, {}, on);
+        const QRect area(item->Left - 6, 0, item->WidthForDisplayMode(1) + 12, 60);
+        QPainter g(&pressed);
+        g.drawImage(area.topLeft(), shot.copy(area));
+    }
     QZToolbarItem* info = toolbar->Item(1);
-    const QPoint onInfo(info->Left + 10, 20);
-    QTest::mousePress(toolbar, Qt::LeftButton, {}, onInfo);
-    const QImage pressed = toolbar->grab().toImage();
-    QTest::mouseRelease(toolbar, Qt::LeftButton, {}, onInfo);
     disabled << "getinfo" << "removeitem" << "printlist";
     toolbar->validateItems();
     const QImage someDisabled = toolbar->grab().toImage();
+    disabled << "newitem" << "showlabels";
+    toolbar->validateItems();
+    const QImage allDisabled = toolbar->grab().toImage();
 
     // The pressed icon is darker than the normal one; the disabled one lighter.
     const auto darkness = [&](const QImage& image) {
@@ -82,13 +93,14 @@ TEST(ToolbarLook, RealIconsInEveryLook)
     EXPECT_GT(darkness(pressed), darkness(normal));
     EXPECT_LT(darkness(someDisabled), darkness(normal));
 
-    QImage sheet(420, 180, QImage::Format_ARGB32);
+    QImage sheet(420, 240, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     {
         QPainter g(&sheet);
         g.drawImage(0, 0, normal);
         g.drawImage(0, 60, pressed);
         g.drawImage(0, 120, someDisabled);
+        g.drawImage(0, 180, allDisabled);
     }
     keep(magnified(sheet, 2), "toolbar.png");
 }
@@ -123,6 +135,22 @@ TEST(ToolbarLook, WhiteButtonBar)
         g.drawImage(0, 24, pressed);
     }
     keep(magnified(sheet, 4), "whitebar.png");
+}
+
+TEST(ToolbarLook, ApplicationPicture)
+{
+    const QImage icon = QZGraphics::PictureAndMask(Pictures::iconPic());
+    ASSERT_EQ(icon.size(), QSize(128, 128));
+    QImage sheet(128 * 3, 128, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter g(&sheet);
+        g.fillRect(128, 0, 128, 128, QColor(236, 236, 236));
+        g.fillRect(256, 0, 128, 128, QColor(60, 60, 64));
+        for (int i = 0; i < 3; ++i)
+            g.drawImage(128 * i, 0, icon);
+    }
+    keep(sheet, "iconPic.png");
 }
 
 }
