@@ -2,7 +2,8 @@
 #include "controls/MK2Gradient.h"
 #include "controls/QZToolbar.h"
 
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
 
 namespace {
 
@@ -230,6 +231,21 @@ TEST_F(ToolbarTest, ContextualClicksGoToTheOwnerAndNeverActOnAnItem)
     toolbar->ContextualMenuClick = nullptr;
     QTest::mouseClick(toolbar, Qt::RightButton, {}, inside(0));
     EXPECT_EQ(actions.size(), 1);
+}
+
+TEST_F(ToolbarTest, ContextMenuKeyAsksTheOwner)
+{
+    open();
+    int asked = 0;
+    toolbar->ContextualMenuClick = [&](QObject*) {
+        ++asked;
+        return true;
+    };
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(toolbar, &key);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(key.isAccepted());
+    EXPECT_TRUE(actions.isEmpty());
 }
 
 TEST_F(ToolbarTest, ReleaseWithoutPressIsHarmless)
