@@ -1,0 +1,694 @@
+#include "listwindow/ToDoListBox.h"
+
+#include "TestKit.h"
+#include "document/RPreferences.h"
+#include "framework/Platform.h"
+#include "listwindow/InfoWindowLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Spec {
+    QString title;
+    std::optional<QString> priority;
+    std::optional<QString> locpriority;
+    bool completed = false;
+    QString label = QStringLiteral("0");
+};
+
+HTMLTag::Ptr MakeItem(const Spec& s)
+{
+    auto t = std::make_shared<HTMLTag>();
+    t->SetTagName(QStringLiteral("listitem"));
+    t->SetValue(QStringLiteral("title"), s.title);
+    if (s.priority)
+        t->SetValue(QStringLiteral("priority"), *s.priority);
+    if (s.locpriority)
+        t->SetValue(QStringLiteral("locpriority"), *s.locpriority);
+    t->SetValue(QStringLiteral("completed"), s.completed ? QStringLiteral("2024-5-1") : QString());
+    t->SetValue(QStringLiteral("label"), s.label);
+    return t;
+}
+
+// A small owner: answers the list's events from a vector of records and records what it saw.
+struct FakeOwner {
+    std::vector<HTMLTag::Ptr> items;
+    int32_t label = 0;
+    bool answerNewItems = true;
+    QStringList newValues;
+    std::vector<std::pair<HTMLTag::Ptr, QString>> titleChanges;
+    std::vector<std::pair<HTMLTag::Ptr, bool>> checkChanges;
+    QStringList keys;
+    QStringList menuActions;
+    QColor labelColor = QColor(255, 0, 0);
+
+    void attach(ToDoListBox& list)
+    {
+        list.ObjectNumberOfObjects = [this] { return int32_t(items.size()); };
+        list.ObjectAtIndex = [this](int32_t i, QString& title, bool& completed) {
+            const HTMLTag::Ptr& t = items[size_t(i)];
+            title = t->GetValue(QStringLiteral("title"), QString());
+            completed = !t->GetValue(QStringLiteral("completed"), QString()).isEmpty();
+            return t;
+        };
+        list.ProvideSelectedLabel = [this] { return label; };
+        list.ObjectForNewValue = [this](const QString& text) -> HTMLTag::Ptr {
+            newValues << text;
+            if (!answerNewItems)
+                return nullptr;
+            auto t = MakeItem({text});
+            items.push_back(t);
+            return t;
+        };
+        list.ObjectChangedToValue = [this](const HTMLTag::Ptr& item, const QString& text) {
+            titleChanges.emplace_back(item, text);
+            item->SetValue(QStringLiteral("title"), text);
+        };
+        list.ObjectChangedToCheckedValue = [this](const HTMLTag::Ptr& item, bool state) {
+            checkChanges.emplace_back(item, state);
+            item->SetValue(QStringLiteral("completed"), state ? QStringLiteral("2024-6-2") : QString());
+        };
+        list.ObjectColorForText = [this](const HTMLTag::Ptr& item, bool& useColor) {
+            useColor = item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
+            return useColor ? labelColor : QColor(Qt::black);
+        };
+        list.KeyDown = [this](const QString& key) {
+            keys << key;
+            return false;
+        };
+        list.ContextualMenuAction = [this](QAction* item) {
+            menuActions << item->text();
+            return true;
+        };
+    }
+};
+
+QStringList Titles(const ToDoListBox& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ListCount() - 1; ++i)
+        out << list.Cell(i);
+    return out;
+}
+
+class ToDoListBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::SetBeepHandler([this] { ++beeps; });
+        list.resize(320, 400);
+    }
+    void TearDown() override
+    {
+        Platform::SetBeepHandler({});
+        InfoWindowLink::Accessor = nullptr;
+    }
+
+    void load(const std::vector<Spec>& specs, int32_t label = 0)
+    {
+        owner.items.clear();
+        for (const Spec& s : specs)
+            owner.items.push_back(MakeItem(s));
+        owner.label = label;
+        owner.attach(list);
+        list.reload();
+    }
+
+    // Shown, active and focused, as a user meets it.
+    void showFocused()
+    {
+        list.show();
+        list.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        list.setFocus();
+        ASSERT_TRUE(list.hasFocus());
+    }
+
+    QWidget* focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : &list; }
+
+    void typeText(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(focus(), c.toLatin1());
+    }
+
+    QPoint textPoint(int row)
+    {
+        const QRect r = list.visualRect(list.model()->index(row, 0));
+        return QPoint(r.left() + r.width() / 2, r.center().y());
+    }
+    QPoint checkPoint(int row)
+    {
+        const QRect r = list.visualRect(list.model()->index(row, 0));
+        return QPoint(r.left() + 10, r.center().y());
+    }
+
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+    {
+        QWidget* vp = list.viewport();
+        QMouseEvent ev(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)),
+                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &ev);
+    }
+    void click(QPoint pos)
+    {
+        mouse(QEvent::MouseButtonPress, pos, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, pos, Qt::NoButton);
+    }
+    void doubleClick(QPoint pos)
+    {
+        click(pos);
+        mouse(QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, pos, Qt::NoButton);
+    }
+    void moveTo(QPoint from, QPoint to)
+    {
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            mouse(QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+    }
+    void drag(QPoint from, QPoint to, std::optional<QPoint> via = std::nullopt)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        if (via) {
+            moveTo(from, *via);
+            from = *via;
+        }
+        moveTo(from, to);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    ToDoListBox list;
+    FakeOwner owner;
+    int beeps = 0;
+};
+
+// --- reload and order -------------------------------------------------------------------------
+
+struct OrderCase {
+    const char* name;
+    std::vector<Spec> items;
+    int32_t label;
+    QStringList expected;
+};
+
+TEST_F(ToDoListBoxTest, ReloadOrdersByTheViewsNumberKeepingTiesInDocumentOrder)
+{
+    const std::vector<OrderCase> cases = {
+        {"ascending by priority", {{"five", "5"}, {"one", "1"}, {"three", "3"}}, 0, {"one", "three", "five"}},
+        {"missing and non-numbers count as 0",
+         {{"two", "2"}, {"none"}, {"word", "abc"}, {"one", "1"}, {"empty", ""}}, 0,
+         {"none", "word", "empty", "one", "two"}},
+        {"ties keep document order",
+         {{"a", "1"}, {"b", "0"}, {"c", "1"}, {"d", "0"}, {"e", "1"}}, 0, {"b", "d", "a", "c", "e"}},
+        {"numbers, not texts", {{"ten", "10"}, {"nine", "9"}, {"minus", "-2"}, {"frac", "9.7"}}, 0,
+         {"minus", "nine", "frac", "ten"}},
+        {"label filter orders by locpriority",
+         {{"x", "1", "3"}, {"y", "2", "1"}, {"z", "3", "2"}}, 7, {"y", "z", "x"}},
+        {"all labels ignores locpriority",
+         {{"x", "1", "3"}, {"y", "2", "1"}, {"z", "3", "2"}}, 0, {"x", "y", "z"}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.items, c.label);
+        EXPECT_EQ(Titles(list), c.expected);
+        // The new-item row is always last, empty, without record.
+        ASSERT_EQ(list.ListCount(), int(c.items.size()) + 1);
+        EXPECT_EQ(list.Cell(list.ListCount() - 1), QString());
+        EXPECT_EQ(list.getObjectAtIndex(list.ListCount() - 1), nullptr);
+        // The row store: every item row in display order, the very records.
+        const auto store = list.getObjectStore();
+        ASSERT_EQ(store.size(), int(c.items.size()));
+        for (int i = 0; i < store.size(); ++i) {
+            ASSERT_TRUE(store.contains(i));
+            EXPECT_EQ(store.value(i), list.getObjectAtIndex(i));
+            EXPECT_EQ(store.value(i)->GetValue("title", ""), c.expected[i]);
+        }
+    }
+}
+
+TEST_F(ToDoListBoxTest, EmptyViewAndOutOfRangeRowsGiveNoRecord)
+{
+    EXPECT_EQ(list.ListCount(), 1);  // built on creation, before any owner
+    load({});
+    EXPECT_EQ(list.ListCount(), 1);
+    EXPECT_TRUE(list.getObjectStore().isEmpty());
+    for (int row : {-1, 0, 1, 99})
+        EXPECT_EQ(list.getObjectAtIndex(row), nullptr) << row;
+    load({{"a"}, {"b", "1", std::nullopt, true}});
+    EXPECT_TRUE(list.CellCheck(1));
+    EXPECT_FALSE(list.CellCheck(0));
+    EXPECT_EQ(list.getObjectAtIndex(0), owner.items[0]);
+    EXPECT_EQ(list.getObjectAtIndex(-1), nullptr);
+}
+
+TEST_F(ToDoListBoxTest, ReloadAskedForDuringAReloadIsIgnored)
+{
+    load({{"a", "2"}, {"b", "1"}});
+    int inner = 0;
+    ToDoListBox other;  // the guard is shared by every list
+    other.ObjectNumberOfObjects = [&] { ++inner; return 0; };
+    auto base = list.ObjectAtIndex;
+    list.ObjectAtIndex = [&](int32_t i, QString& t, bool& c) {
+        list.reload();
+        other.reload();
+        return base(i, t, c);
+    };
+    list.reload();
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(Titles(list), (QStringList{"b", "a"}));
+    other.reload();
+    EXPECT_EQ(inner, 1);
+}
+
+// --- font size --------------------------------------------------------------------------------
+
+TEST_F(ToDoListBoxTest, ReloadTakesTheStoredSizeAndCountsBadOnesAsMissing)
+{
+    struct Case { std::optional<int> stored; int size; };
+    const std::vector<Case> cases = {{std::nullopt, 18}, {13, 13}, {40, 40}, {3, 3}, {0, 18}, {-4, 18}};
+    for (const Case& c : cases) {
+        RPreferences prefs;
+        if (c.stored)
+            prefs.SetNumber("todolistfontsize", *c.stored);
+        list.Preferences = &prefs;
+        load({{"a"}});
+        EXPECT_EQ(list.TextSize(), c.size);
+        EXPECT_EQ(list.DefaultRowHeight(), c.size + 6);
+        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).height(), c.size + 6);
+        list.Preferences = nullptr;
+    }
+}
+
+TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
+{
+    struct Case { int start; const char* command; int size; };
+    const std::vector<Case> cases = {
+        {18, "ViewLargerFont", 19}, {30, "ViewLargerFont", 30}, {40, "ViewLargerFont", 30},
+        {3, "ViewLargerFont", 4},   {18, "ViewSmallerFont", 17}, {6, "ViewSmallerFont", 6},
+        {40, "ViewSmallerFont", 39}, {3, "ViewSmallerFont", 6},  {25, "ViewDefaultFont", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.start));
+        RPreferences prefs;
+        prefs.SetNumber("todolistfontsize", c.start);
+        list.Preferences = &prefs;
+        load({{"a"}, {"b"}});
+        EXPECT_TRUE(list.HandleMenuCommand(c.command));
+        EXPECT_EQ(list.TextSize(), c.size);
+        EXPECT_EQ(prefs.GetNumber("todolistfontsize", -1), c.size);
+        EXPECT_EQ(list.DefaultRowHeight(), c.size + 6);
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).height(), c.size + 6);
+        // The rows are not rebuilt.
+        EXPECT_EQ(Titles(list), (QStringList{"a", "b"}));
+        list.Preferences = nullptr;
+    }
+    // Without a preferences store the commands still work and store nothing.
+    load({{"a"}});
+    EXPECT_TRUE(list._ViewSmallerFont_Action());
+    EXPECT_EQ(list.TextSize(), 17);
+}
+
+// --- keys and editing -------------------------------------------------------------------------
+
+TEST_F(ToDoListBoxTest, StartTypingSetHasItsSixtySixCharactersIgnoringCase)
+{
+    EXPECT_EQ(ToDoListBox::StartTypingCharacters().size(), 66);
+    for (QChar c : QStringLiteral("azAZ09!@#$%^&*()-_=+\\][';/.,|}{\":?><"))
+        EXPECT_TRUE(ToDoListBox::IsStartTypingCharacter(c)) << QString(c);
+    for (QChar c : {QChar(' '), QChar('`'), QChar('~'), QChar(8), QChar(9), QChar(13), QChar(27), QChar(0xe9)})
+        EXPECT_FALSE(ToDoListBox::IsStartTypingCharacter(c)) << int(c.unicode());
+}
+
+TEST_F(ToDoListBoxTest, TypingANewItemCreatesAndNumbersIt)
+{
+    struct Case { int32_t label; const char* attribute; const char* other; };
+    for (const Case& c : {Case{0, "priority", "locpriority"}, Case{4, "locpriority", "priority"}}) {
+        SCOPED_TRACE(c.attribute);
+        load({{"a", "0", "0"}, {"b", "1", "1"}, {"c", "2", "2"}}, c.label);
+        owner.newValues.clear();
+        showFocused();
+        QTest::keyClick(&list, 'B', Qt::ShiftModifier);
+        auto* editor = qobject_cast<QLineEdit*>(list.ActiveEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "B");
+        EXPECT_EQ(editor->cursorPosition(), 1);
+        typeText("read");
+        QTest::keyClick(focus(), Qt::Key_Return);
+        EXPECT_FALSE(list.IsEditing());
+        ASSERT_EQ(owner.newValues, QStringList{"Bread"});
+        const HTMLTag::Ptr item = owner.items.back();
+        EXPECT_EQ(item->GetValue(c.attribute, "?"), "3");
+        EXPECT_EQ(item->GetValue(c.other, "?"), "?");
+        ASSERT_EQ(list.ListCount(), 5);
+        EXPECT_EQ(list.Cell(3), "Bread");
+        EXPECT_EQ(list.getObjectAtIndex(3), item);
+        EXPECT_EQ(list.getObjectStore().value(3), item);
+        EXPECT_EQ(list.getObjectAtIndex(4), nullptr);
+        EXPECT_EQ(list.Cell(4), QString());
+        EXPECT_TRUE(owner.checkChanges.empty());
+        EXPECT_TRUE(owner.titleChanges.empty());
+    }
+}
+
+TEST_F(ToDoListBoxTest, NewItemRowCommitsOnlyANonEmptyTextTheOwnerAccepts)
+{
+    load({{"a"}, {"b"}});
+    showFocused();
+    // Return opens the row empty; committing it empty raises nothing.
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_NE(list.ActiveEditor(), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(list.ActiveEditor())->text(), QString());
+    QTest::keyClick(focus(), Qt::Key_Enter);
+    EXPECT_TRUE(owner.newValues.isEmpty());
+    EXPECT_EQ(list.ListCount(), 3);
+
+    // An owner that makes no record: the text is cleared and no row is added.
+    owner.answerNewItems = false;
+    list.setFocus();
+    QTest::keyClick(&list, 'x');
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(owner.newValues, QStringList{"x"});
+    EXPECT_EQ(list.ListCount(), 3);
+    EXPECT_EQ(list.Cell(2), QString());
+    EXPECT_EQ(list.getObjectAtIndex(2), nullptr);
+
+    // Escape empties the new-item row and clears the selection.
+    owner.answerNewItems = true;
+    list.setFocus();
+    QTest::keyClick(&list, 'y');
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(owner.newValues, QStringList{"x"});
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(list.ListCount(), 3);
+
+    // A click on the new-item row opens it too.
+    click(textPoint(2));
+    ASSERT_NE(list.ActiveEditor(), nullptr);
+    typeText("zz");
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(owner.newValues, (QStringList{"x", "zz"}));
+    EXPECT_EQ(owner.items.back()->GetValue("priority", ""), "2");
+    EXPECT_EQ(list.ListCount(), 4);
+}
+
+TEST_F(ToDoListBoxTest, KeysOutsideTheSetStartNothing)
+{
+    load({{"a"}, {"b"}});
+    showFocused();
+    list.SetListIndex(0);
+    for (int key : {int(Qt::Key_Shift), int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_Up),
+                    int(Qt::Key_Down), int(Qt::Key_Space), int(Qt::Key_QuoteLeft), int(Qt::Key_AsciiTilde)}) {
+        QTest::keyClick(&list, Qt::Key(key));
+        EXPECT_FALSE(list.IsEditing()) << key;
+    }
+    EXPECT_TRUE(owner.newValues.isEmpty());
+    EXPECT_TRUE(owner.checkChanges.empty());
+    EXPECT_EQ(list.ListCount(), 3);
+    EXPECT_FALSE(list.CellCheck(0));
+}
+
+TEST_F(ToDoListBoxTest, KeysGoToTheOwnerFirst)
+{
+    load({{"a"}});
+    showFocused();
+    list.SetListIndex(0);
+    Qt::KeyboardModifiers seen;
+    list.KeyDown = [&](const QString& key) {
+        owner.keys << key;
+        seen = list.KeyModifiers();
+        return key == QString(QChar(8)) || key == "k";
+    };
+    QTest::keyClick(&list, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(seen, Qt::ControlModifier);
+    QTest::keyClick(&list, 'k');
+    EXPECT_FALSE(list.IsEditing());
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_TRUE(list.IsEditing());
+    EXPECT_EQ(owner.keys, (QStringList{QString(QChar(8)), "k", QString(QChar(13))}));
+}
+
+TEST_F(ToDoListBoxTest, EscapeAfterEditingACompletedTitleRaisesNothing)
+{
+    load({{"open", "0"}, {"done", "1", std::nullopt, true}});
+    const HTMLTag::Ptr done = owner.items[1];
+    const QString completed = done->GetValue("completed", "");
+    showFocused();
+    click(textPoint(1));
+    ASSERT_EQ(list.ListIndex(), 1);
+    doubleClick(textPoint(1));
+    auto* editor = qobject_cast<QLineEdit*>(list.ActiveEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "done");
+    typeText("xyz");
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_TRUE(owner.titleChanges.empty());
+    EXPECT_TRUE(owner.checkChanges.empty());
+    EXPECT_EQ(done->GetValue("completed", ""), completed);
+    EXPECT_EQ(done->GetValue("title", ""), "done");
+    EXPECT_EQ(list.Cell(1), "done");
+    EXPECT_TRUE(list.CellCheck(1));
+    EXPECT_EQ(list.ListIndex(), -1);
+
+    // The next tick is still a tick.
+    click(checkPoint(0));
+    ASSERT_EQ(owner.checkChanges.size(), 1u);
+    EXPECT_EQ(owner.checkChanges[0].first, owner.items[0]);
+    EXPECT_TRUE(owner.checkChanges[0].second);
+}
+
+TEST_F(ToDoListBoxTest, TitleEditsCommitAsTitlesEvenFromAnEmptyTitle)
+{
+    load({{"", "0", std::nullopt, true}, {"b", "1"}});
+    const HTMLTag::Ptr first = owner.items[0];
+    const QString completed = first->GetValue("completed", "");
+    showFocused();
+    click(textPoint(0));
+    doubleClick(textPoint(0));
+    ASSERT_TRUE(list.IsEditing());
+    typeText("milk");
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_EQ(owner.titleChanges.size(), 1u);
+    EXPECT_EQ(owner.titleChanges[0].first, first);
+    EXPECT_EQ(owner.titleChanges[0].second, "milk");
+    EXPECT_TRUE(owner.checkChanges.empty());
+    EXPECT_EQ(first->GetValue("completed", ""), completed);
+    EXPECT_EQ(list.Cell(0), "milk");
+    // After a committed title edit no control has the focus.
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+TEST_F(ToDoListBoxTest, ClickOnACheckBoxTicksAndAClickOnTheTitleDoesNot)
+{
+    load({{"a", "0"}, {"b", "1", std::nullopt, true}});
+    showFocused();
+    click(textPoint(0));
+    EXPECT_TRUE(owner.checkChanges.empty());
+    click(checkPoint(0));
+    click(checkPoint(1));
+    ASSERT_EQ(owner.checkChanges.size(), 2u);
+    EXPECT_EQ(owner.checkChanges[0], std::make_pair(owner.items[0], true));
+    EXPECT_EQ(owner.checkChanges[1], std::make_pair(owner.items[1], false));
+    EXPECT_TRUE(list.CellCheck(0));
+    EXPECT_FALSE(list.CellCheck(1));
+    EXPECT_TRUE(owner.titleChanges.empty());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+TEST_F(ToDoListBoxTest, TabCommitsThenAsksForGetInfoOnTheMemo)
+{
+    struct FakeInfo : InfoWindowLink {
+        QWidget widget;
+        int memo = 0;
+        std::vector<HTMLTag::Ptr> shown;
+        void setup(const HTMLTag::Ptr& item, ToDoListBox*) override { shown.push_back(item); }
+        void setMemoFieldForEditing() override { ++memo; }
+        void setDontFightClose(bool) override {}
+        QWidget* infoWidget() override { return &widget; }
+    } info;
+    InfoWindowLink::Accessor = [&info] { return &info; };
+    info.widget.show();
+    load({{"a", "0"}, {"b", "1"}});
+    list.notifyInfoWindowForChanges(&info);
+    showFocused();
+    click(textPoint(1));
+    ASSERT_FALSE(info.shown.empty());
+    EXPECT_EQ(info.shown.back(), owner.items[1]);
+    doubleClick(textPoint(1));
+    typeText("c");
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    ASSERT_EQ(owner.titleChanges.size(), 1u);
+    EXPECT_EQ(owner.titleChanges[0].second, "c");
+    EXPECT_EQ(owner.menuActions, QStringList{"Get Info..."});
+    EXPECT_EQ(info.memo, 1);
+    // Selecting the new-item row shows no item; a closed info window is no longer driven.
+    list.SetListIndex(2);
+    EXPECT_EQ(info.shown.back(), nullptr);
+    const size_t before = info.shown.size();
+    info.widget.hide();
+    list.SetListIndex(0);
+    EXPECT_EQ(info.shown.size(), before);
+}
+
+TEST_F(ToDoListBoxTest, DoubleClickAwayFromTheSelectedRowDoesNothing)
+{
+    load({{"a"}});
+    showFocused();
+    doubleClick(QPoint(100, 380));  // below the rows, nothing selected
+    EXPECT_FALSE(list.IsEditing());
+    click(textPoint(0));
+    doubleClick(QPoint(100, 380));
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_TRUE(owner.titleChanges.empty());
+}
+
+// --- drag reordering, selection and deletion --------------------------------------------------
+
+struct DragCase {
+    const char* name;
+    int from, to;
+    int32_t label;
+    QStringList order;
+};
+
+TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
+{
+    const std::vector<DragCase> cases = {
+        {"fourth to the top", 3, 0, 0, {"D", "A", "B", "C", "E", "F"}},
+        {"first onto the third", 0, 2, 0, {"B", "C", "A", "D", "E", "F"}},
+        {"fourth to the top under a label", 3, 0, 9, {"D", "A", "B", "C", "E", "F"}},
+        {"last item to the second", 5, 1, 0, {"A", "F", "B", "C", "D", "E"}},
+        {"onto its own place", 2, 2, 0, {"A", "B", "C", "D", "E", "F"}},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Sparse numbers in both attributes, so renumbering shows.
+        std::vector<Spec> specs;
+        for (int i = 0; i < 6; ++i)
+            specs.push_back({QString(QChar('A' + i)), QString::number(i * 10), QString::number(i * 10)});
+        load(specs, c.label);
+        showFocused();
+        // Onto its own place: leave the row and come back.
+        drag(textPoint(c.from), textPoint(c.to), textPoint(c.from + 1));
+        EXPECT_EQ(Titles(list), c.order);
+        EXPECT_EQ(beeps, 0);
+        const char* changed = c.label == 0 ? "priority" : "locpriority";
+        const char* kept = c.label == 0 ? "locpriority" : "priority";
+        for (int i = 0; i < 6; ++i) {
+            const HTMLTag::Ptr item = list.getObjectAtIndex(i);
+            EXPECT_EQ(item->GetValue(changed, ""), QString::number(i)) << i;
+            EXPECT_EQ(item->GetValue(kept, ""), QString::number((item->GetValue("title", "")[0].unicode() - 'A') * 10));
+        }
+        EXPECT_EQ(list.ListCount(), 7);
+        EXPECT_EQ(list.getObjectAtIndex(6), nullptr);
+        // The next reload shows the same order.
+        list.reload();
+        EXPECT_EQ(Titles(list), c.order);
+    }
+}
+
+TEST_F(ToDoListBoxTest, DragKeepsTheRowsCheckStateAndRecord)
+{
+    load({{"A", "0"}, {"B", "1"}, {"C", "2", std::nullopt, true}});
+    const HTMLTag::Ptr c = owner.items[2];
+    showFocused();
+    drag(textPoint(2), textPoint(0));
+    EXPECT_EQ(list.getObjectAtIndex(0), c);
+    EXPECT_TRUE(list.CellCheck(0));
+    EXPECT_FALSE(list.CellCheck(1));
+    EXPECT_TRUE(owner.checkChanges.empty());
+}
+
+TEST_F(ToDoListBoxTest, DropOnOrBelowTheNewItemRowBeepsAndChangesNothing)
+{
+    load({{"A", "5"}, {"B", "6"}, {"C", "7"}});
+    showFocused();
+    const QStringList before = Titles(list);
+    drag(textPoint(1), textPoint(3));  // the new-item row
+    EXPECT_EQ(beeps, 1);
+    drag(textPoint(0), QPoint(100, 390));  // below every row
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(Titles(list), before);
+    EXPECT_EQ(list.ListCount(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(owner.items[size_t(i)]->GetValue("priority", ""), QString::number(5 + i));
+
+    // A drag that starts on no row or on the new-item row moves nothing and does not beep.
+    drag(QPoint(100, 390), textPoint(0));
+    EXPECT_EQ(Titles(list), before);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(owner.items[0]->GetValue("priority", ""), "5");
+}
+
+TEST_F(ToDoListBoxTest, MarkSelectedAsDeletedMarksOnlyTheSelectedItem)
+{
+    load({{"A", "0"}, {"B", "1"}, {"C", "2"}});
+    list.markSelectedAsDeleted();
+    list.SetListIndex(3);
+    EXPECT_EQ(list.GetSelCount(), 0);
+    list.markSelectedAsDeleted();
+    for (const auto& item : owner.items)
+        EXPECT_FALSE(item->MarkAsDeleted);
+    list.SetListIndex(1);
+    EXPECT_EQ(list.GetSelCount(), 1);
+    list.markSelectedAsDeleted();
+    EXPECT_FALSE(owner.items[0]->MarkAsDeleted);
+    EXPECT_TRUE(owner.items[1]->MarkAsDeleted);
+    EXPECT_FALSE(owner.items[2]->MarkAsDeleted);
+}
+
+TEST_F(ToDoListBoxTest, MouseOverIsRaisedOncePerItemRow)
+{
+    load({{"A", "0"}, {"B", "1"}});
+    std::vector<HTMLTag::Ptr> over;
+    list.MouseOver = [&](const HTMLTag::Ptr& item) { over.push_back(item); };
+    showFocused();
+    list.setToolTip("tip");
+    mouse(QEvent::MouseMove, textPoint(0), Qt::NoButton);
+    mouse(QEvent::MouseMove, textPoint(0) + QPoint(5, 1), Qt::NoButton);
+    mouse(QEvent::MouseMove, textPoint(1), Qt::NoButton);
+    EXPECT_EQ(over, (std::vector<HTMLTag::Ptr>{owner.items[0], owner.items[1]}));
+    mouse(QEvent::MouseMove, textPoint(2), Qt::NoButton);
+    EXPECT_EQ(list.HelpTag(), QString());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&list, &leave);
+    mouse(QEvent::MouseMove, textPoint(1), Qt::NoButton);
+    EXPECT_EQ(over.size(), 3u);
+}
+
+// --- painting ---------------------------------------------------------------------------------
+
+TEST_F(ToDoListBoxTest, PaintsTheLabelBarAndThePrompt)
+{
+    auto countColour = [](const QImage& img, QColor colour) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == colour;
+        return n;
+    };
+    load({{"labelled", "0", std::nullopt, false, "1001"}, {"plain", "1"}});
+    list.show();
+    const QImage img = list.viewport()->grab().toImage();
+    const QRect row0 = list.visualRect(list.model()->index(0, 0));
+    const QRect row1 = list.visualRect(list.model()->index(1, 0));
+    const QRect row2 = list.visualRect(list.model()->index(2, 0));
+    EXPECT_GT(countColour(img.copy(row0), QColor(255, 0, 0)), 100);
+    EXPECT_EQ(countColour(img.copy(row1), QColor(255, 0, 0)), 0);
+    EXPECT_GT(countColour(img.copy(row2), QColor(150, 150, 150)), 10);
+    EXPECT_EQ(countColour(img.copy(row2), QColor(255, 0, 0)), 0);
+}
+
+}
