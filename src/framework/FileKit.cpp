@@ -104,7 +104,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
         return false;
     if (existed)
         out.setPermissions(QFileInfo(path).permissions());
-    if (out.write(bytes) != bytes.size()) {
+    // A short write (disk full, file size limit) is not an error to QSaveFile, which would
+    // then put the truncated file in place: check what reached the disk.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
         out.cancelWriting();
         return false;
     }

@@ -1,0 +1,266 @@
+#include "AppTestKit.h"
+
+#include "document/FileTypes.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace AppTestKit;
+
+namespace {
+
+const QByteArray kTwoItems =
+    "<document_properties label=\"0\" title=\"Errands\">"
+    "<list lastrefnum=\"1002\">"
+    "<listitem refnum=\"1001\" title=\"Buy milk\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"1\" locpriority=\"0\">"
+    "<listitem refnum=\"1002\" title=\"Call mum\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "</list>"
+    "<labels lastrefnum=\"1001\">"
+    "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\">"
+    "</labels>";
+
+class AppObjectTest : public AppTest {};
+
+}
+
+TEST_F(AppObjectTest, StartUpMakesOneApplicationWithTheSharedMenuBar)
+{
+    class App* app = App();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(App(), app);
+    EXPECT_EQ(app->MenuBar, MainMenu());
+    EXPECT_EQ(app->Preferences, nullptr) << "the preferences open with the first document";
+    ASSERT_NE(FileTypes::pTavlinPortableDocument, nullptr);
+    EXPECT_EQ(FileTypes::pTavlinPortableDocument->macType, QStringLiteral("TvPD"));
+    EXPECT_EQ(FileTypes::pTavlinPortableDocument->macCreator, QStringLiteral("Tvln"));
+    for (const char* name : {"AppleAbout", "HelpTavlinHelp", "HelpVisitMorvantaSoftware",
+                             "HelpProvideFeedback", "HelpCheckForUpdates"})
+        EXPECT_TRUE(app->HasMenuHandler(QString::fromLatin1(name))) << name;
+    ASSERT_NE(FileClose(), nullptr);
+    EXPECT_EQ(FileClose(), FileClose());
+    EXPECT_EQ(FileClose(), MainMenu()->Child(QStringLiteral("FileClose")));
+}
+
+TEST_F(AppObjectTest, ShutdownReleasesTheModuleObjects)
+{
+    Startup::Shutdown();
+    EXPECT_EQ(App(), nullptr);
+    EXPECT_EQ(FileTypes::pTavlinPortableDocument, nullptr);
+    EXPECT_EQ(FileClose(), nullptr);
+    Startup::Run(); // for the fixture's own shutdown
+}
+
+TEST_F(AppObjectTest, FirstStartCreatesTheDefaultDocumentByteForByte)
+{
+    ASSERT_FALSE(QFileInfo::exists(defaultDocument()));
+    App()->Event_NewDocument();
+    const QList<BasicListWindow*> windows = MainWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("My Tavlin List"));
+    EXPECT_EQ(TestKit::readBytes(defaultDocument()), DefaultDocumentBytes());
+    ASSERT_NE(App()->Preferences, nullptr);
+    EXPECT_EQ(App()->Preferences->File(), preferencesFile());
+    EXPECT_EQ(Rows(windows[0]->MainList), QStringList{QString()}) << "only the new-item row";
+    EXPECT_EQ(windows[0]->SelectLabel->count(), 3);
+    EXPECT_EQ(windows[0]->SelectLabel->currentText(), QStringLiteral("All Labels"));
+}
+
+TEST_F(AppObjectTest, NextStartOpensTheDefaultDocumentInsteadOfCreatingIt)
+{
+    ASSERT_TRUE(QDir().mkpath(documents()));
+    ASSERT_TRUE(TestKit::writeBytes(defaultDocument(), Header() + kTwoItems));
+    App()->Event_NewDocument();
+    const QList<BasicListWindow*> windows = MainWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("Errands"));
+    EXPECT_EQ(Rows(windows[0]->MainList),
+              (QStringList{QStringLiteral("Call mum"), QStringLiteral("Buy milk"), QString()}));
+}
+
+TEST_F(AppObjectTest, ADocumentWithoutTheSignatureIsReportedAndLeftByteIdentical)
+{
+    const QByteArray bytes = QByteArray(128, ' ') + kTwoItems;
+    const QString file = path(QStringLiteral("broken.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, bytes));
+    ModalAnswerer answerer;
+    App()->Event_OpenDocument(file);
+    Settle();
+    EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("There was a problem opening the selected document.")});
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_EQ(TestKit::readBytes(file), bytes);
+}
+
+TEST_F(AppObjectTest, ABrokenDefaultDocumentIsReportedAsNotOpenedAndLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(documents()));
+    const QByteArray bytes("not a document at all");
+    ASSERT_TRUE(TestKit::writeBytes(defaultDocument(), bytes));
+    ModalAnswerer answerer;
+    App()->Event_NewDocument();
+    Settle();
+    EXPECT_EQ(answerer.texts(), QStringList{App::OpenDocumentFailedText()});
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_EQ(TestKit::readBytes(defaultDocument()), bytes);
+}
+
+TEST_F(AppObjectTest, ADefaultDocumentThatCannotBeCreatedIsReported)
+{
+    // The documents "folder" is a file, so nothing can be written inside it.
+    ASSERT_TRUE(TestKit::writeBytes(documents(), "in the way"));
+    ModalAnswerer answerer;
+    App()->Event_NewDocument();
+    Settle();
+    EXPECT_EQ(answerer.texts(), QStringList{App::NewDocumentFailedText()});
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_EQ(TestKit::readBytes(documents()), QByteArray("in the way"));
+}
+
+TEST_F(AppObjectTest, OpeningAFileThatIsOpenBringsItsWindowForward)
+{
+    BasicListWindow* first = openDocument(QStringLiteral("errands.tavlin"), kTwoItems);
+    ASSERT_NE(first, nullptr);
+    // The same file under another spelling of its path.
+    App()->Event_OpenDocument(path(QStringLiteral("./errands.tavlin")));
+    App()->Event_OpenDocument(QDir(mDir.path()).filePath(QStringLiteral("x/../errands.tavlin")));
+    EXPECT_EQ(MainWindows(), QList<BasicListWindow*>{first});
+}
+
+TEST_F(AppObjectTest, EachFileOpensInAWindowOfItsOwn)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), kTwoItems);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a->Document, b->Document);
+    EXPECT_EQ(MainWindows().size(), 2);
+}
+
+TEST_F(AppObjectTest, ThePreferencesAreOpenedOnceForAllDocuments)
+{
+    openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    RPreferences* store = App()->Preferences.get();
+    ASSERT_NE(store, nullptr);
+    openDocument(QStringLiteral("b.tavlin"), kTwoItems);
+    EXPECT_EQ(App()->Preferences.get(), store);
+}
+
+TEST_F(AppObjectTest, DeactivatingCommitsThePreferencesOnceThereAreAny)
+{
+    App()->Event_Deactivate(); // no store yet: nothing happens
+    EXPECT_FALSE(QFileInfo::exists(preferencesFile()));
+    openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    App()->Event_Deactivate();
+    EXPECT_TRUE(QFileInfo::exists(preferencesFile()));
+}
+
+TEST_F(AppObjectTest, TheReopenEventOpensTheDefaultDocumentOnlyWithNoWindowOpen)
+{
+    EXPECT_FALSE(App()->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("odoc")));
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_FALSE(App()->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")));
+    ASSERT_EQ(MainWindows().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(defaultDocument()));
+    EXPECT_FALSE(App()->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")));
+    EXPECT_EQ(MainWindows().size(), 1);
+}
+
+TEST_F(AppObjectTest, HelpMenuPagesOpenOnTheMakersSiteOnly)
+{
+    ASSERT_TRUE(App()->_HelpVisitMorvantaSoftware_Action());
+    ASSERT_TRUE(App()->_HelpProvideFeedback_Action());
+    EXPECT_EQ(mOpened, (QList<QUrl>{QUrl(QStringLiteral("https://www.morvanta.com/")),
+                                    QUrl(QStringLiteral("https://www.morvanta.com/tavlin/feedback.html"))}));
+
+    mOpened.clear();
+    MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:8080")));
+    ASSERT_TRUE(App()->_HelpProvideFeedback_Action());
+    EXPECT_EQ(mOpened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080/tavlin/feedback.html"))});
+
+    // Addresses that are not web pages of a host are refused as the site.
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.com"}) {
+        MakerSite::SetHome(QUrl(QString::fromLatin1(bad)));
+        EXPECT_EQ(MakerSite::Home().host(), QStringLiteral("127.0.0.1")) << bad;
+    }
+    EXPECT_TRUE(MakerSite::IsMakerURL(QUrl(QStringLiteral("https://127.0.0.1/x"))));
+    EXPECT_FALSE(MakerSite::IsMakerURL(QUrl(QStringLiteral("https://evil.example/x"))));
+    EXPECT_FALSE(MakerSite::IsMakerURL(QUrl(QStringLiteral("file://127.0.0.1/etc/passwd"))));
+    EXPECT_FALSE(MakerSite::Open(QUrl(QStringLiteral("https://evil.example/"))));
+}
+
+TEST_F(AppObjectTest, HelpCommandsRunWithoutAnyWindow)
+{
+    for (const char* name : {"HelpVisitMorvantaSoftware", "HelpProvideFeedback", "AppleAbout",
+                             "HelpTavlinHelp", "HelpCheckForUpdates"})
+        EXPECT_TRUE(MainMenu()->Dispatch(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(mOpened.size(), 2);
+}
+
+TEST_F(AppObjectTest, QuitClosesEveryWindowThroughItsCloseSteps)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), kTwoItems);
+    ASSERT_TRUE(a && b);
+    a->MainList->SetListIndex(0);
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("FileQuit")));
+    Settle();
+    EXPECT_TRUE(MainWindows().isEmpty());
+    // Each close stored the window rectangle, so each document was written.
+    for (const char* name : {"a.tavlin", "b.tavlin"})
+        EXPECT_TRUE(TestKit::readBytes(path(QString::fromLatin1(name))).contains("BasicListWindow=\""))
+            << name;
+    EXPECT_TRUE(QFileInfo::exists(preferencesFile()));
+}
+
+TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    ASSERT_NE(a, nullptr);
+    a->Document->createNewListItem(QStringLiteral("Written on SIGTERM"));
+    App::InstallTerminationHandlers();
+    ::raise(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(MainWindows().isEmpty(), 2000);
+    App::RemoveTerminationHandlers();
+    Settle();
+    EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written on SIGTERM"));
+}
+
+TEST_F(AppObjectTest, ASessionEndClosesEveryWindow)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    ASSERT_NE(a, nullptr);
+    a->Document->createNewListItem(QStringLiteral("Written at session end"));
+    // The event loop is ending (aboutToQuit): what is still open is closed and saved.
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    Settle();
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written at session end"));
+}
+
+TEST_F(AppObjectTest, AFailedSaveAtCloseIsReportedAndTheOldFileStays)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    ASSERT_NE(a, nullptr);
+    const QByteArray before = TestKit::readBytes(path(QStringLiteral("a.tavlin")));
+    a->Document->createNewListItem(QStringLiteral("cannot be written"));
+
+    // No file may grow beyond a few bytes while the window closes.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    ModalAnswerer answerer;
+    a->close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    Settle();
+
+    ASSERT_EQ(answerer.texts().size(), 1);
+    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("could not be saved")));
+    EXPECT_EQ(TestKit::readBytes(path(QStringLiteral("a.tavlin"))), before);
+}
