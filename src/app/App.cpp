@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileOpenEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -50,7 +51,20 @@ App::App()
                 &App::onApplicationStateChanged);
         connect(guiApp, &QGuiApplication::commitDataRequest, this, &App::onSessionEnd);
         connect(guiApp, &QCoreApplication::aboutToQuit, this, &App::onSessionEnd);
+        guiApp->installEventFilter(this);
     }
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::FileOpen) {
+        const QString file = static_cast<QFileOpenEvent*>(event)->file();
+        if (!file.isEmpty()) {
+            Event_OpenDocument(file);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 App::~App()

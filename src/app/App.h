@@ -61,6 +61,10 @@ public:
     static QString OpenDocumentFailedText();
     static QString PreferencesFailedText();
 
+protected:
+    // A file handed over by the system while running (QFileOpenEvent) opens like any other.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showMessage(const QString& text);
     void onApplicationStateChanged(Qt::ApplicationState state);
