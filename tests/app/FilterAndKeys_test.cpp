@@ -1,0 +1,314 @@
+#include "AppTestKit.h"
+
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace AppTestKit;
+
+namespace {
+
+const QByteArray kList =
+    "<document_properties label=\"0\" title=\"Filter\" completed=\"false\">"
+    "<list lastrefnum=\"1004\">"
+    "<listitem refnum=\"1001\" title=\"Bread\" label=\"1002\" memo=\"rye\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"1\">"
+    "<listitem refnum=\"1002\" title=\"Dentist\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"1\" locpriority=\"0\">"
+    "<listitem refnum=\"1003\" title=\"Butter\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"2\" locpriority=\"0\">"
+    "<listitem refnum=\"1004\" title=\"Brew beer\" label=\"1003\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"2010-3-9\" priority=\"3\" locpriority=\"0\">"
+    "</list>"
+    "<labels lastrefnum=\"1003\">"
+    "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+    "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
+    "<labelitem title=\"Salt & Pepper\" refnum=\"1003\" color=\"&h00FABEBE\">"
+    "</labels>";
+
+class FilterAndKeysTest : public AppTest {
+protected:
+    BasicListWindow* open(QByteArray body = kList)
+    {
+        w = openDocument(QStringLiteral("filter.tavlin"), body);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        activate(w);
+        // Count the reloads: each one asks the window for the number of rows once.
+        auto count = w->MainList->ObjectNumberOfObjects;
+        w->MainList->ObjectNumberOfObjects = [this, count] {
+            ++reloads;
+            return count();
+        };
+        return w;
+    }
+    QLineEdit* field() const { return w->SelectLabel->lineEdit(); }
+
+    BasicListWindow* w = nullptr;
+    int reloads = 0;
+};
+
+QStringList itemTexts(QMenu& menu)
+{
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+QAction* actionWithText(QMenu& menu, const QString& text)
+{
+    for (QAction* a : menu.actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+}
+
+TEST_F(FilterAndKeysTest, TheFilterRowsAreAllLabelsAndOneRowPerLabel)
+{
+    ASSERT_TRUE(open());
+    QStringList rows;
+    for (int i = 0; i < w->SelectLabel->count(); ++i)
+        rows << w->SelectLabel->itemText(i);
+    EXPECT_EQ(rows, (QStringList{"All Labels", "Personal To-Do", "Shopping", "Salt & Pepper"}));
+    EXPECT_EQ(w->SelectLabelTag(0), nullptr);
+    EXPECT_EQ(w->SelectLabelTag(2), w->Document->getLabelList().at(1));
+    for (const LabelListItem::Ptr& label : w->Document->getLabelList())
+        EXPECT_EQ(label->Target, static_cast<DocumentOwner*>(w));
+}
+
+TEST_F(FilterAndKeysTest, ChoosingARowStoresTheFilterAndShowsItsItems)
+{
+    ASSERT_TRUE(open());
+    reloads = 0;
+    w->SelectLabel->setCurrentIndex(2);
+    EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Butter", "Bread", QString()}));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FALSE(w->ReloadTimer->isActive()) << "no search reload follows a chosen row";
+    QTest::qWait(400);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(FilterAndKeysTest, TypingSearchesOnce300msAfterTheLastKey)
+{
+    ASSERT_TRUE(open());
+    w->SelectLabel->setFocus();
+    field()->selectAll();
+    reloads = 0;
+    QTest::keyClicks(field(), QStringLiteral("BR"));
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(w->ReloadTimer->isActive());
+    QTest::qWait(200);
+    QTest::keyClicks(field(), QStringLiteral("e"));
+    QTest::qWait(200);
+    EXPECT_EQ(reloads, 0) << "each key restarts the count";
+    QTRY_COMPARE_WITH_TIMEOUT(reloads, 1, 1000);
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "completed items stay hidden";
+    EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0")) << "searching keeps the filter";
+    QTest::qWait(400);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(FilterAndKeysTest, ReturnSearchesAtOnceAndNothingFollows)
+{
+    ASSERT_TRUE(open());
+    w->SelectLabel->setFocus();
+    field()->selectAll();
+    QTest::keyClicks(field(), QStringLiteral("ry"));
+    reloads = 0;
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "the memo matches";
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("ry")) << "Return does not pick a row";
+    EXPECT_TRUE(w->mSelectLabelHasFocus);
+    QTest::qWait(400);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(FilterAndKeysTest, EscapeGoesBackToTheSelectedRow)
+{
+    ASSERT_TRUE(open());
+    w->SelectLabel->setCurrentIndex(2);
+    w->SelectLabel->setFocus();
+    field()->selectAll();
+    QTest::keyClicks(field(), QStringLiteral("dent"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Dentist", QString()}));
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Butter", "Bread", QString()}));
+    EXPECT_TRUE(w->mSelectLabelHasFocus);
+}
+
+TEST_F(FilterAndKeysTest, TheViewFollowsTheFieldText)
+{
+    ASSERT_TRUE(open());
+    struct Case {
+        int row;
+        const char* text;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {2, "Shopping", {"Butter", "Bread", ""}},
+        {2, "sHOPPING", {"Butter", "Bread", ""}},   // same text in another case: label view
+        // Cleared: every open item, in the order of the filter chosen last.
+        {2, "", {"Dentist", "Butter", "Bread", ""}},
+        {0, "all labels", {"Bread", "Dentist", "Butter", ""}},
+        {2, "Salt", {""}},                            // a label's name is no item value
+        {2, "Butter", {"Butter", ""}},
+    };
+    for (const Case& c : cases) {
+        w->SelectLabel->setCurrentIndex(c.row);
+        w->SelectLabel->setEditText(QString::fromLatin1(c.text));
+        w->MainList->reload();
+        EXPECT_EQ(Rows(w->MainList), c.rows) << c.text;
+    }
+}
+
+TEST_F(FilterAndKeysTest, ANewItemInASearchTakesTheFilterChosenLast)
+{
+    ASSERT_TRUE(open());
+    w->SelectLabel->setCurrentIndex(1);
+    w->SelectLabel->setEditText(QStringLiteral("Shopping"));
+    w->MainList->reload();
+    HTMLTag::Ptr item = w->MainList_ObjectForNewValue(QStringLiteral("Floss"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetValue("label", ""), QStringLiteral("1001"));
+    EXPECT_EQ(w->MainList_ProvideSelectedLabel(), 1001);
+}
+
+TEST_F(FilterAndKeysTest, AClickOnTheUnfocusedFieldOnlyFocusesIt)
+{
+    ASSERT_TRUE(open());
+    w->MainList->setFocus();
+    const int width = w->SelectLabel->width();
+    EXPECT_FALSE(w->SelectLabel_MouseDown(width - 20, 5)) << "the arrow part is the combo's";
+    EXPECT_FALSE(w->mSelectLabelHasFocus);
+    QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_TRUE(w->mSelectLabelHasFocus);
+    EXPECT_FALSE(w->SelectLabel_MouseDown(10, 5)) << "a focused field takes its clicks itself";
+}
+
+TEST_F(FilterAndKeysTest, StartTypingKeysMoveTheFocusToTheList)
+{
+    ASSERT_TRUE(open());
+    struct Case {
+        QString key;
+        bool moves;
+    };
+    const Case cases[] = {{"a", true}, {"Q", true}, {"7", true}, {"\\", true}, {"\"", true},
+                          {"<", true}, {" ", false}, {"`", false}, {"~", false}, {"\x01", false}};
+    for (const Case& c : cases) {
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        EXPECT_FALSE(w->Event_KeyDown(c.key));
+        EXPECT_EQ(w->MainList->hasFocus(), c.moves) << c.key.toStdString();
+    }
+}
+
+TEST_F(FilterAndKeysTest, SelectByTextIgnoresCaseAndTakesTheTopmostMatch)
+{
+    ASSERT_TRUE(open(QByteArray(kList).replace("Salt & Pepper", "All Labels")));
+    SearchableComboBox* box = w->SelectLabel;
+    box->selectByText(QStringLiteral("shopping"));
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
+    box->selectByText(QStringLiteral("all labels"));
+    EXPECT_EQ(box->currentIndex(), 0);
+    box->setEditText(QStringLiteral("typed"));
+    box->selectByText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(box->currentText(), QStringLiteral("typed"));
+    box->selectByText(QString());
+    EXPECT_EQ(box->currentText(), QStringLiteral("typed"));
+    // The selected row chosen again brings its text and its view back.
+    box->selectByText(QStringLiteral("ALL LABELS"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("All Labels"));
+    // A label selects itself in its window's filter.
+    w->Document->getLabelList().at(0)->DoAction();
+    EXPECT_EQ(box->currentIndex(), 1);
+}
+
+TEST_F(FilterAndKeysTest, BackspaceDeletesTheSelectedItem)
+{
+    ASSERT_TRUE(open());
+    w->MainList->setFocus();
+    {
+        ModalAnswerer answerer(QStringLiteral("Cancel"));
+        w->MainList->SetListIndex(0);
+        QTest::keyClick(w->MainList, Qt::Key_Backspace);
+        EXPECT_EQ(answerer.texts(), QStringList{BasicListWindow::DeleteConfirmationText()});
+        EXPECT_EQ(w->MainList->ListCount(), 4);
+        EXPECT_FALSE(w->MainList->IsEditing()) << "the key was taken";
+    }
+    {
+        ModalAnswerer answerer(QStringLiteral("Delete"));
+        // With Command (Control) held nothing is asked.
+        QTest::keyClick(w->MainList, Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_TRUE(answerer.texts().isEmpty());
+        EXPECT_EQ(Rows(w->MainList), (QStringList{"Dentist", "Butter", QString()}));
+        // No row, or the new-item row: nothing happens and nothing is asked.
+        w->MainList->SetListIndex(-1);
+        EXPECT_FALSE(w->MainList_KeyDown(QString(QChar(8))));
+        w->MainList->SetListIndex(w->MainList->ListCount() - 1);
+        EXPECT_FALSE(w->MainList_KeyDown(QString(QChar(8))));
+        EXPECT_TRUE(answerer.texts().isEmpty());
+    }
+}
+
+TEST_F(FilterAndKeysTest, TheContextualMenuOffersDeleteLabelsAndClear)
+{
+    ASSERT_TRUE(open());
+    QMenu menu;
+    EXPECT_FALSE(w->MainList_ConstructContextualMenu(&menu, 0, 0));
+    EXPECT_EQ(itemTexts(menu), (QStringList{"Delete Item...", "-", "Edit Labels...",
+                                            "     Personal To-Do", "     Shopping",
+                                            "     Salt && Pepper", "Clear Label"}));
+    BasicListWindow* bare = openDocument(QStringLiteral("bare.tavlin"),
+                                         "<document_properties label=\"0\"><list lastrefnum=\"1000\">"
+                                         "<labels lastrefnum=\"1000\"></labels>");
+    ASSERT_NE(bare, nullptr);
+    QMenu plain;
+    bare->MainList_ConstructContextualMenu(&plain, 0, 0);
+    EXPECT_EQ(itemTexts(plain), (QStringList{"Delete Item...", "-", "Edit Labels...", "Clear Label"}));
+}
+
+TEST_F(FilterAndKeysTest, ContextualChoicesLabelAndClearTheSelectedItem)
+{
+    ASSERT_TRUE(open());
+    w->SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
+    QMenu menu;
+    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    w->MainList->SetListIndex(0);
+    HTMLTag::Ptr butter = w->MainList->getObjectAtIndex(0);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "     Salt && Pepper")));
+    EXPECT_EQ(butter->GetValue("label", ""), QStringLiteral("1003"));
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "it leaves the view";
+
+    w->SelectLabel->setCurrentIndex(0);
+    w->MainList->SetListIndex(0);
+    HTMLTag::Ptr first = w->MainList->getObjectAtIndex(0);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
+    EXPECT_EQ(first->GetValue("label", ""), QStringLiteral("0"));
+    EXPECT_EQ(w->MainList->getObjectAtIndex(0), first) << "it keeps its place";
+    bool useColor = true;
+    w->MainList_ObjectColorForText(first, useColor);
+    EXPECT_FALSE(useColor);
+
+    // Nothing selected: nothing to change, and no alert for Delete Item....
+    ModalAnswerer answerer(QStringLiteral("Delete"));
+    w->MainList->SetListIndex(-1);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
+    EXPECT_TRUE(answerer.texts().isEmpty());
+    // With an item selected it asks, also with Control held.
+    w->MainList->SetListIndex(0);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
+    EXPECT_EQ(answerer.texts().size(), 1);
+    EXPECT_TRUE(first->MarkAsDeleted);
+    QAction other(QStringLiteral("Get Info..."));
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(&other));
+}
