@@ -146,6 +146,26 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
         EXPECT_EQ(useColor, bars[row].useColor) << row;
         EXPECT_FALSE(w->MainList->CellCheck(row));
     }
+    // What is painted: each labelled row carries its label's colour behind its title, and the
+    // row without a label carries none.
+    QCoreApplication::processEvents(); // the list lays its rows out on the event loop
+    const QImage painted = w->MainList->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = painted.devicePixelRatio();
+    auto rowHasColor = [&](int row, const QColor& color) {
+        const QRect r = w->MainList->visualRect(w->MainList->model()->index(row, 0));
+        const int y = int((r.top() + r.height() / 2) * ratio);
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixelColor(x, y) == color)
+                return true;
+        return false;
+    };
+    const QColor green(190, 250, 190), blue(190, 190, 250);
+    EXPECT_FALSE(rowHasColor(0, green) || rowHasColor(0, blue)) << "Dentist has no bar";
+    EXPECT_TRUE(rowHasColor(1, green));
+    EXPECT_TRUE(rowHasColor(2, blue));
+    EXPECT_FALSE(rowHasColor(2, green));
+    EXPECT_TRUE(rowHasColor(3, green));
+
     // A label number that names no label, or none at all, gives a black bar.
     auto loose = std::make_shared<HTMLTag>();
     for (const char* label : {"1099", ""}) {
