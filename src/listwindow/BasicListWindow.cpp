@@ -657,25 +657,25 @@ void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*)
 
 void BasicListWindow::MainToolbar_Open()
 {
-    struct ItemSpec {
+    struct ToolItem {
         const char* identifier;
         const char* label;
         const char* helpTag;
         QImage (*icon)();
     };
-    static const ItemSpec items[] = {
+    static const ToolItem items[] = {
         {"newitem", "New Item", "Add new item to the list.", &Pictures::newItemPic},
         {"getinfo", "Get Info", "View and edit memo.", &Pictures::InfoIcon},
         {"removeitem", "Delete Item", "Permanently delete selected items.", &Pictures::removeIcon},
         {"showlabels", "Edit Labels", "Show and edit labels.", &Pictures::labelsIcon},
         {"printlist", "Print List", "", &Pictures::printPic},
     };
-    for (const ItemSpec& spec : items) {
+    for (const ToolItem& tool : items) {
         auto item = std::make_unique<QZToolbarItem>();
-        item->identifier = QString::fromLatin1(spec.identifier);
-        item->setIcon(QZGraphics::PictureAndMask(spec.icon()));
-        item->Label = QString::fromLatin1(spec.label);
-        item->HelpTag = QString::fromLatin1(spec.helpTag);
+        item->identifier = QString::fromLatin1(tool.identifier);
+        item->setIcon(QZGraphics::PictureAndMask(tool.icon()));
+        item->Label = QString::fromLatin1(tool.label);
+        item->HelpTag = QString::fromLatin1(tool.helpTag);
         MainToolbar->AppendItem(std::move(item));
     }
     MainToolbar->SetupBorders(QStringLiteral("b"));
