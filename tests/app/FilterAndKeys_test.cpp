@@ -312,3 +312,17 @@ TEST_F(FilterAndKeysTest, ContextualChoicesLabelAndClearTheSelectedItem)
     QAction other(QStringLiteral("Get Info..."));
     EXPECT_TRUE(w->MainList_ContextualMenuAction(&other));
 }
+
+TEST_F(FilterAndKeysTest, TypedTextThatNamesARowStaysASearch)
+{
+    ASSERT_TRUE(open());
+    w->SelectLabel->setFocus();
+    field()->selectAll();
+    QTest::keyClicks(field(), QStringLiteral("Shopping"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    w->MainList->setFocus(); // the field loses the focus
+    EXPECT_EQ(w->SelectLabel->currentIndex(), 0);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0"));
+    EXPECT_EQ(Rows(w->MainList), QStringList{QString()}) << "no item value holds the text";
+}
