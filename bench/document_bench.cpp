@@ -1,0 +1,95 @@
+#include "BenchKit.h"
+
+#include "document/TavlinPortableFormat.h"
+#include "framework/FileKit.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A document file of n items under three labels (a quarter unlabelled, a fifth completed).
+QByteArray DocumentBytes(int n)
+{
+    const QByteArray signature = "<tavlinportableformat version=\"1.0\">";
+    QString text = QStringLiteral("<document_properties label=\"0\" title=\"Bench\">");
+    text += BenchKit::ItemStream(n);
+    text += QStringLiteral("<labels lastrefnum=\"1003\">"
+                           "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
+                           "<labelitem title=\"Work\" refnum=\"1003\" color=\"&h00FABEBE\">"
+                           "</labels>");
+    return signature + QByteArray(128 - signature.size(), ' ') + FileKit::EncodeFileText(text);
+}
+
+// A temporary folder holding the document file of n items.
+struct DocumentFile {
+    explicit DocumentFile(int n) : bytes(DocumentBytes(n))
+    {
+        path = dir.filePath(QStringLiteral("bench.tavlin"));
+        FileKit::WriteFileAtomically(path, bytes, QString());
+    }
+    std::shared_ptr<TavlinPortableFormat> load() const
+    {
+        auto doc = std::make_shared<TavlinPortableFormat>();
+        doc->initWithFile(path);
+        return doc;
+    }
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QString path;
+};
+
+void BM_DocumentLoad(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    for (auto _ : state) {
+        auto doc = file.load();
+        benchmark::DoNotOptimize(doc->getTavlinItemCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DocumentSave(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    auto doc = file.load();
+    for (auto _ : state) {
+        if (!doc->saveToFile())
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ItemsForLabel(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    auto doc = file.load();
+    for (auto _ : state) {
+        const auto items = doc->getTavlinItemsForLabel(1002, false);
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A text that few items hold, so every attribute of nearly every item is looked at.
+void BM_ItemsForSearch(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    auto doc = file.load();
+    const QString text = QStringLiteral("passport");
+    for (auto _ : state) {
+        const auto items = doc->getTavlinItemsForSearch(text, true);
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}
+
+BENCHMARK(BM_DocumentLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsForSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,538 @@
+#include "TavlinPortableFormat.h"
+
+#include "DocumentOwner.h"
+#include "FileTypes.h"
+#include "TavlinPortableFormatKeys.h"
+#include "framework/FileKit.h"
+#include "framework/NumberKit.h"
+#include "framework/TextKit.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qsizetype kHeaderSize = 128;
+const QString kListTag = QStringLiteral("list");
+const QString kListItemTag = QStringLiteral("listitem");
+const QString kLabelsTag = QStringLiteral("labels");
+const QString kLabelItemTag = QStringLiteral("labelitem");
+const QString kLastRefNum = QStringLiteral("lastrefnum");
+const QString kRefNum = QStringLiteral("refnum");
+const QString kLabel = QStringLiteral("label");
+const QString kCompleted = QStringLiteral("completed");
+const QString kTitle = QStringLiteral("title");
+
+HTMLTag::Ptr newElement(const QString& name)
+{
+    auto tag = std::make_shared<HTMLTag>();
+    tag->SetTagName(name);
+    return tag;
+}
+
+// An empty container counting from 1000, as in a new document.
+HTMLTag::Ptr newContainer(const QString& name)
+{
+    HTMLTag::Ptr tag = newElement(name);
+    tag->SetValue(kLastRefNum, QStringLiteral("1000"));
+    return tag;
+}
+
+// The container read from the file becomes the current one. Records that came before any
+// container went into a stand-in, whose records the real container takes over.
+void takeContainer(HTMLTag::Ptr& current, bool& standIn, const HTMLTag::Ptr& read)
+{
+    if (standIn && current) {
+        for (const HTMLTag::Ptr& child : current->Children())
+            read->AddTag(child);
+    }
+    current = read;
+    standIn = false;
+}
+
+// One more than the larger of the container's counter and its largest reference number, so
+// a damaged counter never hands out a number in use; the counter is moved on to it.
+int32_t nextRefNum(HTMLTag& container)
+{
+    int32_t top = NumberKit::IntVal(container.GetValue(kLastRefNum, QString()));
+    for (const HTMLTag::Ptr& child : container.Children())
+        top = std::max(top, NumberKit::IntVal(child->GetValue(kRefNum, QString())));
+    const int32_t next = top < std::numeric_limits<int32_t>::max() ? top + 1 : top;
+    container.SetValue(kLastRefNum, QString::number(next));
+    return next;
+}
+
+// The queries touch every attribute of every item, so they read an item's attribute lists by
+// index instead of looking each name up again through GetValue. Names match as GetValue
+// matches them (trimmed, letter case ignored).
+struct AttributeLists : HTMLTag {
+    static constexpr QStringList HTMLTag::*names = &AttributeLists::mAttribute;
+    static constexpr QStringList HTMLTag::*values = &AttributeLists::mAttValue;
+};
+
+bool nameMatches(const QString& stored, const QString& wanted)
+{
+    // Names of other lengths are passed over without reading them: equal texts ignoring case
+    // have equal lengths, and trimming only makes a name shorter.
+    if (stored.size() < wanted.size())
+        return false;
+    return stored.size() == wanted.size() ? TextKit::EqualsCI(stored, wanted)
+                                          : TextKit::EqualsCI(stored.trimmed(), wanted);
+}
+
+// The index of the first attribute of that name; -1 when there is none.
+qsizetype attributeIndex(const HTMLTag& tag, const QString& name, qsizetype before = -1)
+{
+    const QStringList& names = tag.*AttributeLists::names;
+    const qsizetype end = before < 0 ? names.size() : before;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (nameMatches(names[i], name))
+            return i;
+    }
+    return -1;
+}
+
+// The value GetValue gives, or the empty text when there is no such attribute.
+QString attributeValue(const HTMLTag& tag, const QString& name)
+{
+    const qsizetype i = attributeIndex(tag, name);
+    return i < 0 ? QString() : HTMLTag::decodeValue((tag.*AttributeLists::values)[i]);
+}
+
+bool isCompleted(const HTMLTag& item)
+{
+    // Escapes never make a value empty or non-empty, so the stored form tells.
+    const qsizetype i = attributeIndex(item, kCompleted);
+    return i >= 0 && !(item.*AttributeLists::values)[i].isEmpty();
+}
+
+// A search text, matched ignoring letter case as QString's case-insensitive search matches.
+// Values are searched as they are stored (escaped) where that gives the same answer, so most
+// of them are never decoded.
+class SearchText {
+public:
+    explicit SearchText(const QString& text) : mText(text)
+    {
+        mFolded.reserve(text.size());
+        for (const QChar ch : text) {
+            mFolded.append(QChar(fold(ch.unicode())));
+            mPlain = mPlain && !isEscaped(ch);
+            mAstral = mAstral || ch.isSurrogate();
+        }
+    }
+
+    bool isEmpty() const { return mText.isEmpty(); }
+
+    // Whether the value, as decodeValue gives it from its stored form, holds the text.
+    bool foundInStored(const QString& stored) const
+    {
+        // Decoding and case folding never lengthen a text, so a shorter value is passed over
+        // without reading it (in a long list, reading is what the search waits for).
+        if (stored.size() < mText.size())
+            return false;
+        if (!stored.contains(u'%'))
+            return foundIn(stored);
+        // Decoding only puts escaped characters in place of their codes, so a text without
+        // such characters is found in the decoded value only where it stands in the stored one.
+        if (mPlain && !foundIn(stored))
+            return false;
+        return foundIn(HTMLTag::decodeValue(stored));
+    }
+
+private:
+    static bool isEscaped(QChar ch)
+    {
+        return ch == u'\r' || ch == u'"' || ch == u'<' || ch == u'>';
+    }
+
+    static char16_t fold(char16_t c)
+    {
+        if (c < 128)
+            return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        return char16_t(QChar::toCaseFolded(char32_t(c)));
+    }
+
+    bool foundIn(QStringView haystack) const
+    {
+        const qsizetype n = mFolded.size();
+        if (n == 0)
+            return true;
+        const char16_t* needle = reinterpret_cast<const char16_t*>(mFolded.constData());
+        const char16_t* h = haystack.utf16();
+        const qsizetype last = haystack.size() - n;
+        for (qsizetype i = 0; i <= last; ++i) {
+            if (fold(h[i]) != needle[0])
+                continue;
+            qsizetype k = 1;
+            while (k < n && fold(h[i + k]) == needle[k])
+                ++k;
+            if (k == n)
+                return true;
+        }
+        // Letters outside the basic plane fold as pairs of code units, which the loop above
+        // compares unfolded; the library's search handles them.
+        return mAstral && haystack.contains(mText, Qt::CaseInsensitive);
+    }
+
+    QString mText;
+    QString mFolded;
+    bool mPlain = true;
+    bool mAstral = false;
+};
+
+// Whether an attribute value of the item, as GetValue gives it for that attribute's name,
+// holds the text.
+bool anyValueHolds(const HTMLTag& item, const SearchText& text)
+{
+    const QStringList& names = item.*AttributeLists::names;
+    const QStringList& values = item.*AttributeLists::values;
+    if (text.isEmpty())
+        return !names.isEmpty();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        // A later attribute that repeats an earlier name is read through the earlier one,
+        // which has been looked at already.
+        if (text.foundInStored(values[i]) && attributeIndex(item, names[i].trimmed(), i) < 0)
+            return true;
+    }
+    return false;
+}
+
+}
+
+TavlinPortableFormat::TavlinPortableFormat()
+{
+    SetTagName(QStringLiteral("document_properties"));
+}
+
+TavlinPortableFormat::~TavlinPortableFormat() = default;
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+bool TavlinPortableFormat::initWithFile(const QString& path)
+{
+    mFile = path;
+    QByteArray bytes;
+    if (!FileKit::ReadWholeFile(path, bytes))
+        return false;
+    const QByteArray head = bytes.left(kHeaderSize).toLower();
+    if (!head.contains(documentSignature().toLatin1().toLower()))
+        return false;
+    // The records start after the header wherever the signature stood; a shorter file has none.
+    const QString text =
+        bytes.size() > kHeaderSize ? FileKit::DecodeFileText(bytes.mid(kHeaderSize)) : QString();
+    ParseDocument(text);
+    return true;
+}
+
+bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& tag)
+{
+    const QString name = tag->GetTagName();
+    if (TextKit::EqualsCI(name, kListTag)) {
+        takeContainer(mTavlinList, mListStandIn, tag);
+    } else if (TextKit::EqualsCI(name, kListItemTag)) {
+        if (!mTavlinList) {
+            mTavlinList = newContainer(kListTag);
+            mListStandIn = true;
+        }
+        mTavlinList->AddTag(tag);
+    } else if (TextKit::EqualsCI(name, kLabelsTag)) {
+        takeContainer(mLabelList, mLabelsStandIn, tag);
+    } else if (TextKit::EqualsCI(name, kLabelItemTag)) {
+        if (!mLabelList) {
+            mLabelList = newContainer(kLabelsTag);
+            mLabelsStandIn = true;
+        }
+        installLabelListMenuItem(tag);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TavlinPortableFormat::Event_FinishParseDocument()
+{
+    // Every later operation works on both containers: a file without one gets an empty one.
+    if (!mTavlinList)
+        mTavlinList = newContainer(kListTag);
+    if (!mLabelList)
+        mLabelList = newContainer(kLabelsTag);
+    mListStandIn = false;
+    mLabelsStandIn = false;
+    if (Owner)
+        Owner->reloadMainList();
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+QString TavlinPortableFormat::documentSignature() const
+{
+    return QStringLiteral("<tavlinportableformat version=\"1.0\">");
+}
+
+QString TavlinPortableFormat::whitespace(int count) const
+{
+    return QString(std::max(count, 0), u' ');
+}
+
+bool TavlinPortableFormat::saveToFile()
+{
+    // A document that never loaded has no containers; writing it would destroy the file.
+    if (mFile.isEmpty() || !mTavlinList || !mLabelList)
+        return false;
+    const QString signature = documentSignature();
+    const QString root = GetStream();
+    const QString list = mTavlinList->GetStream();
+    const QString labels = mLabelList->GetStream();
+    QString text;
+    text.reserve(kHeaderSize + root.size() + list.size() + labels.size());
+    text += signature;
+    text += whitespace(int(kHeaderSize - signature.size()));
+    text += root;
+    text += list;
+    text += labels;
+    return FileKit::WriteFileAtomically(mFile, FileKit::EncodeFileText(text),
+                                        FileTypes::kTavlinDocumentMacType,
+                                        FileTypes::kTavlinDocumentMacCreator);
+}
+
+// ---------------------------------------------------------------------------------------
+// File and name
+
+bool TavlinPortableFormat::isNewDocument() const
+{
+    return mFile.isEmpty() || !QFileInfo::exists(mFile);
+}
+
+void TavlinPortableFormat::setFile(const QString& path)
+{
+    mFile = path;
+}
+
+QString TavlinPortableFormat::getDisplayName() const
+{
+    const QString title = GetValue(kTitle, QString());
+    if (!title.isEmpty())
+        return title;
+    if (!mFile.isEmpty())
+        return QFileInfo(mFile).fileName();
+    return QStringLiteral("Untitled");
+}
+
+bool TavlinPortableFormat::isChanged() const
+{
+    return mChanged;
+}
+
+// ---------------------------------------------------------------------------------------
+// Content
+
+void TavlinPortableFormat::initWithDefaults()
+{
+    mTavlinList = newContainer(kListTag);
+    mLabelList = newContainer(kLabelsTag);
+
+    struct StartLabel {
+        const char* title;
+        QColor color;
+    };
+    const StartLabel startLabels[] = {
+        {"Personal To-Do", QColor(190, 190, 250)},
+        {"Shopping", QColor(190, 250, 190)},
+    };
+    for (const StartLabel& start : startLabels) {
+        HTMLTag::Ptr record = newElement(kLabelItemTag);
+        record->SetValue(kTitle, QString::fromUtf8(start.title));
+        const LabelListItem::Ptr label = installLabelListMenuItem(record);
+        label->setRefNum(getNextLabelRefNum());
+        label->setColor(start.color);
+    }
+    SetValue(kLabel, QStringLiteral("0"));
+}
+
+LabelListItem::Ptr TavlinPortableFormat::installLabelListMenuItem(const HTMLTag::Ptr& record)
+{
+    if (!mLabelList || !record)
+        return nullptr;
+    auto label = std::make_shared<LabelListItem>();
+    label->setTag(record);
+    label->Target = Owner;
+    mLabelList->AddTag(record);
+    mLabel.append(label);
+    return label;
+}
+
+HTMLTag::Ptr TavlinPortableFormat::createNewListItem(const QString& title)
+{
+    if (!mTavlinList)
+        return nullptr;
+    const QDateTime now = QDateTime::currentDateTime();
+    HTMLTag::Ptr item = newElement(kListItemTag);
+    item->SetValue(kRefNum, QString::number(getNextTavlinListRefNum()));
+    item->SetValue(kTitle, title);
+    item->SetValue(kLabel, GetValue(kLabel, QString()));
+    item->SetValue(QStringLiteral("memo"), QString());
+    item->SetValue(QStringLiteral("created"), TavlinPortableFormatKeys::DateToString(now));
+    item->SetValue(kCompleted, QString());
+    mTavlinList->AddTag(item);
+    return item;
+}
+
+int32_t TavlinPortableFormat::getNextLabelRefNum()
+{
+    return mLabelList ? nextRefNum(*mLabelList) : 0;
+}
+
+int32_t TavlinPortableFormat::getNextTavlinListRefNum()
+{
+    return mTavlinList ? nextRefNum(*mTavlinList) : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForLabel(int32_t labelRef,
+                                                                           bool withCompleted) const
+{
+    ItemSet items;
+    if (!mTavlinList)
+        return items;
+    for (const HTMLTag::Ptr& item : mTavlinList->Children()) {
+        if (item->MarkAsDeleted)
+            continue;
+        if (labelRef != 0 && NumberKit::IntVal(attributeValue(*item, kLabel)) != labelRef)
+            continue;
+        if (!withCompleted && isCompleted(*item))
+            continue;
+        items.append(item);
+    }
+    return items;
+}
+
+TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForSearch(const QString& text,
+                                                                            bool withCompleted) const
+{
+    ItemSet items;
+    if (!mTavlinList)
+        return items;
+    const SearchText matcher(text);
+    for (const HTMLTag::Ptr& item : mTavlinList->Children()) {
+        if (item->MarkAsDeleted)
+            continue;
+        if ((withCompleted || !isCompleted(*item)) && anyValueHolds(*item, matcher))
+            items.append(item);
+    }
+    return items;
+}
+
+int32_t TavlinPortableFormat::getTavlinItemCount() const
+{
+    if (!mTavlinList)
+        return 0;
+    const auto& children = mTavlinList->Children();
+    return int32_t(std::count_if(children.begin(), children.end(),
+                                 [](const HTMLTag::Ptr& item) { return !item->MarkAsDeleted; }));
+}
+
+LabelListItem::Ptr TavlinPortableFormat::getLabelItemByName(const QString& name) const
+{
+    for (const LabelListItem::Ptr& label : mLabel) {
+        if (TextKit::EqualsCI(label->getText(), name))
+            return label;
+    }
+    return nullptr;
+}
+
+LabelListItem::Ptr TavlinPortableFormat::findLabelByRefNum(int32_t refNum) const
+{
+    for (const LabelListItem::Ptr& label : mLabel) {
+        if (label->getRefNum() == refNum)
+            return label;
+    }
+    return nullptr;
+}
+
+QList<LabelListItem::Ptr>& TavlinPortableFormat::getLabelList()
+{
+    return mLabel;
+}
+
+// ---------------------------------------------------------------------------------------
+// Label operations
+
+LabelListItem::Ptr TavlinPortableFormat::getNewLabelItem()
+{
+    HTMLTag::Ptr record = newElement(kLabelItemTag);
+    record->SetValue(kTitle, QStringLiteral("Untitled label"));
+    const LabelListItem::Ptr label = installLabelListMenuItem(record);
+    if (!label)
+        return nullptr;
+    label->setRefNum(getNextLabelRefNum());
+    // A light colour: each channel from 180 to 229.
+    QRandomGenerator* random = QRandomGenerator::global();
+    const int red = NumberKit::RealToInt(random->generateDouble() * 50 + 180);
+    const int green = NumberKit::RealToInt(random->generateDouble() * 50 + 180);
+    const int blue = NumberKit::RealToInt(random->generateDouble() * 50 + 180);
+    label->setColor(QColor(red, green, blue));
+    return label;
+}
+
+bool TavlinPortableFormat::deleteLabelItem(const LabelListItem::Ptr& item)
+{
+    if (!item)
+        return false;
+    // Label number 0 means "no label" (and, as a query, every item): a label record without a
+    // number carries no items.
+    const int32_t refNum = item->getRefNum();
+    const ItemSet items = refNum != 0 ? getTavlinItemsForLabel(refNum, true) : ItemSet();
+
+    DocumentOwner::RemoveLabelAnswer answer = DocumentOwner::RemoveLabelRemoveItems;
+    if (!items.isEmpty()) {
+        // Nobody to ask: the items stay as they are.
+        answer = Owner ? Owner->shouldRemoveLabel(int(items.size()))
+                       : DocumentOwner::RemoveLabelCancel;
+    }
+    if (answer != DocumentOwner::RemoveLabelRemoveItems
+        && answer != DocumentOwner::RemoveLabelKeepUnlabeled)
+        return false;
+    for (const HTMLTag::Ptr& labelled : items) {
+        if (answer == DocumentOwner::RemoveLabelKeepUnlabeled)
+            labelled->SetValue(kLabel, QStringLiteral("0"));
+        else
+            labelled->MarkAsDeleted = true;
+    }
+    if (Owner) {
+        Owner->reloadMainList();
+        Owner->BuildSelectLabelMenu();
+    }
+    if (const HTMLTag::Ptr record = item->getTag())
+        record->MarkAsDeleted = true;
+    mLabel.removeOne(item);
+    return true;
+}
+
+void TavlinPortableFormat::arrangeLabel(const LabelListItem::Ptr& item, int index)
+{
+    const qsizetype at = mLabel.indexOf(item);
+    if (at < 0)
+        return;
+    mLabel.removeAt(at);
+    mLabel.insert(std::clamp<qsizetype>(index, 0, mLabel.size()), item);
+}
+
+void TavlinPortableFormat::detachOwner(DocumentOwner* owner)
+{
+    if (!owner)
+        return;
+    if (Owner == owner)
+        Owner = nullptr;
+    for (const LabelListItem::Ptr& label : mLabel) {
+        if (label->Target == owner)
+            label->Target = nullptr;
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+#include "HTMLTag.h"
+#include "LabelListItem.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class DocumentOwner;
+
+// One open to-do list. The object is the file's root record (tag document_properties, whose
+// attributes are the document's settings and whose children are records of unknown kinds); it
+// also keeps the item container (tag list), the label container (tag labels) and one label
+// wrapper per label, and writes the two containers after itself.
+//
+// File layout: the signature, padded with blanks to 128 bytes, then the streams of the root,
+// the item container and the label container, back to back, as UTF-8.
+class TavlinPortableFormat : public HTMLTag {
+public:
+    // Item records in list order: entry k is the (k+1)-th matching item. The records are the
+    // document's own.
+    using ItemSet = QList<HTMLTag::Ptr>;
+
+    TavlinPortableFormat();
+    ~TavlinPortableFormat() override;
+
+    // Sets the file and loads it. False when the file cannot be read or its first 128 bytes do
+    // not hold the signature; the file stays set either way. A file that lacks a container
+    // gets an empty one.
+    virtual bool initWithFile(const QString& path);
+    virtual QString documentSignature() const;
+    // Writes the whole document to its file atomically (a new file gets the document type's
+    // Mac codes, an existing one keeps its own and its permissions). False, with the old file
+    // untouched, when there is no file, when the document has not been loaded or filled, or
+    // when the file cannot be written.
+    virtual bool saveToFile();
+    // True when the document has no file or its file does not exist.
+    virtual bool isNewDocument() const;
+    virtual QString whitespace(int count) const;
+    // Sets the file; nothing is read.
+    virtual void setFile(const QString& path);
+    QString getFile() const { return mFile; }
+    // The root's title, else the file's name, else "Untitled".
+    virtual QString getDisplayName() const;
+    // The starting content of a new document: empty item container, two labels.
+    virtual void initWithDefaults();
+    virtual bool isChanged() const;
+    // Appends a label record to the label container and a new wrapper (whose Target is Owner)
+    // to the label list. Null when the document has no label container.
+    virtual LabelListItem::Ptr installLabelListMenuItem(const HTMLTag::Ptr& record);
+    // Appends a new open item with the next reference number, the root's label and today's
+    // date. Null when the document has no item container.
+    virtual HTMLTag::Ptr createNewListItem(const QString& title);
+
+    // Queries. Items marked deleted never count. Label number 0 stands for every label.
+    virtual ItemSet getTavlinItemsForLabel(int32_t labelRef, bool withCompleted) const;
+    virtual LabelListItem::Ptr getLabelItemByName(const QString& name) const;
+    virtual int32_t getTavlinItemCount() const;
+    // Items any of whose attribute values contains the text, ignoring case (every item with an
+    // attribute for the empty text).
+    virtual ItemSet getTavlinItemsForSearch(const QString& text, bool withCompleted) const;
+
+    // Label operations.
+    // A new label "Untitled label" with the next reference number and a random light colour;
+    // null when the document has no label container.
+    virtual LabelListItem::Ptr getNewLabelItem();
+    // Deletes a label after asking Owner what becomes of its items (nothing is asked when no
+    // item carries it). False, with nothing changed, when the answer is cancel.
+    virtual bool deleteLabelItem(const LabelListItem::Ptr& item);
+    // The live label list, in menu order.
+    virtual QList<LabelListItem::Ptr>& getLabelList();
+    virtual LabelListItem::Ptr findLabelByRefNum(int32_t refNum) const;
+    // Moves a wrapper to the index within the label list (not within the file).
+    virtual void arrangeLabel(const LabelListItem::Ptr& item, int index);
+
+    // The item container; null until the document is loaded or filled.
+    HTMLTag::Ptr getTavlinList() const { return mTavlinList; }
+    // Clears every reference to a window that goes away: Owner and the labels' Target.
+    void detachOwner(DocumentOwner* owner);
+
+    // The window that shows the document; not owned.
+    DocumentOwner* Owner = nullptr;
+    // The label container; null until the document is loaded or filled.
+    HTMLTag::Ptr mLabelList;
+
+protected:
+    bool Event_StoreParsedTagExternally(const HTMLTag::Ptr& tag) override;
+    void Event_FinishParseDocument() override;
+
+    QString mFile;
+    HTMLTag::Ptr mTavlinList;
+    bool mChanged = false;
+    QList<LabelListItem::Ptr> mLabel;
+
+private:
+    int32_t getNextLabelRefNum();
+    int32_t getNextTavlinListRefNum();
+
+    // Containers the reader made because an item or label came before its container; the
+    // container read later takes over their records.
+    bool mListStandIn = false;
+    bool mLabelsStandIn = false;
+};

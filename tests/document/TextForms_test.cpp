@@ -1,0 +1,163 @@
+#include "document/MiscTools.h"
+#include "document/TavlinPortableFormatKeys.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateTextCase {
+    QDate date;
+    const char* text;
+};
+
+TEST(TavlinPortableFormatKeys, DateToString)
+{
+    const DateTextCase cases[] = {
+        {QDate(2011, 1, 1), "2011-1-1"},
+        {QDate(2010, 10, 31), "2010-10-31"},
+        {QDate(2010, 3, 7), "2010-3-7"},
+        {QDate(2009, 12, 25), "2009-12-25"},
+    };
+    for (const DateTextCase& c : cases) {
+        EXPECT_EQ(TavlinPortableFormatKeys::DateToString(c.date), c.text);
+        EXPECT_EQ(TavlinPortableFormatKeys::DateToString(QDateTime(c.date, QTime(23, 59, 59))),
+                  c.text);
+    }
+}
+
+TEST(TavlinPortableFormatKeys, StringToDate)
+{
+    const DateTextCase cases[] = {
+        {QDate(2010, 3, 7), "2010-3-7"},
+        {QDate(2010, 3, 7), "2010-3-7-9"},
+        {QDate(2010, 3, 7), "2010-03-07"},
+        {QDate(2009, 12, 25), "2009-12-25"},
+        // The end of a month never depends on today's date.
+        {QDate(2011, 2, 28), "2011-2-28"},
+        {QDate(2012, 2, 29), "2012-2-29"},
+        {QDate(2010, 4, 30), "2010-4-30"},
+        {QDate(2010, 1, 31), "2010-1-31"},
+        {QDate(2010, 2, 14), "2010-2-14"},
+        // Days and months out of range carry over.
+        {QDate(2010, 3, 2), "2010-2-30"},
+        {QDate(2011, 1, 5), "2010-13-5"},
+        {QDate(2009, 12, 31), "2010-1-0"},
+        {QDate(2009, 12, 1), "2010-0-1"},
+        {QDate(2010, 1, 1), "2010-1-1x"},
+        {QDate(2010, 1, 1), "2010.9-1.9-1"},
+    };
+    for (const DateTextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QDateTime d = TavlinPortableFormatKeys::StringToDate(QString::fromUtf8(c.text));
+        EXPECT_EQ(d.date(), c.date);
+        EXPECT_EQ(d.time(), QTime(0, 0, 0));
+    }
+    // Missing fields count as 0 and still give a date.
+    EXPECT_TRUE(TavlinPortableFormatKeys::StringToDate(QString()).date().isValid());
+    EXPECT_EQ(TavlinPortableFormatKeys::StringToDate(QStringLiteral("2010")).date(),
+              QDate(2009, 11, 30));
+}
+
+TEST(TavlinPortableFormatKeys, EveryDayOfSeveralYearsReadsBack)
+{
+    for (QDate d(2007, 1, 1); d <= QDate(2013, 12, 31); d = d.addDays(1)) {
+        ASSERT_EQ(TavlinPortableFormatKeys::StringToDate(TavlinPortableFormatKeys::DateToString(d))
+                      .date(),
+                  d);
+    }
+}
+
+struct BoundCase {
+    QSize size;
+    QSize expected;
+};
+
+TEST(MiscTools, BoundWindowSize)
+{
+    const QSize minimum(350, 300);
+    const QSize maximum(800, 600);
+    const BoundCase cases[] = {
+        {{400, 400}, {400, 400}},
+        {{300, 200}, {350, 300}},
+        {{900, 400}, {350, 400}},   // too wide: back to the minimum width
+        {{400, 700}, {400, 300}},   // too tall: back to the minimum height
+        {{900, 700}, {350, 300}},
+        {{100, 700}, {350, 300}},
+        {{800, 600}, {800, 600}},
+    };
+    for (const BoundCase& c : cases)
+        EXPECT_EQ(MiscTools::BoundWindowSize(c.size, minimum, maximum), c.expected) << c.size.width();
+}
+
+class WindowRect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.setMinimumSize(350, 350);
+        window.move(12, 44);
+        window.resize(420, 560);
+    }
+    QString rect() const
+    {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(window.y())
+            .arg(window.x())
+            .arg(window.width())
+            .arg(window.height());
+    }
+    QWidget window;
+};
+
+TEST_F(WindowRect, GetWindowRect)
+{
+    EXPECT_EQ(MiscTools::getWindowRect(&window), "44 12 420 560");
+    QWidget small;
+    small.move(5, 6);
+    small.resize(300, 200);
+    small.setMinimumSize(350, 350);
+    EXPECT_EQ(MiscTools::getWindowRect(&small), "6 5 350 350");
+    EXPECT_EQ(small.size(), QSize(350, 350));
+    EXPECT_EQ(MiscTools::getWindowRect(nullptr), "");
+}
+
+struct SetRectCase {
+    const char* text;
+    const char* expected;
+};
+
+TEST_F(WindowRect, SetWindowRect)
+{
+    const SetRectCase cases[] = {
+        {"-32000 -32000 500 400", "44 12 500 400"},
+        {"40 60 100 100", "40 60 420 560"},
+        {"-10 -20 600 360", "-10 -20 600 360"},
+        {"70 80 349 351", "70 80 420 351"},
+        {"70 80", "70 80 420 560"},
+        {"", "0 0 420 560"},
+        {"1 2 3000 2000 9", "1 2 3000 2000"},
+    };
+    for (const SetRectCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        MiscTools::setWindowRect(&window, QString::fromUtf8(c.text));
+        EXPECT_EQ(rect(), c.expected);
+    }
+    MiscTools::setWindowRect(nullptr, QStringLiteral("1 2 3 4"));
+}
+
+TEST_F(WindowRect, TextReadsBack)
+{
+    QWidget other;
+    other.setMinimumSize(350, 350);
+    MiscTools::setWindowRect(&other, MiscTools::getWindowRect(&window));
+    EXPECT_EQ(other.geometry(), window.geometry());
+    EXPECT_EQ(other.pos(), window.pos());
+}
+
+TEST(MiscTools, BypassConfirmationKeyIsUpWhenNothingIsPressed)
+{
+    EXPECT_FALSE(MiscTools::BypassConfirmationKey());
+}
+
+}
