@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Spec {
+struct ItemSpec {
     QString title;
     std::optional<QString> priority;
     std::optional<QString> locpriority;
@@ -26,7 +26,7 @@ struct Spec {
     QString label = QStringLiteral("0");
 };
 
-HTMLTag::Ptr MakeItem(const Spec& s)
+HTMLTag::Ptr MakeItem(const ItemSpec& s)
 {
     auto t = std::make_shared<HTMLTag>();
     t->SetTagName(QStringLiteral("listitem"));
@@ -114,10 +114,10 @@ protected:
         InfoWindowLink::Accessor = nullptr;
     }
 
-    void load(const std::vector<Spec>& specs, int32_t label = 0)
+    void load(const std::vector<ItemSpec>& specs, int32_t label = 0)
     {
         owner.items.clear();
-        for (const Spec& s : specs)
+        for (const ItemSpec& s : specs)
             owner.items.push_back(MakeItem(s));
         owner.label = label;
         owner.attach(list);
@@ -197,7 +197,7 @@ protected:
 
 struct OrderCase {
     const char* name;
-    std::vector<Spec> items;
+    std::vector<ItemSpec> items;
     int32_t label;
     QStringList expected;
 };
@@ -575,7 +575,7 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Sparse numbers in both attributes, so renumbering shows.
-        std::vector<Spec> specs;
+        std::vector<ItemSpec> specs;
         for (int i = 0; i < 6; ++i)
             specs.push_back({QString(QChar('A' + i)), QString::number(i * 10), QString::number(i * 10)});
         load(specs, c.label);
