@@ -1,0 +1,90 @@
+// Arbitrary bytes as a document file: loading, the queries, the label operations and a save
+// must not crash; a document that loaded is written, and what it wrote loads again and is
+// written back the same after one rewrite.
+#include "document/DocumentOwner.h"
+#include "document/TavlinPortableFormat.h"
+#include "framework/FileKit.h"
+
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class Owner : public DocumentOwner {
+public:
+    void reloadMainList() override {}
+    void BuildSelectLabelMenu() override {}
+    RemoveLabelAnswer shouldRemoveLabel(int count) override
+    {
+        return count % 2 ? RemoveLabelRemoveItems : RemoveLabelKeepUnlabeled;
+    }
+    void selectLabelByText(const QString&) override {}
+};
+
+QByteArray saveAndRead(const QString& path)
+{
+    Owner owner;
+    auto doc = std::make_shared<TavlinPortableFormat>();
+    doc->Owner = &owner;
+    if (!doc->initWithFile(path) || !doc->saveToFile())
+        std::abort();
+    QByteArray bytes;
+    if (!FileKit::ReadWholeFile(path, bytes))
+        std::abort();
+    return bytes;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        std::abort();
+    const QString path = dir.filePath(QStringLiteral("fuzz.tavlin"));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (!FileKit::WriteFileAtomically(path, bytes, QString()))
+        std::abort();
+
+    Owner owner;
+    auto doc = std::make_shared<TavlinPortableFormat>();
+    doc->Owner = &owner;
+    if (!doc->initWithFile(path)) {
+        // A file that did not load is never written.
+        if (doc->saveToFile())
+            std::abort();
+        return 0;
+    }
+    if (!doc->getTavlinList() || !doc->mLabelList)
+        std::abort();
+
+    const int count = doc->getTavlinItemCount();
+    if (doc->getTavlinItemsForLabel(0, true).size() != count)
+        std::abort();
+    (void)doc->getTavlinItemsForSearch(QString(), false);
+    (void)doc->getTavlinItemsForSearch(QStringLiteral("a"), true);
+    (void)doc->getDisplayName();
+    const QList<LabelListItem::Ptr> labels = doc->getLabelList();
+    for (const LabelListItem::Ptr& label : labels) {
+        (void)doc->getTavlinItemsForLabel(label->getRefNum(), false);
+        (void)label->getColor();
+        (void)doc->findLabelByRefNum(label->getRefNum());
+        (void)doc->getLabelItemByName(label->getText());
+    }
+    if (!labels.isEmpty()) {
+        doc->arrangeLabel(labels.last(), 0);
+        if (!doc->deleteLabelItem(labels.first()))
+            std::abort();
+    }
+    if (!doc->getNewLabelItem() || !doc->createNewListItem(QStringLiteral("new")))
+        std::abort();
+    if (!doc->saveToFile())
+        std::abort();
+
+    const QByteArray once = saveAndRead(path);
+    const QByteArray twice = saveAndRead(path);
+    if (once != twice)
+        std::abort();
+    return 0;
+}
