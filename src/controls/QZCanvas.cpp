@@ -64,6 +64,7 @@ bool QZCanvas::ensureBacking()
     mBacking.setDevicePixelRatio(dpr);
     mBacking.fill(Qt::transparent);
     mBackingIsCurrent = false;
+    mBackingIsWhole = false;
     return true;
 }
 
@@ -74,10 +75,22 @@ void QZCanvas::drawOnOwnSurface(const std::function<void(QPainter&)>& draw)
     ensureBacking();
     {
         QPainter g(&mBacking);
+        // A part drawn on a fresh surface would show alone (one button of a bar, the rest
+        // blank): lay the whole control under it first.
+        if (!mBackingIsWhole) {
+            Event_Paint(g);
+            mBackingIsWhole = true;
+        }
         draw(g);
     }
     mBackingIsCurrent = true;
     repaint();
+}
+
+void QZCanvas::refreshAll()
+{
+    mBackingIsCurrent = false;
+    update();
 }
 
 void QZCanvas::paintEvent(QPaintEvent*)
@@ -88,6 +101,7 @@ void QZCanvas::paintEvent(QPaintEvent*)
         mBacking.fill(Qt::transparent);
         QPainter g(&mBacking);
         Event_Paint(g);
+        mBackingIsWhole = true;
     }
     // Every later paint event (exposure, a new window state) draws afresh.
     mBackingIsCurrent = false;
@@ -101,19 +115,33 @@ void QZCanvas::showEvent(QShowEvent* event)
     openControl();
 }
 
-void QZCanvas::changeEvent(QEvent* event)
+bool QZCanvas::event(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    // Controls look different in an inactive window.
-    if (event->type() == QEvent::ActivationChange)
-        update();
+    // Controls look different in an inactive window. A child control hears of its window's
+    // activation only through these two events (never ActivationChange), and a look drawn
+    // outside the paint event must not outlive the change.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
+        || event->type() == QEvent::ActivationChange)
+        refreshAll();
+    return QWidget::event(event);
 }
 
 void QZCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (mTracking)
-        return; // another button during a press
     const QPoint p = event->position().toPoint();
+    if (mTracking) {
+        if (event->button() != mTrackedButton)
+            return; // another button during a press
+        // The same button pressed again: the release of the last press went elsewhere (a
+        // modal window took the mouse). End that press away from everything, or the control
+        // would ignore every later click.
+        mTracking = false;
+        mTrackedButton = Qt::NoButton;
+        QPointer<QZCanvas> self(this);
+        Event_MouseUp(-1, -1);
+        if (!self)
+            return;
+    }
     sContextualClick = event->button() == Qt::RightButton;
     QPointer<QZCanvas> self(this);
     const bool take = Event_MouseDown(p.x(), p.y());

@@ -38,10 +38,12 @@ protected:
 
     // Draws on the control's own surface outside the paint event and shows it at once.
     void drawOnOwnSurface(const std::function<void(QPainter&)>& draw);
+    // Has the whole control painted afresh at the next paint event.
+    void refreshAll();
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -52,6 +54,8 @@ private:
     QImage mBacking;
     bool mOpened = false;
     bool mBackingIsCurrent = false;
+    // The backing holds a whole painting, not just a part drawn outside the paint event.
+    bool mBackingIsWhole = false;
     bool mTracking = false;
     Qt::MouseButton mTrackedButton = Qt::NoButton;
 };

@@ -119,7 +119,8 @@ QZWhiteButton* QZWhiteButtonBar::AddButton(std::unique_ptr<QZWhiteButton> button
         return nullptr;
     button->Owner = this;
     mButton.push_back(std::move(button));
-    update();
+    // The whole bar, even when a single button was drawn since the last paint.
+    refreshAll();
     return mButton.back().get();
 }
 
