@@ -131,9 +131,8 @@ void RPreferenceData::SetColor(const QColor& c)
 QColor RPreferenceData::GetColor() const
 {
     const QString v = GetString();
-    if (v.size() < 3)
-        return QColor(0, 0, 0);
-    auto channel = [&](int i) { return std::min<int>(v[i].unicode(), 255); };
+    // A missing character counts as 0, so a short value keeps the channels it has.
+    auto channel = [&](int i) { return i < v.size() ? std::min<int>(v[i].unicode(), 255) : 0; };
     return QColor(channel(0), channel(1), channel(2));
 }
 

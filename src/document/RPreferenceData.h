@@ -36,7 +36,7 @@ public:
     QDateTime GetDate() const;
     // Three characters whose codes are red, green and blue.
     void SetColor(const QColor& c);
-    // Black for a value of fewer than three characters.
+    // Black for an empty value; a missing second or third character counts as 0.
     QColor GetColor() const;
     // Stores the other record's whole tag text.
     void SetObject(const Ptr& r);

@@ -187,10 +187,7 @@ QColor RPreferences::GetColor(const QString& key) const
 QColor RPreferences::GetColor(const QString& key, const QColor& defaultValue) const
 {
     const RPreferenceData::Ptr record = GetDataFromKey(key);
-    // A value too short to hold three channels is no colour.
-    if (!record || record->GetString().size() < 3)
-        return defaultValue;
-    return record->GetColor();
+    return record ? record->GetColor() : defaultValue;
 }
 
 void RPreferences::SaveWindowLocation(QWidget* w, const QString& name, bool positionOnly)
@@ -214,9 +211,7 @@ void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
     const QString value = GetString(key, QString());
     const QString comma = QStringLiteral(",");
     const int fields = TextKit::CountFields(value, comma);
-    // Without both a left and a top there is no place to go to.
-    if (fields < 2)
-        return;
+    // A missing top (or left) reads as 0, as any text that is no number does.
     const int left = NumberKit::IntVal(TextKit::NthField(value, comma, 1));
     const int top = NumberKit::IntVal(TextKit::NthField(value, comma, 2));
     if (left < 0 || top < 0)

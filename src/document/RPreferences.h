@@ -46,9 +46,10 @@ public:
     // Nothing when the key has no record.
     std::optional<QDateTime> GetDate(const QString& key) const;
     QDateTime GetDate(const QString& key, const QDateTime& defaultValue) const;
-    // Black when the key has no usable colour.
+    // Black when the key has no record.
     QColor GetColor(const QString& key) const;
-    // The default when the key has no record or its value is not a colour.
+    // The default when the key has no record; a record's value is read as a colour whatever
+    // it holds (an empty one is black).
     QColor GetColor(const QString& key, const QColor& defaultValue) const;
 
     // The first record of the key; null when there is none.

@@ -126,13 +126,21 @@ TEST(RPreferenceData, ColourRoundTripsEveryChannelValue)
     }
 }
 
-TEST(RPreferenceData, ShortColourValueIsBlack)
+TEST(RPreferenceData, ShortColourValueKeepsTheChannelsItHas)
 {
-    for (const char* text : {"", "a", "ab"}) {
+    const std::pair<const char*, QColor> cases[] = {
+        {"", QColor(0, 0, 0)},
+        {"a", QColor(97, 0, 0)},
+        {"ab", QColor(97, 98, 0)},
+        {"abcd", QColor(97, 98, 99)},
+    };
+    for (const auto& [text, colour] : cases) {
         RPreferenceData r;
         r.SetString(QString::fromUtf8(text));
-        EXPECT_EQ(r.GetColor(), QColor(0, 0, 0)) << text;
+        EXPECT_EQ(r.GetColor(), colour) << text;
     }
+    RPreferenceData missing;
+    EXPECT_EQ(missing.GetColor(), QColor(0, 0, 0));
     RPreferenceData wide;
     wide.SetString(QStringLiteral("\u0100\u0101\u0041"));
     EXPECT_EQ(wide.GetColor(), QColor(255, 255, 65));

@@ -236,10 +236,38 @@ TEST(RPreferences, DatesAndColours)
     EXPECT_EQ(p.GetColor(QStringLiteral("c")), QColor(200, 13, 62));
     EXPECT_EQ(p.GetColor(QStringLiteral("c"), QColor(1, 1, 1)), QColor(200, 13, 62));
 
-    // Too short to be a colour: the caller's default.
-    p.SetString(QStringLiteral("short"), QStringLiteral("ab"));
-    EXPECT_EQ(p.GetColor(QStringLiteral("short"), QColor(9, 8, 7)), QColor(9, 8, 7));
-    EXPECT_EQ(p.GetColor(QStringLiteral("short")), QColor(0, 0, 0));
+    // The default only stands in for a missing record: a record's value is read as it is.
+    const QColor fallback(9, 8, 7);
+    const std::pair<QString, QColor> stored[] = {
+        {QStringLiteral("ab"), QColor(97, 98, 0)},
+        {QString(), QColor(0, 0, 0)},
+        {QStringLiteral("true"), QColor(116, 114, 117)},
+    };
+    for (const auto& [value, colour] : stored) {
+        p.SetString(QStringLiteral("other"), value);
+        EXPECT_EQ(p.GetColor(QStringLiteral("other"), fallback), colour) << value.toStdString();
+        EXPECT_EQ(p.GetColor(QStringLiteral("other")), colour) << value.toStdString();
+    }
+    p.CreateNewPreferenceData(QStringLiteral("novalue"));
+    EXPECT_EQ(p.GetColor(QStringLiteral("novalue"), fallback), QColor(0, 0, 0));
+}
+
+TEST_F(PrefsFile, ColoursSurviveTheFile)
+{
+    // Black is three NUL characters; 13, 34, 60 and 62 are escaped; above 127 is two bytes.
+    const QColor colours[] = {QColor(0, 0, 0), QColor(13, 34, 60), QColor(62, 200, 255)};
+    {
+        RPreferences p;
+        p.SetFile(path());
+        for (int i = 0; i < 3; ++i)
+            p.SetColor(QStringLiteral("c%1").arg(i), colours[i]);
+        ASSERT_TRUE(p.Commit());
+    }
+    EXPECT_EQ(bytes().left(42), QByteArray("<RPReferenceData0100 key=\"c0\" value=\"\0\0\0\">", 42));
+    RPreferences back;
+    ASSERT_TRUE(back.Open(path()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back.GetColor(QStringLiteral("c%1").arg(i), Qt::magenta), colours[i]) << i;
 }
 
 TEST(RPreferences, AllDataIsTheLiveList)
@@ -374,8 +402,9 @@ TEST(RPreferences, RestoreWindowLocation)
         {"-5,20,500,400", start},
         {"10,-1,500,400", start},
         {"-32000,-32000", start},
-        {"", start},
-        {"10", start},
+        {"", QRect(0, 0, 300, 200)},
+        {"10", QRect(10, 0, 300, 200)},
+        {"x,y", QRect(0, 0, 300, 200)},
         {"10,20,0,400", QRect(10, 20, 300, 200)},
         {"12.9,20.5", QRect(12, 20, 300, 200)},
     };
