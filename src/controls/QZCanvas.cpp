@@ -118,8 +118,8 @@ void QZCanvas::showEvent(QShowEvent* event)
 bool QZCanvas::event(QEvent* event)
 {
     // Controls look different in an inactive window. A child control hears of its window's
-    // activation only through these two events (never ActivationChange), and a look drawn
-    // outside the paint event must not outlive the change.
+    // activation through WindowActivate and WindowDeactivate (ActivationChange reaches only
+    // the window itself); a look drawn outside the paint event must not outlive the change.
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
         || event->type() == QEvent::ActivationChange)
         refreshAll();
