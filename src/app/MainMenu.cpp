@@ -15,15 +15,18 @@ namespace {
 class MainMenu* gMainMenu = nullptr;
 
 // Shortcut texts are kept in the old "Cmd+X" form; Command is Control here.
-QKeySequence shortcutFromText(const QString& text)
+QList<QKeySequence> shortcutsFromText(const QString& text)
 {
+    // X11 and Wayland report Ctrl+Shift+"=" as Ctrl+"+" once Shift has made the "+", so the
+    // shown Ctrl+Shift++ alone would never fire from a real keyboard.
     if (text == QLatin1String("Cmd+Shift++"))
-        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
+        return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                QKeySequence(Qt::CTRL | Qt::Key_Plus)};
     if (text == QLatin1String("Cmd+?"))
-        return QKeySequence(Qt::CTRL | Qt::Key_Question);
+        return {QKeySequence(Qt::CTRL | Qt::Key_Question)};
     QString portable = text;
     portable.replace(QLatin1String("Cmd"), QLatin1String("Ctrl"));
-    return QKeySequence::fromString(portable, QKeySequence::PortableText);
+    return {QKeySequence::fromString(portable, QKeySequence::PortableText)};
 }
 
 bool isCommandWindow(QWidget* w)
@@ -75,7 +78,7 @@ QAction* MainMenu::addItem(const QString& menuName, const QString& name, const Q
     } else {
         action->setText(text);
         if (!shortcut.isEmpty())
-            action->setShortcut(shortcutFromText(shortcut));
+            action->setShortcuts(shortcutsFromText(shortcut));
     }
     action->setMenuRole(QAction::MenuRole(role));
     action->setEnabled(autoEnable);
