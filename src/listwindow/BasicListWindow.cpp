@@ -104,6 +104,7 @@ void BasicListWindow::CreateControls()
 
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
+    MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* app = App())
         MainList->Preferences = app->Preferences.get();
     // The list's own font handlers come before its events.
@@ -872,6 +873,9 @@ void BasicListWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // A title or new item still being typed counts, as it would after a click elsewhere.
+    if (MainList)
+        MainList->EndEdit();
     const bool quitting = QCoreApplication::closingDown();
     if (Event_CancelClose(quitting)) {
         event->ignore();

@@ -510,10 +510,7 @@ void ToDoListBox::EditCell(int row)
     if (row < 0 || row >= ListCount())
         return;
     // One editor at a time: an open one is committed first.
-    if (QWidget* open = ActiveEditor()) {
-        commitData(open);
-        closeEditor(open, QAbstractItemDelegate::NoHint);
-    }
+    EndEdit();
     if (row >= ListCount())
         return;
     const bool newItemRow = row == ListCount() - 1;
@@ -532,6 +529,14 @@ void ToDoListBox::EditCell(int row)
     }
     if (QWidget* editor = mDelegate->mEditor)
         editor->setFocus();
+}
+
+void ToDoListBox::EndEdit()
+{
+    if (QWidget* open = ActiveEditor()) {
+        commitData(open);
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+    }
 }
 
 bool ToDoListBox::CellKeyDown(QWidget* editor, QKeyEvent* event)

@@ -71,6 +71,8 @@ public:
     bool CellCheck(int row) const;
     // Opens the in-place editor on the row (the new-item row for "New Item").
     void EditCell(int row);
+    // Ends an open in-place edit the way a click elsewhere does: its text is committed.
+    void EndEdit();
     bool IsEditing() const;
     // The open in-place editor, null when none.
     QWidget* ActiveEditor() const;
