@@ -251,8 +251,12 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
     if (!head.contains(documentSignature().toLatin1().toLower()))
         return false;
     // The records start after the header wherever the signature stood; a shorter file has none.
-    const QString text =
-        bytes.size() > kHeaderSize ? FileKit::DecodeFileText(bytes.mid(kHeaderSize)) : QString();
+    // The rest is decoded in place rather than copied first (a long list is megabytes).
+    QString text;
+    if (bytes.size() > kHeaderSize) {
+        text = FileKit::DecodeFileText(QByteArray::fromRawData(bytes.constData() + kHeaderSize,
+                                                               bytes.size() - kHeaderSize));
+    }
     ParseDocument(text);
     return true;
 }
