@@ -1,6 +1,7 @@
 #include "BenchKit.h"
 
 #include "document/HTMLTag.h"
+#include "framework/FileKit.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -43,6 +44,19 @@ QString ItemStream(int n)
         list.AddTag(item);
     }
     return list.GetStream();
+}
+
+QByteArray DocumentBytes(int n, int filter)
+{
+    const QByteArray signature = "<tavlinportableformat version=\"1.0\">";
+    QString text = QStringLiteral("<document_properties label=\"%1\" title=\"Bench\">").arg(filter);
+    text += ItemStream(n);
+    text += QStringLiteral("<labels lastrefnum=\"1003\">"
+                           "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
+                           "<labelitem title=\"Work\" refnum=\"1003\" color=\"&h00FABEBE\">"
+                           "</labels>");
+    return signature + QByteArray(128 - signature.size(), ' ') + FileKit::EncodeFileText(text);
 }
 
 }

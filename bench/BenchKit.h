@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace BenchKit {
@@ -7,4 +8,7 @@ QString ItemTitle(int i);
 QString ItemMemo(int i);
 // The tag stream of n listitem records (as the writer produces them).
 QString ItemStream(int n);
+// A whole document file of n items (ItemStream) under three labels, 1001 to 1003, whose root
+// holds the given label filter.
+QByteArray DocumentBytes(int n, int filter = 0);
 }

@@ -8,23 +8,9 @@
 
 namespace {
 
-// A document file of n items under three labels (a quarter unlabelled, a fifth completed).
-QByteArray DocumentBytes(int n)
-{
-    const QByteArray signature = "<tavlinportableformat version=\"1.0\">";
-    QString text = QStringLiteral("<document_properties label=\"0\" title=\"Bench\">");
-    text += BenchKit::ItemStream(n);
-    text += QStringLiteral("<labels lastrefnum=\"1003\">"
-                           "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-                           "<labelitem title=\"Work\" refnum=\"1003\" color=\"&h00FABEBE\">"
-                           "</labels>");
-    return signature + QByteArray(128 - signature.size(), ' ') + FileKit::EncodeFileText(text);
-}
-
 // A temporary folder holding the document file of n items.
 struct DocumentFile {
-    explicit DocumentFile(int n) : bytes(DocumentBytes(n))
+    explicit DocumentFile(int n) : bytes(BenchKit::DocumentBytes(n))
     {
         path = dir.filePath(QStringLiteral("bench.tavlin"));
         FileKit::WriteFileAtomically(path, bytes, QString());
