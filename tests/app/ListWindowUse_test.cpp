@@ -283,6 +283,8 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
 
     for (bool pressReturn : {false, true}) {
         SCOPED_TRACE(pressReturn ? "Return" : "timer");
+        // A selected row does not pull the focus out of the field when the list reloads.
+        list()->SetListIndex(0);
         ASSERT_TRUE(trigger("EditFind"));
         QTest::keyClicks(field(), QStringLiteral("MILK"));
         if (pressReturn) {
@@ -294,6 +296,8 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
             QTRY_COMPARE_WITH_TIMEOUT(Rows(list()), (QStringList{"Buy milk", ""}), 1000);
         }
         EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
+        EXPECT_TRUE(field()->hasFocus());
+        EXPECT_FALSE(list()->IsEditing());
         QTest::keyClick(field(), Qt::Key_Escape);
         EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
         EXPECT_EQ(Rows(list()), shopping);
