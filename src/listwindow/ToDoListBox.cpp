@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -328,6 +329,21 @@ ToDoListBox::ToDoListBox(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
+    // A drag held near the top or bottom edge scrolls the rows, so that any place can be reached.
+    mDragScrollTimer = new QTimer(this);
+    mDragScrollTimer->setInterval(50);
+    connect(mDragScrollTimer, &QTimer::timeout, this, [this] {
+        const int h = viewport()->height();
+        const int step = mDragPos.y() < mRowHeight ? -1 : mDragPos.y() > h - mRowHeight ? 1 : 0;
+        if (step == 0 || mMouseDownRow < 0) {
+            mDragScrollTimer->stop();
+            return;
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+        mDropRow = dropRowAt(mDragPos);
+        viewport()->update();
+    });
+
     BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return _ViewSmallerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewDefaultFont"), [this] { return _ViewDefaultFont_Action(); });
@@ -364,6 +380,7 @@ void ToDoListBox::reload()
 
     mMouseDownRow = -1;
     mPressRow = -1;
+    stopDragTracking();
     mEditKind = EditKind::None;
     mEditRow = -1;
     mCommittedRow = -1;
@@ -820,6 +837,7 @@ void ToDoListBox::mousePressEvent(QMouseEvent* event)
 {
     mMouseDownRow = -1;
     mPressRow = -1;
+    stopDragTracking();
     mPressOnCheck = false;
     const QPoint pos = event->position().toPoint();
     const int row = rowAt(pos);
@@ -861,6 +879,8 @@ void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
             mMouseDownRow = mPressRow;
             viewport()->update();
         }
+        if (mMouseDownRow >= 0)
+            trackDrag(pos);
         // The selection stays on the pressed row while dragging.
         event->accept();
         return;
@@ -872,13 +892,8 @@ void ToDoListBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && mMouseDownRow >= 0) {
-        // Drop position: the row under the mouse; below the rows counts as the new-item row.
-        int drop = -1;
-        if (pos.y() >= 0) {
-            drop = rowAt(QPoint(1, pos.y()));
-            if (drop < 0)
-                drop = ListCount() - 1;
-        }
+        const int drop = dropRowAt(pos);
+        stopDragTracking();
         DragReorderRows(drop);
         mMouseDownRow = -1;
         mPressRow = -1;
@@ -926,6 +941,51 @@ void ToDoListBox::mouseDoubleClickEvent(QMouseEvent* event)
     EditCell(row);
     if (auto* line = qobject_cast<QLineEdit*>(ActiveEditor()))
         line->selectAll();
+}
+
+int ToDoListBox::dropRowAt(const QPoint& pos) const
+{
+    if (pos.y() < 0)
+        return -1;
+    const int row = rowAt(QPoint(1, pos.y()));
+    return row < 0 ? ListCount() - 1 : row;
+}
+
+void ToDoListBox::trackDrag(const QPoint& pos)
+{
+    mDragPos = pos;
+    const int drop = dropRowAt(pos);
+    if (drop != mDropRow) {
+        mDropRow = drop;
+        viewport()->update();
+    }
+    const bool nearEdge = pos.y() < mRowHeight || pos.y() > viewport()->height() - mRowHeight;
+    if (nearEdge && !mDragScrollTimer->isActive())
+        mDragScrollTimer->start();
+}
+
+void ToDoListBox::stopDragTracking()
+{
+    if (mDragScrollTimer)
+        mDragScrollTimer->stop();
+    if (mDropRow >= 0) {
+        mDropRow = -1;
+        viewport()->update();
+    }
+}
+
+void ToDoListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    // The line where the dragged row would land: above the row it moves up to, below the row
+    // it moves down to. Nothing lands on the new-item row.
+    if (mMouseDownRow < 0 || mDropRow < 0 || mDropRow >= ListCount() - 1 || mDropRow == mMouseDownRow)
+        return;
+    const QRect r = visualRect(mModel->index(mDropRow));
+    const int y = mDropRow < mMouseDownRow ? r.top() + 1 : r.bottom();
+    QPainter painter(viewport());
+    painter.setPen(QPen(QColor(125, 125, 125), 2));
+    painter.drawLine(r.left() + 1, y, r.right() - 1, y);
 }
 
 void ToDoListBox::leaveEvent(QEvent* event)

@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class QZContextualMenu;
 class RPreferences;
 class InfoWindowLink;
@@ -116,6 +117,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -135,6 +137,11 @@ private:
     void runCellAction(int row, bool titleCommit);
     void commitNewItem(int row);
     void DragReorderRows(int newPosition);
+    // Where a drag released at pos would drop: the row under it, the new-item row below the
+    // rows, -1 above the list.
+    int dropRowAt(const QPoint& pos) const;
+    void trackDrag(const QPoint& pos);
+    void stopDragTracking();
     void applyFontSize(int size, bool store);
     int rowAt(const QPoint& pos) const;
     bool infoWindowUsable() const;
@@ -151,6 +158,9 @@ private:
     QPoint mPressPos;
     bool mPressOnCheck = false;  // the press hit the row's check box
     int mLastMouseOver = -1;
+    int mDropRow = -1;           // where the current drag would drop, for its marker
+    QPoint mDragPos;
+    QTimer* mDragScrollTimer = nullptr;
 
     // Editing state: which row is open and what kind of edit it is.
     EditKind mEditKind = EditKind::None;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -597,6 +598,73 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         list.reload();
         EXPECT_EQ(Titles(list), c.order);
     }
+}
+
+TEST_F(ToDoListBoxTest, ADragShowsWhereTheRowWillLand)
+{
+    load({{"A", "0"}, {"B", "1"}, {"C", "2"}, {"D", "3"}});
+    showFocused();
+    const QColor marker(125, 125, 125);
+    auto markerRows = [&] {
+        const QImage shot = list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = shot.devicePixelRatio();
+        const int x = int((list.viewport()->width() - 20) * ratio);
+        QList<int> ys;
+        for (int y = 0; y < shot.height(); ++y)
+            if (shot.pixelColor(x, y) == marker)
+                ys << int(y / ratio);
+        return ys;
+    };
+    struct Case {
+        const char* name;
+        int from, to;
+        int lineY; // -1: no line
+    };
+    const QRect r1 = list.visualRect(list.model()->index(1, 0));
+    const QRect r2 = list.visualRect(list.model()->index(2, 0));
+    const Case cases[] = {
+        {"up: above the target", 3, 1, r1.top() + 1},
+        {"down: below the target", 0, 2, r2.bottom()},
+        {"onto the new-item row: none", 0, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse(QEvent::MouseButtonPress, textPoint(c.from), Qt::LeftButton);
+        moveTo(textPoint(c.from), textPoint(c.to));
+        const QList<int> ys = markerRows();
+        if (c.lineY < 0)
+            EXPECT_TRUE(ys.isEmpty());
+        else
+            EXPECT_TRUE(ys.contains(c.lineY)) << ys.size();
+        mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton); // a press ends the drag
+        mouse(QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+        EXPECT_TRUE(markerRows().isEmpty()) << "no line once the drag is over";
+    }
+    EXPECT_EQ(Titles(list), (QStringList{"A", "B", "C", "D"}));
+}
+
+TEST_F(ToDoListBoxTest, ADragHeldAtTheBottomEdgeScrollsToRowsOutOfSight)
+{
+    std::vector<ItemSpec> specs;
+    for (int i = 0; i < 60; ++i)
+        specs.push_back({QStringLiteral("Item %1").arg(i), QString::number(i)});
+    load(specs);
+    showFocused();
+    const int visibleLast = list.indexAt(QPoint(5, list.viewport()->height() - 2)).row();
+    ASSERT_GT(visibleLast, 0);
+    ASSERT_LT(visibleLast, 40);
+    const QPoint bottom(list.viewport()->width() / 2, list.viewport()->height() - 3);
+    mouse(QEvent::MouseButtonPress, textPoint(0), Qt::LeftButton);
+    moveTo(textPoint(0), bottom);
+    QTRY_VERIFY_WITH_TIMEOUT(list.indexAt(bottom).row() > visibleLast + 5, 3000);
+    const int target = list.indexAt(bottom).row();
+    mouse(QEvent::MouseButtonRelease, bottom, Qt::NoButton);
+    EXPECT_EQ(list.Cell(target), QStringLiteral("Item 0"));
+    EXPECT_EQ(owner.items[0]->GetValue("priority", ""), QString::number(target));
+    // Released, it scrolls no further.
+    const int value = list.verticalScrollBar()->value();
+    QTest::qWait(200);
+    EXPECT_EQ(list.verticalScrollBar()->value(), value);
 }
 
 TEST_F(ToDoListBoxTest, DragKeepsTheRowsCheckStateAndRecord)
