@@ -8,10 +8,12 @@
 
 namespace {
 
-// Attribute names match trimmed, ignoring case.
+// Attribute names match trimmed, ignoring case. Stored names are always kept trimmed (the
+// store and the reader trim them), so only the wanted name needs trimming, once per lookup;
+// texts that are equal ignoring case have equal lengths.
 bool namesMatch(const QString& stored, const QString& wantedTrimmed)
 {
-    return TextKit::EqualsCI(stored.trimmed(), wantedTrimmed);
+    return stored.size() == wantedTrimmed.size() && TextKit::EqualsCI(stored, wantedTrimmed);
 }
 
 struct Escape {
