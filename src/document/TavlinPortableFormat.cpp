@@ -545,6 +545,10 @@ bool TavlinPortableFormat::deleteLabelItem(const LabelListItem::Ptr& item)
         else
             labelled->MarkAsDeleted = true;
     }
+    // A filter on a label that no longer exists would hide every item and number new ones
+    // under a dead label: fall back to all labels.
+    if (refNum != 0 && NumberKit::IntVal(GetValue(kLabel, QString())) == refNum)
+        SetValue(kLabel, QStringLiteral("0"));
     if (Owner) {
         Owner->reloadMainList();
         Owner->BuildSelectLabelMenu();

@@ -303,6 +303,25 @@ TEST_F(DocumentQueries, DeletingAUsedLabelAsksTheWindow)
     }
 }
 
+TEST_F(DocumentQueries, DeletingTheFilteredLabelResetsTheFilter)
+{
+    const LabelListItem::Ptr shown = doc->getLabelList()[0];
+    const LabelListItem::Ptr other = doc->getLabelList()[1];
+    const QString shownRef = QString::number(shown->getRefNum());
+    owner.answer = DocumentOwner::RemoveLabelKeepUnlabeled;
+
+    doc->SetValue(QStringLiteral("label"), shownRef);
+    EXPECT_TRUE(doc->deleteLabelItem(other));
+    EXPECT_EQ(doc->GetValue(QStringLiteral("label"), QString()), shownRef);
+
+    // The window rebuilds its filter after the reset, so it shows all labels.
+    QString filterAtRebuild;
+    owner.onBuildFilter = [&] { filterAtRebuild = doc->GetValue(QStringLiteral("label"), QString()); };
+    EXPECT_TRUE(doc->deleteLabelItem(shown));
+    EXPECT_EQ(filterAtRebuild, "0");
+    EXPECT_EQ(doc->GetValue(QStringLiteral("label"), QString()), "0");
+}
+
 TEST_F(DocumentQueries, DeletingAUsedLabelWithoutAWindowChangesNothing)
 {
     doc->Owner = nullptr;
