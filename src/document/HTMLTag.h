@@ -32,6 +32,10 @@ public:
                                  const QString& value);
     virtual void RemoveAttribute(const QString& name);
     int AttributeCount() const;
+    // The stored names and (escaped) values in order, for walks over many elements that must
+    // not look every name up again.
+    const QStringList& AttributeNames() const { return mAttribute; }
+    const QStringList& StoredValues() const { return mAttValue; }
     // The name of the attribute at the 0-based index; "" when out of range.
     QString GetAttribute(int index) const;
     bool AttributeFound(const QString& name) const;

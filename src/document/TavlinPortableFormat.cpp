@@ -69,10 +69,6 @@ int32_t nextRefNum(HTMLTag& container)
 // The queries touch every attribute of every item, so they read an item's attribute lists by
 // index instead of looking each name up again through GetValue. Names match as GetValue
 // matches them (trimmed, letter case ignored).
-struct AttributeLists : HTMLTag {
-    static constexpr QStringList HTMLTag::*names = &AttributeLists::mAttribute;
-    static constexpr QStringList HTMLTag::*values = &AttributeLists::mAttValue;
-};
 
 bool nameMatches(const QString& stored, const QString& wanted)
 {
@@ -87,7 +83,7 @@ bool nameMatches(const QString& stored, const QString& wanted)
 // The index of the first attribute of that name; -1 when there is none.
 qsizetype attributeIndex(const HTMLTag& tag, const QString& name, qsizetype before = -1)
 {
-    const QStringList& names = tag.*AttributeLists::names;
+    const QStringList& names = tag.AttributeNames();
     const qsizetype end = before < 0 ? names.size() : before;
     for (qsizetype i = 0; i < end; ++i) {
         if (nameMatches(names[i], name))
@@ -100,14 +96,14 @@ qsizetype attributeIndex(const HTMLTag& tag, const QString& name, qsizetype befo
 QString attributeValue(const HTMLTag& tag, const QString& name)
 {
     const qsizetype i = attributeIndex(tag, name);
-    return i < 0 ? QString() : HTMLTag::decodeValue((tag.*AttributeLists::values)[i]);
+    return i < 0 ? QString() : HTMLTag::decodeValue(tag.StoredValues()[i]);
 }
 
 bool isCompleted(const HTMLTag& item)
 {
     // Escapes never make a value empty or non-empty, so the stored form tells.
     const qsizetype i = attributeIndex(item, kCompleted);
-    return i >= 0 && !(item.*AttributeLists::values)[i].isEmpty();
+    return i >= 0 && !item.StoredValues()[i].isEmpty();
 }
 
 // Records of a long list lie scattered in memory: each item, its attribute lists and every
@@ -123,16 +119,16 @@ bool isCompleted(const HTMLTag& item)
         __builtin_prefetch(items[at + 16].get());
     if (at + 8 < count) {
         const HTMLTag& item = *items[at + 8];
-        __builtin_prefetch((item.*AttributeLists::values).constData());
+        __builtin_prefetch(item.StoredValues().constData());
         if (names)
-            __builtin_prefetch((item.*AttributeLists::names).constData());
+            __builtin_prefetch(item.AttributeNames().constData());
     }
     if (at + 4 < count) {
         const HTMLTag& item = *items[at + 4];
-        for (const QString& value : item.*AttributeLists::values)
+        for (const QString& value : item.StoredValues())
             __builtin_prefetch(value.constData());
         if (names) {
-            for (const QString& name : item.*AttributeLists::names)
+            for (const QString& name : item.AttributeNames())
                 __builtin_prefetch(name.constData());
         }
     }
@@ -216,8 +212,8 @@ private:
 // holds the text.
 bool anyValueHolds(const HTMLTag& item, const SearchText& text)
 {
-    const QStringList& names = item.*AttributeLists::names;
-    const QStringList& values = item.*AttributeLists::values;
+    const QStringList& names = item.AttributeNames();
+    const QStringList& values = item.StoredValues();
     if (text.isEmpty())
         return !names.isEmpty();
     for (qsizetype i = 0; i < values.size(); ++i) {
