@@ -10,10 +10,7 @@ namespace {
 
 using ControlsTest::rgbAt;
 
-QColor grey(int n)
-{
-    return QColor(n, n, n);
-}
+using ControlsTest::grey;
 
 // The window as the screen holds it (not a fresh rendering, which would hide a stale surface).
 QImage onScreen(QWidget* window)

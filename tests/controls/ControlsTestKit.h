@@ -27,6 +27,12 @@ inline QImage solidPicture(int w, int h, QColor colour)
 }
 
 // Colour of a pixel without its alpha.
+// An opaque grey of level n.
+inline QColor grey(int n)
+{
+    return QColor(n, n, n);
+}
+
 inline QColor rgbAt(const QImage& image, int x, int y)
 {
     return QColor(image.pixel(x, y)).toRgb();

@@ -1,3 +1,4 @@
+#include "ControlsTestKit.h"
 #include "controls/MK2Gradient.h"
 #include "controls/QZGraphics.h"
 
@@ -5,10 +6,7 @@
 
 namespace {
 
-QColor grey(int n)
-{
-    return QColor(n, n, n);
-}
+using ControlsTest::grey;
 
 TEST(MK2Gradient, StepsFollowTheRamp)
 {

@@ -9,10 +9,7 @@ namespace {
 
 using ControlsTest::rgbAt;
 
-QColor grey(int n)
-{
-    return QColor(n, n, n);
-}
+using ControlsTest::grey;
 
 // A bar in an active window, opened with its "+" and "-" buttons and an owner's "Edit".
 class WhiteButtonBarTest : public ::testing::Test {
