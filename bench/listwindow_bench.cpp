@@ -16,18 +16,8 @@ namespace {
 struct WindowDocument {
     WindowDocument(int n, int filter)
     {
-        const QByteArray signature = "<tavlinportableformat version=\"1.0\">";
-        QString text = QStringLiteral("<document_properties label=\"%1\" title=\"Bench\">").arg(filter);
-        text += BenchKit::ItemStream(n);
-        text += QStringLiteral("<labels lastrefnum=\"1003\">"
-                               "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-                               "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-                               "<labelitem title=\"Work\" refnum=\"1003\" color=\"&h00FABEBE\">"
-                               "</labels>");
         path = dir.filePath(QStringLiteral("bench.tavlin"));
-        FileKit::WriteFileAtomically(
-            path, signature + QByteArray(128 - signature.size(), ' ') + FileKit::EncodeFileText(text),
-            QString());
+        FileKit::WriteFileAtomically(path, BenchKit::DocumentBytes(n, filter), QString());
     }
     QTemporaryDir dir;
     QString path;
