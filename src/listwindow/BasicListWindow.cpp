@@ -107,14 +107,7 @@ void BasicListWindow::CreateControls()
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* app = App())
         MainList->Preferences = app->Preferences.get();
-    // The list's own font handlers come before its events.
-    ToDoListBox* list = MainList;
-    MainList->BindMenuHandler(QStringLiteral("ViewLargerFont"),
-                              [list] { return list->_ViewLargerFont_Action(); });
-    MainList->BindMenuHandler(QStringLiteral("ViewSmallerFont"),
-                              [list] { return list->_ViewSmallerFont_Action(); });
-    MainList->BindMenuHandler(QStringLiteral("ViewDefaultFont"),
-                              [list] { return list->_ViewDefaultFont_Action(); });
+    // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
     MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
     MainList->ObjectColorForText = [this](const HTMLTag::Ptr& item, bool& useColor) {
