@@ -49,6 +49,20 @@ QString plainMenuText(QString text)
     return text;
 }
 
+// Return, keypad Enter and Escape as the window's key handler takes them; empty for other keys.
+QString returnOrEscapeKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QString(QChar(13));
+    case Qt::Key_Escape:
+        return QString(QChar(27));
+    default:
+        return QString();
+    }
+}
+
 }
 
 BasicListWindow::BasicListWindow()
@@ -892,11 +906,9 @@ void BasicListWindow::changeEvent(QEvent* event)
 
 void BasicListWindow::keyPressEvent(QKeyEvent* event)
 {
-    QString key = event->text();
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        key = QString(QChar(13));
-    else if (event->key() == Qt::Key_Escape)
-        key = QString(QChar(27));
+    QString key = returnOrEscapeKey(event);
+    if (key.isEmpty())
+        key = event->text();
     if (Event_KeyDown(key)) {
         event->accept();
         return;
@@ -935,12 +947,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
         return SelectLabel_MouseDown(p.x(), p.y());
     }
     if (watched == edit && event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        QString key;
-        if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
-            key = QString(QChar(13));
-        else if (keyEvent->key() == Qt::Key_Escape)
-            key = QString(QChar(27));
+        const QString key = returnOrEscapeKey(static_cast<QKeyEvent*>(event));
         // Return and Escape belong to the window before the field sees them.
         if (!key.isEmpty() && Event_KeyDown(key))
             return true;
