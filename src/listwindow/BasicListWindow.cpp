@@ -356,6 +356,12 @@ LabelListItem::Ptr BasicListWindow::SelectLabelTag(int row) const
     return mSelectLabelTags.at(row - 1);
 }
 
+int32_t BasicListWindow::SelectLabelRefNum(int row) const
+{
+    const LabelListItem::Ptr label = SelectLabelTag(row);
+    return label ? label->getRefNum() : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Commands
 
@@ -546,12 +552,8 @@ int32_t BasicListWindow::MainList_ObjectNumberOfObjects()
     if (selected < 0 || !TextKit::EqualsCI(text, SelectLabel->itemText(selected))) {
         mTemporaryList = Document->getTavlinItemsForSearch(text, withCompleted);
     } else {
-        int32_t labelRef = 0;
-        if (selected > 0) {
-            LabelListItem::Ptr label = SelectLabelTag(selected);
-            labelRef = label ? label->getRefNum() : 0;
-        }
-        mTemporaryList = Document->getTavlinItemsForLabel(labelRef, withCompleted);
+        mTemporaryList =
+            Document->getTavlinItemsForLabel(SelectLabelRefNum(selected), withCompleted);
     }
     return int32_t(mTemporaryList.size());
 }
@@ -763,12 +765,7 @@ void BasicListWindow::SelectLabel_Change()
     const int selected = SelectLabel->currentIndex();
     if (selected < 0)
         return;
-    if (selected == 0) {
-        changeView(0, false);
-    } else {
-        LabelListItem::Ptr label = SelectLabelTag(selected);
-        changeView(label ? label->getRefNum() : 0, false);
-    }
+    changeView(SelectLabelRefNum(selected), false);
     MainList->reload();
     // A search reload still pending would undo the chosen view.
     ReloadTimer->stop();

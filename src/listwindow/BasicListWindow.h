@@ -129,6 +129,8 @@ public:
 
     // The label in a filter row's tag; null for row 0 and rows out of range.
     LabelListItem::Ptr SelectLabelTag(int row) const;
+    // The label number a filter row shows: 0 (all labels) for row 0 and rows out of range.
+    int32_t SelectLabelRefNum(int row) const;
 
     // The controls, for the window's own code and for tests.
     QZToolbar* MainToolbar = nullptr;
