@@ -294,8 +294,14 @@ void BasicListWindow::SetupUI()
     setWindowTitle(plainWindowTitle(Document->getDisplayName()));
     BuildSelectLabelMenu();
     if (QAction* item = getViewShowCompleted())
-        item->setChecked(TextKit::EqualsCI(Document->GetValue(QStringLiteral("completed"), QString()),
-                                           QStringLiteral("true")));
+        item->setChecked(showsCompleted());
+}
+
+bool BasicListWindow::showsCompleted() const
+{
+    return Document
+        && TextKit::EqualsCI(Document->GetValue(QStringLiteral("completed"), QString()),
+                             QStringLiteral("true"));
 }
 
 void BasicListWindow::BuildSelectLabelMenu()
@@ -545,8 +551,7 @@ int32_t BasicListWindow::MainList_ObjectNumberOfObjects()
 {
     if (!Document)
         return 0;
-    const bool withCompleted = TextKit::EqualsCI(
-        Document->GetValue(QStringLiteral("completed"), QString()), QStringLiteral("true"));
+    const bool withCompleted = showsCompleted();
     const int selected = SelectLabel->currentIndex();
     const QString text = SelectLabel->currentText();
     if (selected < 0 || !TextKit::EqualsCI(text, SelectLabel->itemText(selected))) {

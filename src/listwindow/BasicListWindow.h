@@ -160,6 +160,8 @@ private:
     void layoutControls();
     void unbindControls();
     void onFocusChanged(QWidget* old, QWidget* now);
+    // The document's "completed" setting: whether completed items are listed.
+    bool showsCompleted() const;
     bool isItemRowSelected() const;
     void deleteSelectedItem();
     void refocusSelectLabel();
