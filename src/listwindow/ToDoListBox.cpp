@@ -514,6 +514,15 @@ int ToDoListBox::rowAt(const QPoint& pos) const
     return i.isValid() ? i.row() : -1;
 }
 
+bool ToDoListBox::isOnCheckBox(int row, const QPoint& pos) const
+{
+    const QModelIndex index = mModel->index(row);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return mDelegate->checkRect(option, index).contains(pos);
+}
+
 void ToDoListBox::clearAllFocus()
 {
     if (QWidget* f = QApplication::focusWidget())
@@ -845,10 +854,7 @@ void ToDoListBox::mousePressEvent(QMouseEvent* event)
         mPressPos = pos;
         if (row >= 0 && row < ListCount() - 1) {
             mPressRow = row;
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            option.rect = visualRect(mModel->index(row));
-            mPressOnCheck = mDelegate->checkRect(option, mModel->index(row)).contains(pos);
+            mPressOnCheck = isOnCheckBox(row, pos);
         }
     }
     QListView::mousePressEvent(event);
@@ -908,15 +914,10 @@ void ToDoListBox::mouseReleaseEvent(QMouseEvent* event)
     mPressRow = -1;
     mPressOnCheck = false;
     if (event->button() == Qt::LeftButton && onCheck && pressed >= 0 && pressed < ListCount() - 1
-        && rowAt(pos) == pressed) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.rect = visualRect(mModel->index(pressed));
-        if (mDelegate->checkRect(option, mModel->index(pressed)).contains(pos)) {
-            const bool ticked = !mModel->mRows[size_t(pressed)].checked;
-            mModel->setData(mModel->index(pressed), ticked ? Qt::Checked : Qt::Unchecked,
-                            Qt::CheckStateRole);
-        }
+        && rowAt(pos) == pressed && isOnCheckBox(pressed, pos)) {
+        const bool ticked = !mModel->mRows[size_t(pressed)].checked;
+        mModel->setData(mModel->index(pressed), ticked ? Qt::Checked : Qt::Unchecked,
+                        Qt::CheckStateRole);
     }
 }
 
@@ -927,15 +928,10 @@ void ToDoListBox::mouseDoubleClickEvent(QMouseEvent* event)
     // Only a double click on the selected row edits it; anywhere else it does nothing.
     if (event->button() != Qt::LeftButton || row < 0 || row >= ListCount() || rowAt(pos) != row)
         return;
-    if (row < ListCount() - 1) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.rect = visualRect(mModel->index(row));
-        // The second click of a double click on a check box is another click on it.
-        if (mDelegate->checkRect(option, mModel->index(row)).contains(pos)) {
-            mousePressEvent(event);
-            return;
-        }
+    // The second click of a double click on a check box is another click on it.
+    if (row < ListCount() - 1 && isOnCheckBox(row, pos)) {
+        mousePressEvent(event);
+        return;
     }
     mUndoText = Cell(row);
     EditCell(row);

@@ -144,6 +144,8 @@ private:
     void stopDragTracking();
     void applyFontSize(int size, bool store);
     int rowAt(const QPoint& pos) const;
+    // Whether pos (viewport coordinates) lies in the row's check box.
+    bool isOnCheckBox(int row, const QPoint& pos) const;
     bool infoWindowUsable() const;
     void clearAllFocus();
 
