@@ -194,9 +194,8 @@ public:
     {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const QWidget* w = option.widget;
-        QStyle* style = w ? w->style() : QApplication::style();
-        return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
+        return styleOf(option)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt,
+                                               option.widget);
     }
 
     QRect textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -204,9 +203,7 @@ public:
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         opt.features &= ~QStyleOptionViewItem::HasDecoration;
-        const QWidget* w = option.widget;
-        QStyle* style = w ? w->style() : QApplication::style();
-        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        QRect r = styleOf(option)->subElementRect(QStyle::SE_ItemViewItemText, &opt, option.widget);
         r.setTop(option.rect.top());
         r.setBottom(option.rect.bottom());
         return r;
@@ -229,9 +226,8 @@ public:
             copt.rect = checkRect(option, index);
             copt.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
             copt.state |= r.checked ? QStyle::State_On : QStyle::State_Off;
-            const QWidget* w = option.widget;
-            QStyle* style = w ? w->style() : QApplication::style();
-            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &copt, painter, w);
+            styleOf(option)->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &copt, painter,
+                                           option.widget);
         }
 
         const QRect surface = textRect(option, index);
@@ -287,6 +283,11 @@ public:
     mutable QPointer<QLineEdit> mEditor;
 
 private:
+    static QStyle* styleOf(const QStyleOptionViewItem& option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+
     ToDoListBox* mList;
 };
 
