@@ -349,8 +349,8 @@ ToDoListBox::ToDoListBox(QWidget* parent)
     BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return _ViewSmallerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewDefaultFont"), [this] { return _ViewDefaultFont_Action(); });
 
-    // The first rows, before the window has a document.
-    mRowHeight = 24;
+    // The first rows, before the window has a document; the reload also sets the font and row
+    // height.
     reload();
 }
 
