@@ -34,6 +34,16 @@ QImage derivedCopy(const QImage& p)
     out.setText(kTransparentKey, p.text(kTransparentKey));
     return out;
 }
+
+// Keeps a derived icon for its state. It takes the normal icon's transparent setting whatever
+// drew it (a subclass's drawing too); the list may have been emptied by Close.
+void storeDerivedIcon(QList<QImage>& icons, int state, QImage icon, const QImage& normal)
+{
+    if (icons.size() < 4)
+        icons.resize(4);
+    icon.setText(kTransparentKey, normal.text(kTransparentKey));
+    icons[state] = icon;
+}
 }
 
 QZToolbarItem::QZToolbarItem()
@@ -124,20 +134,12 @@ void QZToolbarItem::setIcon(const QImage& p)
 
 void QZToolbarItem::CreateDisabledIcon(const QImage& p)
 {
-    if (mIcon.size() < 4)
-        mIcon.resize(4);
-    QImage icon = DrawDisabled(p);
-    icon.setText(kTransparentKey, p.text(kTransparentKey));
-    mIcon[StateDisabled] = icon;
+    storeDerivedIcon(mIcon, StateDisabled, DrawDisabled(p), p);
 }
 
 void QZToolbarItem::CreatePressedIcon(const QImage& p)
 {
-    if (mIcon.size() < 4)
-        mIcon.resize(4);
-    QImage icon = DrawPressed(p);
-    icon.setText(kTransparentKey, p.text(kTransparentKey));
-    mIcon[StatePressed] = icon;
+    storeDerivedIcon(mIcon, StatePressed, DrawPressed(p), p);
 }
 
 void QZToolbarItem::Close()
