@@ -4,6 +4,7 @@
 #include "framework/TextKit.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -47,14 +48,21 @@ HTMLTag::Ptr HTMLTag::fromText(const QString& text)
 // ---------------------------------------------------------------------------------------
 // Attribute store
 
-QString HTMLTag::GetValue(const QString& name, const QString& defaultValue) const
+qsizetype HTMLTag::AttributeIndex(const QString& name, qsizetype before) const
 {
     const QString wanted = name.trimmed();
-    for (qsizetype i = 0; i < mAttribute.size(); ++i) {
+    const qsizetype end = before < 0 ? mAttribute.size() : std::min(before, mAttribute.size());
+    for (qsizetype i = 0; i < end; ++i) {
         if (namesMatch(mAttribute[i], wanted))
-            return decodeValue(mAttValue[i]);
+            return i;
     }
-    return defaultValue;
+    return -1;
+}
+
+QString HTMLTag::GetValue(const QString& name, const QString& defaultValue) const
+{
+    const qsizetype i = AttributeIndex(name);
+    return i < 0 ? defaultValue : decodeValue(mAttValue[i]);
 }
 
 void HTMLTag::SetValue(const QString& name, const QString& value)
@@ -96,14 +104,11 @@ void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName,
 
 void HTMLTag::RemoveAttribute(const QString& name)
 {
-    const QString wanted = name.trimmed();
-    for (qsizetype i = 0; i < mAttribute.size(); ++i) {
-        if (namesMatch(mAttribute[i], wanted)) {
-            mAttribute.removeAt(i);
-            mAttValue.removeAt(i);
-            return;
-        }
-    }
+    const qsizetype i = AttributeIndex(name);
+    if (i < 0)
+        return;
+    mAttribute.removeAt(i);
+    mAttValue.removeAt(i);
 }
 
 int HTMLTag::AttributeCount() const

@@ -36,6 +36,10 @@ public:
     // not look every name up again.
     const QStringList& AttributeNames() const { return mAttribute; }
     const QStringList& StoredValues() const { return mAttValue; }
+    // The 0-based index of the first attribute named name (matched as GetValue matches it:
+    // trimmed, letter case ignored) among the attributes before the index before (all of them
+    // when before is negative); -1 when there is none.
+    qsizetype AttributeIndex(const QString& name, qsizetype before = -1) const;
     // The name of the attribute at the 0-based index; "" when out of range.
     QString GetAttribute(int index) const;
     bool AttributeFound(const QString& name) const;

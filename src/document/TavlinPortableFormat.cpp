@@ -67,42 +67,19 @@ int32_t nextRefNum(HTMLTag& container)
 }
 
 // The queries touch every attribute of every item, so they read an item's attribute lists by
-// index instead of looking each name up again through GetValue. Names match as GetValue
-// matches them (trimmed, letter case ignored).
-
-bool nameMatches(const QString& stored, const QString& wanted)
-{
-    // Names of other lengths are passed over without reading them: equal texts ignoring case
-    // have equal lengths, and trimming only makes a name shorter.
-    if (stored.size() < wanted.size())
-        return false;
-    return stored.size() == wanted.size() ? TextKit::EqualsCI(stored, wanted)
-                                          : TextKit::EqualsCI(stored.trimmed(), wanted);
-}
-
-// The index of the first attribute of that name; -1 when there is none.
-qsizetype attributeIndex(const HTMLTag& tag, const QString& name, qsizetype before = -1)
-{
-    const QStringList& names = tag.AttributeNames();
-    const qsizetype end = before < 0 ? names.size() : before;
-    for (qsizetype i = 0; i < end; ++i) {
-        if (nameMatches(names[i], name))
-            return i;
-    }
-    return -1;
-}
+// index instead of looking each name up again through GetValue.
 
 // The value GetValue gives, or the empty text when there is no such attribute.
 QString attributeValue(const HTMLTag& tag, const QString& name)
 {
-    const qsizetype i = attributeIndex(tag, name);
+    const qsizetype i = tag.AttributeIndex(name);
     return i < 0 ? QString() : HTMLTag::decodeValue(tag.StoredValues()[i]);
 }
 
 bool isCompleted(const HTMLTag& item)
 {
     // Escapes never make a value empty or non-empty, so the stored form tells.
-    const qsizetype i = attributeIndex(item, kCompleted);
+    const qsizetype i = item.AttributeIndex(kCompleted);
     return i >= 0 && !item.StoredValues()[i].isEmpty();
 }
 
@@ -219,7 +196,7 @@ bool anyValueHolds(const HTMLTag& item, const SearchText& text)
     for (qsizetype i = 0; i < values.size(); ++i) {
         // A later attribute that repeats an earlier name is read through the earlier one,
         // which has been looked at already.
-        if (text.foundInStored(values[i]) && attributeIndex(item, names[i].trimmed(), i) < 0)
+        if (text.foundInStored(values[i]) && item.AttributeIndex(names[i], i) < 0)
             return true;
     }
     return false;
