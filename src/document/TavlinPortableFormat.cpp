@@ -350,13 +350,8 @@ void TavlinPortableFormat::initWithDefaults()
         {"Personal To-Do", QColor(190, 190, 250)},
         {"Shopping", QColor(190, 250, 190)},
     };
-    for (const StartLabel& start : startLabels) {
-        HTMLTag::Ptr record = newElement(kLabelItemTag);
-        record->SetValue(kTitle, QString::fromUtf8(start.title));
-        const LabelListItem::Ptr label = installLabelListMenuItem(record);
-        label->setRefNum(getNextLabelRefNum());
-        label->setColor(start.color);
-    }
+    for (const StartLabel& start : startLabels)
+        addNumberedLabel(QString::fromUtf8(start.title))->setColor(start.color);
     SetValue(kLabel, QStringLiteral("0"));
 }
 
@@ -386,6 +381,16 @@ HTMLTag::Ptr TavlinPortableFormat::createNewListItem(const QString& title)
     item->SetValue(kCompleted, QString());
     mTavlinList->AddTag(item);
     return item;
+}
+
+LabelListItem::Ptr TavlinPortableFormat::addNumberedLabel(const QString& title)
+{
+    HTMLTag::Ptr record = newElement(kLabelItemTag);
+    record->SetValue(kTitle, title);
+    const LabelListItem::Ptr label = installLabelListMenuItem(record);
+    if (label)
+        label->setRefNum(getNextLabelRefNum());
+    return label;
 }
 
 int32_t TavlinPortableFormat::getNextLabelRefNum()
@@ -479,12 +484,9 @@ QList<LabelListItem::Ptr>& TavlinPortableFormat::getLabelList()
 
 LabelListItem::Ptr TavlinPortableFormat::getNewLabelItem()
 {
-    HTMLTag::Ptr record = newElement(kLabelItemTag);
-    record->SetValue(kTitle, QStringLiteral("Untitled label"));
-    const LabelListItem::Ptr label = installLabelListMenuItem(record);
+    const LabelListItem::Ptr label = addNumberedLabel(QStringLiteral("Untitled label"));
     if (!label)
         return nullptr;
-    label->setRefNum(getNextLabelRefNum());
     // A light colour: each channel from 180 to 229.
     QRandomGenerator* random = QRandomGenerator::global();
     const int red = NumberKit::RealToInt(random->generateDouble() * 50 + 180);

@@ -93,6 +93,9 @@ protected:
     QList<LabelListItem::Ptr> mLabel;
 
 private:
+    // A new label record of that title with the next reference number, installed as
+    // installLabelListMenuItem installs it; null when there is no label container.
+    LabelListItem::Ptr addNumberedLabel(const QString& title);
     int32_t getNextLabelRefNum();
     int32_t getNextTavlinListRefNum();
 
