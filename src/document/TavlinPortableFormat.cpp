@@ -54,6 +54,15 @@ void takeContainer(HTMLTag::Ptr& current, bool& standIn, const HTMLTag::Ptr& rea
     standIn = false;
 }
 
+// A record read before its container goes into a stand-in container, made on first need.
+void ensureContainer(HTMLTag::Ptr& current, bool& standIn, const QString& name)
+{
+    if (current)
+        return;
+    current = newContainer(name);
+    standIn = true;
+}
+
 // One more than the larger of the container's counter and its largest reference number, so
 // a damaged counter never hands out a number in use; the counter is moved on to it.
 int32_t nextRefNum(HTMLTag& container)
@@ -240,18 +249,12 @@ bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& ta
     if (TextKit::EqualsCI(name, kListTag)) {
         takeContainer(mTavlinList, mListStandIn, tag);
     } else if (TextKit::EqualsCI(name, kListItemTag)) {
-        if (!mTavlinList) {
-            mTavlinList = newContainer(kListTag);
-            mListStandIn = true;
-        }
+        ensureContainer(mTavlinList, mListStandIn, kListTag);
         mTavlinList->AddTag(tag);
     } else if (TextKit::EqualsCI(name, kLabelsTag)) {
         takeContainer(mLabelList, mLabelsStandIn, tag);
     } else if (TextKit::EqualsCI(name, kLabelItemTag)) {
-        if (!mLabelList) {
-            mLabelList = newContainer(kLabelsTag);
-            mLabelsStandIn = true;
-        }
+        ensureContainer(mLabelList, mLabelsStandIn, kLabelsTag);
         installLabelListMenuItem(tag);
     } else {
         return false;
