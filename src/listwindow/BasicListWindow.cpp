@@ -337,14 +337,7 @@ void BasicListWindow::BuildSelectLabelMenu()
 
 QAction* BasicListWindow::getViewShowCompleted() const
 {
-    QMenu* view = MainMenu()->Menu(QStringLiteral("ViewMenu"));
-    if (!view)
-        return nullptr;
-    for (QAction* action : view->actions()) {
-        if (action->objectName() == QLatin1String("ViewShowCompleted"))
-            return action;
-    }
-    return nullptr;
+    return MainMenu()->Child(QStringLiteral("ViewShowCompleted"));
 }
 
 void BasicListWindow::changeView(int32_t labelRef, bool reload)
