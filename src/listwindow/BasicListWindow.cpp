@@ -99,10 +99,10 @@ void BasicListWindow::Layout()
     mContent->installEventFilter(this);
 
     // The designed size is the content area's; the menu bar sits above it.
-    mMenuBarHeight = menuBar()->sizeHint().height();
-    setMinimumSize(kContentWidth, kContentHeight + mMenuBarHeight);
+    const int menuBarHeight = menuBar()->sizeHint().height();
+    setMinimumSize(kContentWidth, kContentHeight + menuBarHeight);
     setMaximumSize(32000, 32000);
-    resize(kContentWidth, kContentHeight + mMenuBarHeight);
+    resize(kContentWidth, kContentHeight + menuBarHeight);
 }
 
 void BasicListWindow::CreateControls()

@@ -169,7 +169,6 @@ private:
     TavlinPortableFormat::ItemSet mTemporaryList;
     QList<LabelListItem::Ptr> mSelectLabelTags;
     QWidget* mContent = nullptr;
-    int mMenuBarHeight = 0;
     bool mDocumentLoaded = false;
     bool mClosed = false;
 };
