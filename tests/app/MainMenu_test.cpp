@@ -115,9 +115,10 @@ TEST_F(MainMenuTest, EnabledStatesFollowAutoEnableAndTheFrontWindow)
 {
     MainMenu()->UpdateEnabledStates();
     for (QAction* action : MainMenu()->Items()) {
-        if (action->objectName() != QLatin1String("FileGetInfo"))
+        if (action->objectName() != QLatin1String("FileGetInfo")) {
             EXPECT_EQ(action->isEnabled(), MainMenu()->AutoEnable(action->objectName()))
                 << action->objectName().toStdString();
+        }
     }
     BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), kOneItem);
     ASSERT_NE(w, nullptr);
