@@ -509,6 +509,11 @@ QWidget* ToDoListBox::ActiveEditor() const
     return IsEditing() ? mDelegate->mEditor.data() : nullptr;
 }
 
+bool ToDoListBox::isItemRow(int row) const
+{
+    return row >= 0 && row < ListCount() - 1;
+}
+
 int ToDoListBox::rowAt(const QPoint& pos) const
 {
     const QModelIndex i = indexAt(pos);
@@ -726,7 +731,7 @@ void ToDoListBox::RefreshInfoWindow()
     if (infoWindowUsable()) {
         const int i = ListIndex();
         HTMLTag::Ptr item;
-        if (i >= 0 && i < ListCount() - 1 && GetSelCount() == 1)
+        if (isItemRow(i) && GetSelCount() == 1)
             item = mModel->mRows[size_t(i)].tag;
         mInfoWindow->setup(item, this);
     }
@@ -853,7 +858,7 @@ void ToDoListBox::mousePressEvent(QMouseEvent* event)
     const int row = rowAt(pos);
     if (event->button() == Qt::LeftButton) {
         mPressPos = pos;
-        if (row >= 0 && row < ListCount() - 1) {
+        if (isItemRow(row)) {
             mPressRow = row;
             mPressOnCheck = isOnCheckBox(row, pos);
         }
@@ -871,7 +876,7 @@ void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
     if (row < 0)
         row = pos.y() < 0 ? -1 : ListCount();
     if (row != mLastMouseOver) {
-        if (row >= 0 && row < ListCount() - 1) {
+        if (isItemRow(row)) {
             if (MouseOver)
                 MouseOver(mModel->mRows[size_t(row)].tag);
         } else {
@@ -914,7 +919,7 @@ void ToDoListBox::mouseReleaseEvent(QMouseEvent* event)
     mMouseDownRow = -1;
     mPressRow = -1;
     mPressOnCheck = false;
-    if (event->button() == Qt::LeftButton && onCheck && pressed >= 0 && pressed < ListCount() - 1
+    if (event->button() == Qt::LeftButton && onCheck && isItemRow(pressed)
         && rowAt(pos) == pressed && isOnCheckBox(pressed, pos)) {
         const bool ticked = !mModel->mRows[size_t(pressed)].checked;
         mModel->setData(mModel->index(pressed), ticked ? Qt::Checked : Qt::Unchecked,
@@ -930,7 +935,7 @@ void ToDoListBox::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || row < 0 || row >= ListCount() || rowAt(pos) != row)
         return;
     // The second click of a double click on a check box is another click on it.
-    if (row < ListCount() - 1 && isOnCheckBox(row, pos)) {
+    if (isItemRow(row) && isOnCheckBox(row, pos)) {
         mousePressEvent(event);
         return;
     }

@@ -144,6 +144,8 @@ private:
     void stopDragTracking();
     void applyFontSize(int size, bool store);
     int rowAt(const QPoint& pos) const;
+    // A row that shows an item: neither -1, nor the new-item row, nor out of range.
+    bool isItemRow(int row) const;
     // Whether pos (viewport coordinates) lies in the row's check box.
     bool isOnCheckBox(int row, const QPoint& pos) const;
     bool infoWindowUsable() const;
