@@ -716,17 +716,15 @@ bool BasicListWindow::MainToolbar_ValidateItem(QZToolbarItem* item)
 {
     if (!item)
         return false;
-    const int s = MainList->ListIndex();
-    const int n = MainList->ListCount();
     const auto is = [&](const char* id) {
         return TextKit::EqualsCI(item->identifier, QLatin1String(id));
     };
     if (is("showlabels") || is("printlist") || is("getinfo"))
         return true;
     if (is("removeitem"))
-        return -1 < s && s < n - 1;
+        return isItemRowSelected();
     if (is("newitem"))
-        return s != n - 1;
+        return MainList->ListIndex() != MainList->ListCount() - 1;
     return false;
 }
 
