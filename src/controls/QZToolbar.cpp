@@ -168,9 +168,9 @@ int QZToolbar::FindToolAtPoint(int x, int y)
     if (!(0 < y && y < height()))
         return -1;
     for (int i = 0; i < ItemCount(); ++i) {
-        const QZToolbarItem* item = Item(i);
+        QZToolbarItem* item = Item(i);
         const int left = item->Left;
-        if (left < x && x < left + Item(i)->WidthForDisplayMode(mDisplayMode))
+        if (left < x && x < left + item->WidthForDisplayMode(mDisplayMode))
             return i;
     }
     return -1;
