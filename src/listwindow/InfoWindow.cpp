@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -81,6 +82,14 @@ class InfoWindow* InfoWindow()
 {
     if (!gInfoWindow || gInfoWindow->isClosed()) {
         gInfoWindow = new class InfoWindow();
+        // A window manager keeps a window above the one it is transient for, as it learns it
+        // when the window first shows: the main window that asks for the info window.
+        QWidget* front = QApplication::activeWindow();
+        if (front && front != gInfoWindow) {
+            gInfoWindow->winId();
+            if (QWindow* handle = gInfoWindow->windowHandle())
+                handle->setTransientParent(front->windowHandle());
+        }
         gInfoWindow->show();
     }
     return gInfoWindow;
@@ -179,9 +188,12 @@ void InfoWindow::CreateControls()
 void InfoWindow::layoutControls()
 {
     // The memo grows with the window both ways and reaches one pixel past each side; the
-    // title widens with it.
+    // title widens with it. The dates widen too: a long date of some languages is wider than
+    // the window's first width, and a wider window then shows it whole.
     EditMemo->setGeometry(-1, 160, width() + 2, std::max(0, height() - 180));
     EditTitle->setGeometry(77, 13, std::max(0, width() - 97), 22);
+    CreatedOnDate->setGeometry(132, 46, std::max(0, width() - 152), 22);
+    CompletedOnDate->setGeometry(132, 80, std::max(0, width() - 152), 22);
 }
 
 void InfoWindow::resizeEvent(QResizeEvent* event)
@@ -239,6 +251,11 @@ void InfoWindow::fillFields()
     EditMemo->setEnabled(enabled);
     CompletedOnDate->setEnabled(enabled);
     CreatedOnDate->setEnabled(enabled);
+}
+
+ToDoListBox* InfoWindow::watchedList() const
+{
+    return mWatchList;
 }
 
 void InfoWindow::notifyWatchingList()

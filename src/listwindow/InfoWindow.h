@@ -46,7 +46,7 @@ public:
     void notifyWatchingList();
 
     HTMLTag::Ptr shownItem() const { return mTheTag; }
-    ToDoListBox* watchedList() const { return mWatchList; }
+    ToDoListBox* watchedList() const;
     // True from the moment the window closed; a closed window is never set up again.
     bool isClosed() const { return mClosed; }
 

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 
 using namespace AppTestKit;
 
@@ -105,6 +106,9 @@ TEST_F(InfoWindowTest, IsOneFloatingWindowWithTheControlsInPlaceAndTheMemoGrowsW
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(info->windowTitle(), "Info");
     EXPECT_EQ(info->windowType(), Qt::Tool);
+    // It floats above the main window it was asked for from.
+    ASSERT_NE(info->windowHandle(), nullptr);
+    EXPECT_EQ(info->windowHandle()->transientParent(), w->windowHandle());
     EXPECT_FALSE(info->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(info->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(info->size(), QSize(350, 300));
@@ -122,8 +126,8 @@ TEST_F(InfoWindowTest, IsOneFloatingWindowWithTheControlsInPlaceAndTheMemoGrowsW
         {info->StaticText2, {20, 14, 45, 20}, {20, 14, 45, 20}},
         {info->StaticText3, {20, 46, 100, 22}, {20, 46, 100, 22}},
         {info->StaticText4, {20, 80, 100, 22}, {20, 80, 100, 22}},
-        {info->CreatedOnDate, {132, 46, 198, 22}, {132, 46, 198, 22}},
-        {info->CompletedOnDate, {132, 80, 198, 22}, {132, 80, 198, 22}},
+        {info->CreatedOnDate, {132, 46, 198, 22}, {132, 46, 348, 22}},
+        {info->CompletedOnDate, {132, 80, 198, 22}, {132, 80, 348, 22}},
         {info->EditTitle, {77, 13, 253, 22}, {77, 13, 403, 22}},
     };
     for (const Place& p : places)
