@@ -105,6 +105,9 @@ InfoWindow::InfoWindow()
                            | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Showing it leaves the keyboard with the main window's list, which it follows; a click
+    // (or Tab at the end of a title edit) brings the keyboard here.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     Layout();
     CreateControls();
     Event_Open();
