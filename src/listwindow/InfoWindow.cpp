@@ -1,6 +1,6 @@
 #include "listwindow/InfoWindow.h"
 
-#include "app/App.h"
+#include "appkit/ApplicationLink.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "listwindow/ToDoListBox.h"
@@ -206,12 +206,6 @@ void InfoWindow::resizeEvent(QResizeEvent* event)
         layoutControls();
 }
 
-RPreferences* InfoWindow::preferences()
-{
-    auto* app = App();
-    return app ? app->Preferences.get() : nullptr;
-}
-
 // --- setup and the link with the list ---------------------------------------------------------
 
 void InfoWindow::setup(const HTMLTag::Ptr& item, ToDoListBox* list)
@@ -371,7 +365,7 @@ void InfoWindow::NotifyReminderTimer_Action()
 
 void InfoWindow::Event_Open()
 {
-    RPreferences* prefs = preferences();
+    RPreferences* prefs = AppPreferences();
     if (!prefs)
         return;
     prefs->RestoreWindowLocation(this, PlaceName());
@@ -383,7 +377,7 @@ void InfoWindow::Event_Open()
 
 bool InfoWindow::Event_CancelClose(bool)
 {
-    if (RPreferences* prefs = preferences())
+    if (RPreferences* prefs = AppPreferences())
         prefs->SaveWindowLocation(this, PlaceName(), false);
     if (!DontFightClose) {
         notifyWatchingList();

@@ -13,7 +13,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class RPreferences;
 class ToDoListBox;
 
 // The floating window that shows one to-do item of a main window's list: its title and memo,
@@ -95,7 +94,6 @@ private:
     void layoutControls();
     void fillFields();
     void showMemoSelection(bool show);
-    static RPreferences* preferences();
 
     HTMLTag::Ptr mTheTag;
     QPointer<ToDoListBox> mWatchList;

@@ -1,27 +1,45 @@
 #include "listwindow/InfoWindow.h"
 
-#include "app/AppTestKit.h"
+#include "TestKit.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MainMenu.h"
 #include "document/RPreferences.h"
+#include "listwindow/BasicListWindow.h"
 #include "listwindow/InfoWindowLink.h"
+#include "listwindow/ListWindowHooks.h"
+#include "listwindow/ToDoListBox.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
+#include <gtest/gtest.h>
 
-using namespace AppTestKit;
+#include <functional>
+#include <optional>
 
 // The item info window driven through real main windows: what it shows, what it writes into
 // the item (and, once the main window closes, into the file), its keys, its place and its
 // link with the lists that opened it.
 namespace {
+
+QByteArray Header()
+{
+    QByteArray h("<tavlinportableformat version=\"1.0\">");
+    return h + QByteArray(128 - h.size(), ' ');
+}
 
 const QByteArray kLabels = "<labels lastrefnum=\"1001\">"
                            "<labelitem title=\"Home\" refnum=\"1001\" color=\"&h00BEBEFA\">"
@@ -50,25 +68,63 @@ QString LongDate(int y, int m, int d)
     return QLocale().toString(QDate(y, m, d), QLocale::LongFormat);
 }
 
-class InfoWindowTest : public AppTest {
+// Runs the deletes that closed windows left behind.
+void Settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The application as the windows see it: a preferences store on a file of its own.
+class TestApplication : public ApplicationLink {
+public:
+    explicit TestApplication(const QString& preferencesFile)
+    {
+        mStore.Open(preferencesFile);
+        MenuBar = MainMenu();
+        RegisterApplication(this);
+    }
+    ~TestApplication() override { RegisterApplication(nullptr); }
+    RPreferences* PreferencesStore() override { return &mStore; }
+    void Event_EnableMenuItems() override {}
+    void Quit() override { QApplication::closeAllWindows(); }
+
+private:
+    RPreferences mStore;
+};
+
+class InfoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        InfoWindowLink::Accessor = [] { return static_cast<InfoWindowLink*>(InfoWindow()); };
+        ASSERT_TRUE(mDir.isValid());
+        mApp.emplace(preferencesFile());
+        ListWindowHooks::Installed().InfoWindow = [] {
+            return static_cast<InfoWindowLink*>(InfoWindow());
+        };
     }
     void TearDown() override
     {
-        AppTest::TearDown();
-        InfoWindowLink::Accessor = nullptr;
+        QApplication::closeAllWindows();
+        Settle();
+        ListWindowHooks::Installed() = ListWindowHooks{};
+        mApp.reset();
     }
 
+    QString path(const QString& name) const { return mDir.filePath(name); }
+    QString preferencesFile() const { return mDir.filePath(QStringLiteral("Preferences")); }
+
+    // Writes the document (unless it exists) and opens it in a main window of its own.
     BasicListWindow* open(const QString& name, const QByteArray& body = fourItems())
     {
-        BasicListWindow* w = openDocument(name, body);
-        EXPECT_NE(w, nullptr);
-        if (w)
-            activate(w);
+        const QString file = path(name);
+        if (!QFileInfo::exists(file)) {
+            EXPECT_TRUE(TestKit::writeBytes(file, Header() + body));
+        }
+        auto* w = new BasicListWindow();
+        EXPECT_TRUE(w->OpenDocument(file));
+        activate(w);
         return w;
     }
     // Closes the main window through its close steps (which write its file).
@@ -90,10 +146,16 @@ protected:
     }
     static void activate(QWidget* w)
     {
-        AppTest::activate(w);
+        w->raise();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        (void)QTest::qWaitForWindowActive(w);
     }
-    RPreferences* prefs() const { return App()->Preferences.get(); }
+    RPreferences* prefs() const { return AppPreferences(); }
     QByteArray fileBytes(const QString& name) const { return TestKit::readBytes(path(name)); }
+
+    QTemporaryDir mDir;
+    std::optional<TestApplication> mApp;
 };
 
 // --- look and layout --------------------------------------------------------------------------
@@ -426,7 +488,7 @@ TEST_F(InfoWindowTest, TabAtTheEndOfATitleEditOpensTheWindowOnTheMemo)
     ToDoListBox* list = w->MainList;
     list->SetListIndex(3);
     list->EditCell(3);
-    QWidget* editor = list->ActiveEditor();
+    QWidget* editor = list->ActiveCell();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, QStringLiteral(" today"));
