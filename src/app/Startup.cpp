@@ -3,6 +3,7 @@
 #include "App.h"
 #include "appkit/MainMenu.h"
 #include "document/FileTypes.h"
+#include "listwindow/InfoWindow.h"
 #include "listwindow/ListWindowHooks.h"
 
 namespace Startup {
@@ -47,7 +48,9 @@ void ApplicationAddMenuHandlers()
 void InstallWindowHooks()
 {
     // Every window that a main list window opens without knowing its class is plugged in here.
-    ListWindowHooks::Installed() = ListWindowHooks{};
+    ListWindowHooks hooks;
+    hooks.InfoWindow = [] { return static_cast<InfoWindowLink*>(InfoWindow()); };
+    ListWindowHooks::Installed() = hooks;
 }
 
 void Shutdown()

@@ -345,7 +345,10 @@ void BasicListWindow::DoEditLabels()
 
 void BasicListWindow::DoGetInfo()
 {
-    HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
+    // With several rows selected there is no one item to show.
+    HTMLTag::Ptr item = MainList->GetSelCount() == 1
+        ? MainList->getObjectAtIndex(MainList->ListIndex())
+        : nullptr;
     const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
     if (!infoWindow)
         return;
@@ -788,6 +791,9 @@ bool BasicListWindow::Event_CancelClose(bool)
     // A document that never loaded is left exactly as it is on disk.
     if (HasLoadedDocument() && !Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
+        // The info window this list drives closes with it: closed first, its place is among
+        // the preferences written now instead of being lost when the program ends.
+        MainList->Close();
         if (RPreferences* preferences = AppPreferences())
             preferences->Commit();
     }
