@@ -3,14 +3,17 @@
 # when the user moves the main window and the program is quit by SIGTERM and started again,
 # then the window comes back where it was, and the place stored in the document stays put.
 #
-# Usage: window-place.sh <path of the Tavlin program>
-# Exits 77 (skipped) when Xvfb, openbox or xdotool is missing.
+# Usage: window-place.sh <path of the Tavlin program> [--no-window-manager]
+# The second form checks the same on a bare X server, where windows have no frame.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xwininfo is missing.
 set -uo pipefail
 
-program=${1:?usage: window-place.sh <Tavlin program>}
-readonly launches=3 tolerance=1 wait_seconds=60
+program=${1:?usage: window-place.sh <Tavlin program> [--no-window-manager]}
+with_wm=true
+[ "${2:-}" != --no-window-manager ] || with_wm=false
+readonly launches=3 tolerance=1 wait_seconds=60 screen_width=1280 screen_height=1024
 
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xwininfo; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (scripts/ensure-packages --test installs it)"
     exit 77
@@ -56,17 +59,19 @@ export QT_QPA_PLATFORM=xcb
 # Leak reports from the X and font libraries are not what this check is about.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 display_known() { grep -q '^[0-9]' "$work/display" 2>/dev/null; }
 poll display_known || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n1 "$work/display")
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# The window manager answers for the desktops once it manages the screen.
-wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
-poll wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+if $with_wm; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  # The window manager answers for the desktops once it manages the screen.
+  wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
+  poll wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+fi
 
 document="$HOME/Documents/Tavlin Data.tavlin"
 tavlin_pid=
@@ -79,10 +84,13 @@ start_tavlin() {
   [ -n "$window" ] || fail "no Tavlin window appeared: $(cat "$work/tavlin.log")"
 }
 
-# The content area's top left corner on the screen, as "x y".
+# The content area's top left corner on the screen, as "x y" (xdotool's own report adds the
+# frame's offset once more).
 place() {
-  xdotool getwindowgeometry "$window" 2>/dev/null |
-    sed -n 's/^ *Position: \(-\{0,1\}[0-9]*\),\(-\{0,1\}[0-9]*\).*/\1 \2/p'
+  xwininfo -id "$window" 2>/dev/null | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    END { if (x != "" && y != "") print x, y }'
 }
 
 # Waits until the window has stayed at one place for half a second (the window manager and the
@@ -115,6 +123,12 @@ stored_rect() {
   grep -o 'BasicListWindow="[^"]*"' "$document" | head -n1 | cut -d'"' -f2
 }
 
+# "left top" of a stored "top left width height".
+stored_place() {
+  local r=($1)
+  echo "${r[1]} ${r[0]}"
+}
+
 near() { # near "x1 y1" "x2 y2"
   local a=($1) b=($2)
   local dx=$((a[0] - b[0])) dy=$((a[1] - b[1]))
@@ -134,9 +148,13 @@ quit_tavlin
 first_stored=$(stored_rect)
 echo "stored: \"$first_stored\""
 [ -n "$first_stored" ] || fail "no BasicListWindow rectangle in the document"
+failures=0
+if ! near "$(stored_place "$first_stored")" "$expected"; then
+  echo "  the stored rectangle is not the window's content area at ($expected)"
+  failures=$((failures + 1))
+fi
 
 # --- Then: every launch brings it back to that place -----------------------------------------
-failures=0
 for ((i = 1; i <= launches; i++)); do
   start_tavlin
   now=$(settled_place)
@@ -153,5 +171,22 @@ for ((i = 1; i <= launches; i++)); do
   fi
 done
 
+# --- And: a place off every screen (stored on a larger desktop) comes back onto the screen ----
+sed -i 's/BasicListWindow="[^"]*"/BasicListWindow="-3000 5000 350 369"/' "$document"
+start_tavlin
+now=$(settled_place)
+# The frame's top left (with its title bar) and the content's bottom right.
+corners=$(xwininfo -id "$window" 2>/dev/null | awk '
+  /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+  /Relative upper-left X:/ { rx = $NF } /Relative upper-left Y:/ { ry = $NF }
+  /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x - rx, y - ry, x + w, y + h }')
+quit_tavlin
+read -r left top right bottom <<<"$corners"
+echo "stored off the screen: window at ($now), frame and content from ($left $top) to ($right $bottom)"
+if ((left < 0 || top < 0 || right > screen_width || bottom > screen_height)); then
+  echo "  the window and its title bar are not on the ${screen_width}x${screen_height} screen"
+  failures=$((failures + 1))
+fi
+
 ((failures == 0)) || fail "the window does not keep its place ($failures differences)"
-echo "PASS: the window kept its place over $launches launches"
+echo "PASS: the window kept its place over $launches launches and came back onto the screen"
