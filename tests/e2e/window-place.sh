@@ -112,6 +112,9 @@ settled_place() {
 }
 
 quit_tavlin() {
+  # Ended before we asked: it quit by itself, or something else on this machine stopped it.
+  kill -0 "$tavlin_pid" 2>/dev/null ||
+    fail "Tavlin ended before it was told to quit: $(cat "$work/tavlin.log")"
   kill -TERM "$tavlin_pid"
   local status
   wait "$tavlin_pid"
@@ -140,7 +143,11 @@ start_tavlin
 initial=$(settled_place)
 echo "first launch: window at ($initial)"
 xdotool windowmove "$window" 200 150
-moved_away() { [ "$(place)" != "$initial" ]; }
+moved_away() {
+  local now
+  now=$(place)
+  [ -n "$now" ] && [ "$now" != "$initial" ]
+}
 poll moved_away || fail "the window did not move from ($initial)"
 expected=$(settled_place)
 echo "moved by the user to ($expected)"
