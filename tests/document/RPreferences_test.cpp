@@ -4,6 +4,8 @@
 #include "framework/FileKit.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -422,6 +424,18 @@ TEST(RPreferences, RestoreWindowLocation)
     RPreferences empty;
     empty.RestoreWindowLocation(&untouched, QStringLiteral("InfoWindow"));
     EXPECT_EQ(untouched.geometry(), start);
+}
+
+TEST(RPreferences, RestoreBringsAPlaceOffEveryScreenBack)
+{
+    QWidget w;
+    w.setGeometry(100, 120, 300, 200);
+    RPreferences p;
+    p.SetString(QStringLiteral("InfoWindow.window"), QStringLiteral("9000,9000,300,200"));
+    p.RestoreWindowLocation(&w, QStringLiteral("InfoWindow"));
+    EXPECT_EQ(w.size(), QSize(300, 200));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()))
+        << w.geometry().x() << "," << w.geometry().y();
 }
 
 TEST(RPreferences, SaveThenRestoreRoundTrip)

@@ -1,6 +1,8 @@
 #include "document/MiscTools.h"
 #include "document/TavlinPortableFormatKeys.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -144,6 +146,14 @@ TEST_F(WindowRect, SetWindowRect)
         EXPECT_EQ(rect(), c.expected);
     }
     MiscTools::setWindowRect(nullptr, QStringLiteral("1 2 3 4"));
+}
+
+TEST_F(WindowRect, APlaceOffEveryScreenComesBack)
+{
+    MiscTools::setWindowRect(&window, QStringLiteral("-5000 9000 500 400"));
+    EXPECT_EQ(window.size(), QSize(500, 400));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(window.geometry()))
+        << rect().toStdString();
 }
 
 TEST_F(WindowRect, TextReadsBack)
