@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -15,14 +14,12 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -32,10 +29,6 @@ const QString kTitle = QStringLiteral("title");
 const QString kMemo = QStringLiteral("memo");
 const QString kCreated = QStringLiteral("created");
 const QString kCompleted = QStringLiteral("completed");
-
-// How much of a window must lie on a screen for the user to see and grab it.
-constexpr int kMinVisibleWidth = 50;
-constexpr int kMinVisibleHeight = 20;
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w, int h)
 {
@@ -62,18 +55,6 @@ QString LongDate(const QString& stored)
         return QString();
     return QLocale().toString(TavlinPortableFormatKeys::StringToDate(stored).date(),
                               QLocale::LongFormat);
-}
-
-// Squared distance between a rectangle and a screen area; 0 when they meet.
-qint64 DistanceSquared(const QRect& r, const QRect& area)
-{
-    const qint64 dx = r.right() < area.left() ? qint64(area.left()) - r.right()
-        : area.right() < r.left()             ? qint64(r.left()) - area.right()
-                                              : 0;
-    const qint64 dy = r.bottom() < area.top() ? qint64(area.top()) - r.bottom()
-        : area.bottom() < r.top()             ? qint64(r.top()) - area.bottom()
-                                              : 0;
-    return dx * dx + dy * dy;
 }
 
 }  // namespace
@@ -290,33 +271,6 @@ QString InfoWindow::MemoForItem(const QString& fieldText)
     return text;
 }
 
-QRect InfoWindow::OntoNearestScreen(const QRect& place)
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty() || place.isEmpty())
-        return place;
-    const int needW = std::min(place.width(), kMinVisibleWidth);
-    const int needH = std::min(place.height(), kMinVisibleHeight);
-    QRect nearest;
-    qint64 best = LLONG_MAX;
-    for (QScreen* screen : screens) {
-        const QRect area = screen->availableGeometry();
-        const QRect seen = place.intersected(area);
-        if (seen.width() >= needW && seen.height() >= needH)
-            return place;
-        const qint64 d = DistanceSquared(place, area);
-        if (d < best) {
-            best = d;
-            nearest = area;
-        }
-    }
-    // Inside the nearest screen, as far as the window fits; its top left always shows.
-    QRect moved = place;
-    moved.moveLeft(std::max(nearest.left(), std::min(place.left(), nearest.right() + 1 - place.width())));
-    moved.moveTop(std::max(nearest.top(), std::min(place.top(), nearest.bottom() + 1 - place.height())));
-    return moved;
-}
-
 // --- handlers ---------------------------------------------------------------------------------
 
 void InfoWindow::EditMemo_TextChange()
@@ -368,11 +322,8 @@ void InfoWindow::Event_Open()
     RPreferences* prefs = AppPreferences();
     if (!prefs)
         return;
+    // A place off every screen of this session is brought onto the nearest one.
     prefs->RestoreWindowLocation(this, PlaceName());
-    const QRect place = geometry();
-    const QRect onScreen = OntoNearestScreen(place);
-    if (onScreen != place)
-        setGeometry(onScreen);
 }
 
 bool InfoWindow::Event_CancelClose(bool)

@@ -56,9 +56,6 @@ public:
     // The memo as the field shows it (LF line breaks) and as the item keeps it (CR).
     static QString MemoForField(const QString& stored);
     static QString MemoForItem(const QString& fieldText);
-    // A place that shows too little of the window on every screen is moved onto the nearest
-    // screen; a place that shows enough is kept as it is.
-    static QRect OntoNearestScreen(const QRect& place);
 
     // The controls, in the order of creation, for the window's own code and for tests.
     QLabel* StaticText1 = nullptr;
