@@ -21,8 +21,8 @@ namespace {
 
 struct ItemSpec {
     QString title;
-    std::optional<QString> priority;
-    std::optional<QString> locpriority;
+    std::optional<QString> priority = std::nullopt;
+    std::optional<QString> locpriority = std::nullopt;
     bool completed = false;
     QString label = QStringLiteral("0");
 };
