@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 inline void PrintTo(const QByteArray& b, std::ostream* os)
 {
     *os << '"' << b.toStdString() << '"';
+}
+inline void PrintTo(const QColor& c, std::ostream* os)
+{
+    *os << "rgba(" << c.red() << ", " << c.green() << ", " << c.blue() << ", " << c.alpha() << ')';
 }
 inline void PrintTo(const QDate& d, std::ostream* os)
 {
