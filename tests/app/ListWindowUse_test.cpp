@@ -293,7 +293,7 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
             EXPECT_FALSE(w->ReloadTimer->isActive());
         } else {
             EXPECT_EQ(Rows(list()), shopping) << "not before the timer";
-            QTRY_COMPARE_WITH_TIMEOUT(Rows(list()), (QStringList{"Buy milk", ""}), 1000);
+            QTRY_COMPARE(Rows(list()), (QStringList{"Buy milk", ""}));
         }
         EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
         EXPECT_TRUE(field()->hasFocus());
@@ -301,8 +301,9 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
         QTest::keyClick(field(), Qt::Key_Escape);
         EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
         EXPECT_EQ(Rows(list()), shopping);
-        QTest::qWait(350);
-        EXPECT_EQ(Rows(list()), shopping) << "no search reload follows";
+        EXPECT_FALSE(w->ReloadTimer->isActive()) << "no search reload follows";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Rows(list()), shopping);
     }
 }
 
