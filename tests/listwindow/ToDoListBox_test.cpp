@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -664,10 +665,9 @@ TEST_F(ToDoListBoxTest, ADragHeldAtTheBottomEdgeScrollsToRowsOutOfSight)
     mouse(QEvent::MouseButtonRelease, bottom, Qt::NoButton);
     EXPECT_EQ(list.Cell(target), QStringLiteral("Item 0"));
     EXPECT_EQ(owner.items[0]->GetValue("priority", ""), QString::number(target));
-    // Released, it scrolls no further.
-    const int value = list.verticalScrollBar()->value();
-    QTest::qWait(200);
-    EXPECT_EQ(list.verticalScrollBar()->value(), value);
+    // Released, it scrolls no further: no timer of the list is left running.
+    for (const QTimer* timer : list.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->interval();
 }
 
 TEST_F(ToDoListBoxTest, DragKeepsTheRowsCheckStateAndRecord)
