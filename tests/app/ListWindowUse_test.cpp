@@ -1,7 +1,5 @@
 #include "AppTestKit.h"
 
-#include "document/TavlinPortableFormatKeys.h"
-
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QLineEdit>
@@ -121,6 +119,7 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         {"0", "priority", {"A", "B", "C", "D", "E", "F", "Bread", ""}},
         {"1002", "locpriority", {"B", "D", "F", "Bread", ""}},
     };
+    const TestKit::FixedClock clock(QDateTime(QDate(2012, 2, 29), QTime(12, 0)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         ASSERT_TRUE(open(sixItems(c.filter)));
@@ -135,8 +134,7 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         EXPECT_EQ(bread->GetValue("label", ""), QString::fromLatin1(c.filter));
         EXPECT_EQ(bread->GetValue(c.attribute, ""), QString::number(c.rows.size() - 2));
         EXPECT_EQ(bread->GetValue("refnum", ""), QStringLiteral("1007"));
-        EXPECT_EQ(bread->GetValue("created", ""),
-                  TavlinPortableFormatKeys::DateToString(QDate::currentDate()));
+        EXPECT_EQ(bread->GetValue("created", ""), QStringLiteral("2012-2-29"));
         EXPECT_EQ(bread->GetValue("completed", "x"), QString());
         ASSERT_TRUE(reopen());
         EXPECT_EQ(Rows(list()), c.rows) << "the new item keeps its place";
