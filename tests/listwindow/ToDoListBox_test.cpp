@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -741,7 +742,8 @@ TEST_F(ToDoListBoxTest, MouseOverIsRaisedOncePerItemRow)
 
 // --- painting ---------------------------------------------------------------------------------
 
-// The list's own painting, with the text area of each row as the list box hands it over.
+// The list's own painting, with the text area of each row as the list box hands it over, in
+// the viewport's coordinates.
 class PaintedList : public ToDoListBox {
 public:
     std::map<int, QRect> areas;
@@ -749,7 +751,7 @@ public:
 protected:
     bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override
     {
-        areas[row] = textArea;
+        areas[row] = g.transform().mapRect(textArea);
         return ToDoListBox::Event_CellTextPaint(g, row, column, textArea);
     }
 };
