@@ -17,7 +17,7 @@ struct QZListBoxCell {
     QString text;
     bool hasCheckBox = false;
     bool checked = false;
-    QVariant tag;
+    QVariant tag = {};
 };
 
 // One row: a cell per column (column 0 first) and the owner's tag for the row.

@@ -16,6 +16,7 @@
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
+#include "framework/Platform.h"
 #include "framework/TextKit.h"
 
 #include <QAction>
@@ -474,8 +475,8 @@ void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& i
 {
     if (!item)
         return;
-    item->SetValue(QStringLiteral("completed"),
-                   state ? TavlinPortableFormatKeys::DateToString(QDate::currentDate()) : QString());
+    const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
+    item->SetValue(QStringLiteral("completed"), state ? today : QString());
 }
 
 HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& title,

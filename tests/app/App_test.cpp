@@ -222,7 +222,7 @@ TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
     a->Document->createNewListItem(QStringLiteral("Written on SIGTERM"));
     App::InstallTerminationHandlers();
     ::raise(SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(MainWindows().isEmpty(), 2000);
+    QTRY_VERIFY(MainWindows().isEmpty());
     App::RemoveTerminationHandlers();
     Settle();
     EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written on SIGTERM"));

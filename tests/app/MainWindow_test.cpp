@@ -2,7 +2,6 @@
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
-#include "document/TavlinPortableFormatKeys.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -68,10 +67,9 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, check.center());
     }
 
-    static QString today()
-    {
-        return TavlinPortableFormatKeys::DateToString(QDate::currentDate());
-    }
+    // Items are ticked off and created on a day that passes no midnight during the test.
+    static QString today() { return QStringLiteral("2011-1-31"); }
+    const TestKit::FixedClock clock{QDateTime(QDate(2011, 1, 31), QTime(23, 59, 59))};
 };
 
 }

@@ -21,15 +21,6 @@ protected:
     QByteArray bytes() const { return TestKit::readBytes(path()); }
     void write(const QByteArray& b) const { ASSERT_TRUE(TestKit::writeBytes(path(), b)); }
 
-    // Whether this file system keeps the Mac codes at all.
-    bool keepsCodes() const
-    {
-        const QString probe = dir.filePath(QStringLiteral("probe"));
-        TestKit::writeBytes(probe, "x");
-        FileKit::SetMacCodes(probe, QStringLiteral("TEST"), QString());
-        return FileKit::MacType(probe) == QStringLiteral("TEST");
-    }
-
     QTemporaryDir dir;
 };
 
@@ -58,7 +49,7 @@ TEST_F(PrefsFile, MissingFileOpensEmptyAndFirstCommitWritesOnlyTheRecord)
     ASSERT_TRUE(p.Commit());
     EXPECT_EQ(bytes(), kFontSize13);
     EXPECT_FALSE(p.isChanged());
-    if (keepsCodes()) {
+    if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacCreator(path()), QStringLiteral("pref"));
     }
 }
@@ -336,7 +327,7 @@ TEST_F(PrefsFile, EmptyStoreCommitsEmptyFileWithCodes)
     ASSERT_TRUE(p.Commit());
     EXPECT_TRUE(QFile::exists(path()));
     EXPECT_EQ(bytes(), QByteArray());
-    if (keepsCodes()) {
+    if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacType(path()), QStringLiteral("TEXT"));
         EXPECT_EQ(FileKit::MacCreator(path()), QStringLiteral("pref"));
     }
