@@ -1,16 +1,18 @@
 #include "BasicListWindow.h"
 
 #include "InfoWindowLink.h"
+#include "ListWindowHooks.h"
 #include "SearchableComboBox.h"
 #include "ToDoListBox.h"
-#include "app/App.h"
-#include "app/MainMenu.h"
-#include "app/Pictures.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MainMenu.h"
+#include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
 #include "controls/QZGraphics.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/MiscTools.h"
+#include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
@@ -119,8 +121,7 @@ void BasicListWindow::CreateControls()
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto* app = App())
-        MainList->Preferences = app->Preferences.get();
+    MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
     MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
@@ -188,19 +189,19 @@ void BasicListWindow::CreateControls()
 
 void BasicListWindow::AddMenuHandlers()
 {
-    BindMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
     BindMenuHandler(QStringLiteral("ViewShowCompleted"),
-                    [this] { return _ViewShowCompleted_Action(); });
-    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
-    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
-    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return _FileGetInfo_Action(); });
-    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return _ViewRefresh_Action(); });
-    BindMenuHandler(QStringLiteral("EditFind"), [this] { return _EditFind_Action(); });
-    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
+                    [this] { return ViewShowCompleted_Action(); });
+    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return FilePrint_Action(); });
+    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return EditSelectAll_Action(); });
+    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return FileGetInfo_Action(); });
+    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return ViewRefresh_Action(); });
+    BindMenuHandler(QStringLiteral("EditFind"), [this] { return EditFind_Action(); });
+    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"),
-                    [this] { return _ViewSmallerFont_Action(); });
+                    [this] { return ViewSmallerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewDefaultFont"),
-                    [this] { return _ViewDefaultFont_Action(); });
+                    [this] { return ViewDefaultFont_Action(); });
 }
 
 void BasicListWindow::layoutControls()
@@ -366,7 +367,9 @@ int32_t BasicListWindow::SelectLabelRefNum(int row) const
 
 void BasicListWindow::DoPrint()
 {
-    // The print window comes with the printing subsystem.
+    const auto& print = ListWindowHooks::Installed().Print;
+    if (print && Document)
+        print(this, Document, MainList->getObjectStore(), getLabelList());
 }
 
 bool BasicListWindow::ShouldDeleteItem()
@@ -390,15 +393,20 @@ QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
 
 void BasicListWindow::DoEditLabels()
 {
-    // The label editor comes with a later change; until then the command does nothing.
+    const auto& editLabels = ListWindowHooks::Installed().EditLabels;
+    if (!editLabels || !Document)
+        return;
+    editLabels(this, Document);
+    BuildSelectLabelMenu();
 }
 
 void BasicListWindow::DoGetInfo()
 {
     HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
-    if (!InfoWindowLink::Accessor)
+    const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
+    if (!infoWindow)
         return;
-    if (InfoWindowLink* info = InfoWindowLink::Accessor())
+    if (InfoWindowLink* info = infoWindow())
         info->setup(item, MainList);
 }
 
@@ -417,13 +425,13 @@ void BasicListWindow::deleteSelectedItem()
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
-bool BasicListWindow::_FileClose_Action()
+bool BasicListWindow::FileClose_Action()
 {
     close();
     return true;
 }
 
-bool BasicListWindow::_ViewShowCompleted_Action()
+bool BasicListWindow::ViewShowCompleted_Action()
 {
     QAction* item = getViewShowCompleted();
     if (!item)
@@ -436,32 +444,32 @@ bool BasicListWindow::_ViewShowCompleted_Action()
     return true;
 }
 
-bool BasicListWindow::_FilePrint_Action()
+bool BasicListWindow::FilePrint_Action()
 {
     DoPrint();
     return true;
 }
 
-bool BasicListWindow::_EditSelectAll_Action()
+bool BasicListWindow::EditSelectAll_Action()
 {
     if (mSelectLabelHasFocus)
         refocusSelectLabel();
     return true;
 }
 
-bool BasicListWindow::_FileGetInfo_Action()
+bool BasicListWindow::FileGetInfo_Action()
 {
     DoGetInfo();
     return true;
 }
 
-bool BasicListWindow::_ViewRefresh_Action()
+bool BasicListWindow::ViewRefresh_Action()
 {
     MainList->reload();
     return true;
 }
 
-bool BasicListWindow::_EditFind_Action()
+bool BasicListWindow::EditFind_Action()
 {
     SelectLabel->setFocus(Qt::ShortcutFocusReason);
     if (QLineEdit* edit = SelectLabel->lineEdit())
@@ -469,19 +477,19 @@ bool BasicListWindow::_EditFind_Action()
     return true;
 }
 
-bool BasicListWindow::_ViewLargerFont_Action()
+bool BasicListWindow::ViewLargerFont_Action()
 {
     MainList->incrementFontSize();
     return true;
 }
 
-bool BasicListWindow::_ViewSmallerFont_Action()
+bool BasicListWindow::ViewSmallerFont_Action()
 {
     MainList->decrementFontSize();
     return true;
 }
 
-bool BasicListWindow::_ViewDefaultFont_Action()
+bool BasicListWindow::ViewDefaultFont_Action()
 {
     MainList->makeFontSizeDefault();
     return true;
@@ -837,8 +845,8 @@ bool BasicListWindow::Event_CancelClose(bool)
     // A document that never loaded is left exactly as it is on disk.
     if (HasLoadedDocument() && !Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        if (auto* app = App(); app && app->Preferences)
-            app->Preferences->Commit();
+        if (RPreferences* preferences = AppPreferences())
+            preferences->Commit();
     }
     return false;
 }
@@ -968,10 +976,10 @@ void BasicListWindow::reloadMainList()
         MainList->reload();
 }
 
-DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int)
+DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)
 {
-    // The remove-label dialog comes with the label editor; until then nothing is removed.
-    return RemoveLabelCancel;
+    const auto& removeLabel = ListWindowHooks::Installed().RemoveLabel;
+    return removeLabel ? removeLabel(this, count) : RemoveLabelCancel;
 }
 
 void BasicListWindow::selectLabelByText(const QString& name)
