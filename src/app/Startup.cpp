@@ -3,7 +3,12 @@
 #include "App.h"
 #include "appkit/MainMenu.h"
 #include "document/FileTypes.h"
+#include "listwindow/EditLabelsWindow.h"
+#include "listwindow/LabelRemoveWindow.h"
 #include "listwindow/ListWindowHooks.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace Startup {
 
@@ -47,7 +52,22 @@ void ApplicationAddMenuHandlers()
 void InstallWindowHooks()
 {
     // Every window that a main list window opens without knowing its class is plugged in here.
-    ListWindowHooks::Installed() = ListWindowHooks{};
+    ListWindowHooks hooks;
+    hooks.EditLabels = [](QWidget* window, const ListWindowHooks::DocumentPtr& document) {
+        // A new editor each time; its window may go while the sheet is open.
+        QPointer<EditLabelsWindow> editor = new EditLabelsWindow(window);
+        editor->Document = document;
+        editor->DoEditLabels();
+        delete editor.data();
+    };
+    hooks.RemoveLabel = [](QWidget* window, int count) {
+        // Asked from the label editor: the question stands over the sheet.
+        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                          : window;
+        return DocumentOwner::RemoveLabelAnswer(
+            LabelRemoveWindow::Instance(over)->shouldRemove(count));
+    };
+    ListWindowHooks::Installed() = hooks;
 }
 
 void Shutdown()

@@ -1,6 +1,6 @@
 #include "EditLabelsWindow.h"
 
-#include "EditLabelsList.h"
+#include "controls/QZListBox.h"
 #include "controls/QZToolbarKit.h"
 #include "controls/QZWhiteButton.h"
 #include "controls/QZWhiteButtonBar.h"
@@ -68,24 +68,30 @@ void EditLabelsWindow::CreateControls()
 {
     const QFont systemFont = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
 
-    LabelEditBox = new EditLabelsList(this);
+    LabelEditBox = new QZListBox(this);
     LabelEditBox->setObjectName(QStringLiteral("LabelEditBox"));
     LabelEditBox->setGeometry(20, 14, 260, 212);
     LabelEditBox->setFont(systemFont);
+    // The swatch column is 24 pixels wide, the name column takes the rest.
+    LabelEditBox->SetColumnCount(2);
+    LabelEditBox->SetColumnWidths({24, 0});
     LabelEditBox->SetDefaultRowHeight(20);
-    LabelEditBox->SetColumnWidths(QStringLiteral("24,1*"));
+    LabelEditBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    LabelEditBox->setDragEnabled(false);
     LabelEditBox->DoubleClick = [this] { LabelEditBox_DoubleClick(); };
     LabelEditBox->CellAction = [this](int row, int column) {
         LabelEditBox_CellAction(row, column);
+        return true;
     };
     LabelEditBox->CellClick = [this](int row, int column, int x, int y) {
         return LabelEditBox_CellClick(row, column, x, y);
     };
-    LabelEditBox->CellTextPaint = [this](QPainter& g, int row, int column, int x, int y) {
-        return LabelEditBox_CellTextPaint(g, row, column, x, y);
+    LabelEditBox->CellTextPaint = [this](QPainter& g, int row, int column, const QRect& text) {
+        return LabelEditBox_CellTextPaint(g, row, column, text);
     };
-    LabelEditBox->CellBackgroundPaint = [this](QPainter& g, int row, int column) {
-        return LabelEditBox_CellBackgroundPaint(g, row, column);
+    LabelEditBox->CellBackgroundPaint = [this](QPainter& g, int row, int column,
+                                               const QRect& cell) {
+        return LabelEditBox_CellBackgroundPaint(g, row, column, cell);
     };
     LabelEditBox->Change = [this] { LabelEditBox_Change(); };
 
@@ -122,10 +128,8 @@ bool EditLabelsWindow::DoEditLabels()
         for (const LabelListItem::Ptr& label : Document->getLabelList()) {
             if (!label)
                 continue;
-            LabelEditBox->AddRow(QString());
-            const int row = LabelEditBox->LastIndex();
-            LabelEditBox->SetCell(row, 1, label->getText());
-            LabelEditBox->SetCellTag(row, 0, QVariant::fromValue(label));
+            LabelEditBox->AddRow(QStringList{QString(), label->getText()});
+            LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
         }
     }
     LabelEditBox->InvalidateCell(-1, -1);
@@ -134,15 +138,17 @@ bool EditLabelsWindow::DoEditLabels()
         const QPoint top = Owner->mapToGlobal(QPoint((Owner->width() - width()) / 2, 0));
         move(top);
     }
+    // The sheet goes with its main window, which may close while it is open.
+    QPointer<EditLabelsWindow> alive(this);
     exec();
-    return mResult;
+    return alive && mResult;
 }
 
 LabelListItem::Ptr EditLabelsWindow::RowLabel(int row) const
 {
     if (row < 0 || row >= LabelEditBox->ListCount())
         return nullptr;
-    return LabelEditBox->CellTag(row, 0).value<LabelListItem::Ptr>();
+    return LabelEditBox->RowTag(row).value<LabelListItem::Ptr>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,32 +193,35 @@ bool EditLabelsWindow::LabelEditBox_CellClick(int row, int column, int, int)
     return true;
 }
 
-bool EditLabelsWindow::LabelEditBox_CellTextPaint(QPainter&, int, int, int, int)
+bool EditLabelsWindow::LabelEditBox_CellTextPaint(QPainter&, int, int, const QRect&)
 {
     return false;
 }
 
-bool EditLabelsWindow::LabelEditBox_CellBackgroundPaint(QPainter& g, int row, int column)
+bool EditLabelsWindow::LabelEditBox_CellBackgroundPaint(QPainter& g, int row, int column,
+                                                        const QRect& cell)
 {
     if (row > LabelEditBox->ListCount() - 1)
         return false;
-    if (!LabelEditBox->Selected(row)) {
-        const QSize cell = LabelEditBox->CellRect(row, column).size();
-        g.fillRect(QRect(QPoint(0, 0), cell), row % 2 == 0 ? kEvenRow : kOddRow);
-    }
+    // Stripes on the rows; a selected row shows the list's selection colour instead.
+    if (LabelEditBox->Selected(row))
+        g.fillRect(cell, LabelEditBox->palette().brush(QPalette::Highlight));
+    else
+        g.fillRect(cell, row % 2 == 0 ? kEvenRow : kOddRow);
     if (column == 0) {
         if (const LabelListItem::Ptr label = RowLabel(row)) {
             const QColor c = label->getColor();
             const QColor outline(NumberKit::RealToInt(c.red() * 0.5),
                                  NumberKit::RealToInt(c.green() * 0.5),
                                  NumberKit::RealToInt(c.blue() * 0.5));
+            const QPoint origin = cell.topLeft();
             g.save();
             g.setRenderHint(QPainter::Antialiasing, false);
             g.setPen(QPen(outline, 0));
             g.setBrush(Qt::NoBrush);
             // A one-pixel outline of the 16 x 16 square at (4, 2), its inside filled.
-            g.drawRect(QRect(4, 2, 15, 15));
-            g.fillRect(QRect(5, 3, 14, 14), c);
+            g.drawRect(QRect(origin + QPoint(4, 2), QSize(15, 15)));
+            g.fillRect(QRect(origin + QPoint(5, 3), QSize(14, 14)), c);
             g.restore();
         }
     }
@@ -293,11 +302,9 @@ void EditLabelsWindow::addLabel()
     const LabelListItem::Ptr label = Document->getNewLabelItem();
     if (!label)
         return;
-    LabelEditBox->AddRow(QString());
-    const int row = LabelEditBox->LastIndex();
-    LabelEditBox->SetCell(row, 1, label->getText());
-    LabelEditBox->SetCellTag(row, 0, QVariant::fromValue(label));
-    LabelEditBox->SetListIndex(row);
+    LabelEditBox->AddRow(QStringList{QString(), label->getText()});
+    LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
+    LabelEditBox->SetListIndex(LabelEditBox->LastIndex());
     editSelectedName();
 }
 

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <memory>
 
-class EditLabelsList;
 class QPainter;
 class QPushButton;
+class QZListBox;
 class QZWhiteButton;
 class QZWhiteButtonBar;
 class TavlinPortableFormat;
@@ -32,8 +32,8 @@ public:
     void LabelEditBox_DoubleClick();
     void LabelEditBox_CellAction(int row, int column);
     bool LabelEditBox_CellClick(int row, int column, int x, int y);
-    bool LabelEditBox_CellTextPaint(QPainter& g, int row, int column, int x, int y);
-    bool LabelEditBox_CellBackgroundPaint(QPainter& g, int row, int column);
+    bool LabelEditBox_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea);
+    bool LabelEditBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell);
     void LabelEditBox_Change();
     void DefaultBtn_Action();
     void MainButtonBar_Open();
@@ -49,7 +49,7 @@ public:
     QPointer<QWidget> Owner;
     std::shared_ptr<TavlinPortableFormat> Document;
 
-    EditLabelsList* LabelEditBox = nullptr;
+    QZListBox* LabelEditBox = nullptr;
     QPushButton* DefaultBtn = nullptr;
     QZWhiteButtonBar* MainButtonBar = nullptr;
 

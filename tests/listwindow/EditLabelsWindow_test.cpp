@@ -6,7 +6,7 @@
 #include "controls/QZWhiteButtonBar.h"
 #include "document/DocumentOwner.h"
 #include "document/TavlinPortableFormat.h"
-#include "listwindow/EditLabelsList.h"
+#include "controls/QZListBox.h"
 #include "listwindow/LabelRemoveWindow.h"
 
 #include <QApplication>
