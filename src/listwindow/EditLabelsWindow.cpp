@@ -57,7 +57,13 @@ QString EditLabelsWindow::ColorPrompt()
 void EditLabelsWindow::Layout()
 {
     // A sheet: modal within its main window only, with no close, minimise or maximise button.
-    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Only macOS draws sheets; elsewhere it is a dialog over its window.
+#ifdef Q_OS_MACOS
+    const Qt::WindowFlags kind = Qt::Sheet;
+#else
+    const Qt::WindowFlags kind = Qt::Dialog;
+#endif
+    setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Edit Labels"));
     setFixedSize(kWidth, kHeight);
