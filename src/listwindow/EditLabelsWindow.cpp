@@ -135,7 +135,8 @@ bool EditLabelsWindow::DoEditLabels()
             if (!label)
                 continue;
             LabelEditBox->AddRow(QStringList{QString(), label->getText()});
-            LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
+            LabelEditBox->SetCellTag(LabelEditBox->LastIndex(), 0,
+                                     QVariant::fromValue(label));
         }
     }
     LabelEditBox->InvalidateCell(-1, -1);
@@ -154,7 +155,7 @@ LabelListItem::Ptr EditLabelsWindow::RowLabel(int row) const
 {
     if (row < 0 || row >= LabelEditBox->ListCount())
         return nullptr;
-    return LabelEditBox->RowTag(row).value<LabelListItem::Ptr>();
+    return LabelEditBox->CellTag(row, 0).value<LabelListItem::Ptr>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,14 +221,13 @@ bool EditLabelsWindow::LabelEditBox_CellBackgroundPaint(QPainter& g, int row, in
             const QColor outline(NumberKit::RealToInt(c.red() * 0.5),
                                  NumberKit::RealToInt(c.green() * 0.5),
                                  NumberKit::RealToInt(c.blue() * 0.5));
-            const QPoint origin = cell.topLeft();
             g.save();
             g.setRenderHint(QPainter::Antialiasing, false);
             g.setPen(QPen(outline, 0));
             g.setBrush(Qt::NoBrush);
             // A one-pixel outline of the 16 x 16 square at (4, 2), its inside filled.
-            g.drawRect(QRect(origin + QPoint(4, 2), QSize(15, 15)));
-            g.fillRect(QRect(origin + QPoint(5, 3), QSize(14, 14)), c);
+            g.drawRect(QRect(4, 2, 15, 15));
+            g.fillRect(QRect(5, 3, 14, 14), c);
             g.restore();
         }
     }
@@ -309,7 +309,7 @@ void EditLabelsWindow::addLabel()
     if (!label)
         return;
     LabelEditBox->AddRow(QStringList{QString(), label->getText()});
-    LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
+    LabelEditBox->SetCellTag(LabelEditBox->LastIndex(), 0, QVariant::fromValue(label));
     LabelEditBox->SetListIndex(LabelEditBox->LastIndex());
     editSelectedName();
 }

@@ -56,6 +56,11 @@ void Type(LabelRemoveWindow* dialog, Qt::Key key, Qt::KeyboardModifiers modifier
     QTest::keyClick(target, key, modifiers);
 }
 
+void Click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 }
 
 TEST(LabelRemoveWindowTest, ShowsTheQuestionAsDesigned)
@@ -111,11 +116,12 @@ TEST(LabelRemoveWindowTest, EachWayOfAnsweringGivesItsCode)
         int32_t code;
     };
     const Case cases[] = {
-        {"click Remove Items", [](LabelRemoveWindow* d) { QTest::mouseClick(d->PushButton1, Qt::LeftButton); }, 1},
-        {"click Keep Unlabeled", [](LabelRemoveWindow* d) { QTest::mouseClick(d->PushButton2, Qt::LeftButton); }, 2},
-        {"click Cancel", [](LabelRemoveWindow* d) { QTest::mouseClick(d->PushButton3, Qt::LeftButton); }, 0},
+        {"click Remove Items", [](LabelRemoveWindow* d) { Click(d->PushButton1); }, 1},
+        {"click Keep Unlabeled", [](LabelRemoveWindow* d) { Click(d->PushButton2); }, 2},
+        {"click Cancel", [](LabelRemoveWindow* d) { Click(d->PushButton3); }, 0},
         {"Return", [](LabelRemoveWindow* d) { Type(d, Qt::Key_Return); }, 1},
-        {"keypad Enter", [](LabelRemoveWindow* d) { Type(d, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
+        {"keypad Enter",
+         [](LabelRemoveWindow* d) { Type(d, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
         {"Return with the focus on Keep Unlabeled",
          [](LabelRemoveWindow* d) {
              d->PushButton2->setFocus();
