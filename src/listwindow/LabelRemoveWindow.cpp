@@ -124,7 +124,11 @@ int32_t LabelRemoveWindow::shouldRemove(int32_t count)
     QString text = MessageStatic->text();
     text.replace(kPlaceholder, QString::number(count));
     MessageStatic->setText(text);
+    // The dialog goes with its parent, which may close while it is open: then it answers 0.
+    QPointer<LabelRemoveWindow> alive(this);
     exec();
+    if (!alive)
+        return 0;
     const int32_t result = mResult;
     // A closed dialog is gone: the next question gets a new one with the placeholder back.
     if (sOpen == this)

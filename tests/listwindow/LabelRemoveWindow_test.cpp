@@ -186,3 +186,21 @@ TEST(LabelRemoveWindowTest, TheIconIsTheStylesCautionIcon)
     EXPECT_EQ(differing, 0);
     Ask(1, [](LabelRemoveWindow* d) { d->PushButton3->click(); });
 }
+
+TEST(LabelRemoveWindowTest, AParentThatGoesWhileTheQuestionIsOpenLeavesTheAnswerCancel)
+{
+    auto* window = new QWidget;
+    window->show();
+    QPointer<LabelRemoveWindow> dialog = LabelRemoveWindow::Instance(window);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget() == dialog;
+        delete window;
+    });
+    EXPECT_EQ(dialog->shouldRemove(4), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialog.isNull());
+    // The next question gets a new dialog.
+    EXPECT_NE(LabelRemoveWindow::Instance(), nullptr);
+    Ask(1, [](LabelRemoveWindow* d) { d->PushButton3->click(); });
+}
