@@ -35,15 +35,9 @@ EditLabelsWindow::EditLabelsWindow(QWidget* owner)
 
 EditLabelsWindow::~EditLabelsWindow()
 {
-    // The list outlives this object's members while QObject deletes the children.
-    if (LabelEditBox) {
-        LabelEditBox->DoubleClick = nullptr;
-        LabelEditBox->CellAction = nullptr;
-        LabelEditBox->CellClick = nullptr;
-        LabelEditBox->CellTextPaint = nullptr;
-        LabelEditBox->CellBackgroundPaint = nullptr;
-        LabelEditBox->Change = nullptr;
-    }
+    // The controls whose events reach this window go first, while it is still whole.
+    delete LabelEditBox;
+    delete MainButtonBar;
 }
 
 QString EditLabelsWindow::ColorPrompt()

@@ -1,20 +1,16 @@
 #include "AppTestKit.h"
 
-#include "controls/QZListBox.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
-#include "controls/QZWhiteButton.h"
-#include "controls/QZWhiteButtonBar.h"
-#include "listwindow/EditLabelsWindow.h"
-#include "listwindow/LabelRemoveWindow.h"
+#include "listwindow/LabelEditorTestKit.h"
 
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
 using namespace AppTestKit;
+using namespace LabelEditorTestKit;
 
 // The label editor as a user meets it: opened from a main window, changing the document at
 // once, and leaving the window's filter, list and file consistent.
@@ -96,38 +92,6 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    static void clickBar(EditLabelsWindow& sheet, const QString& caption)
-    {
-        QZWhiteButtonBar* bar = sheet.MainButtonBar;
-        int left = 0;
-        for (int i = 0; i < bar->ButtonCount(); ++i) {
-            QZWhiteButton* b = bar->Button(i);
-            if (b->Caption == caption) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(left + b->Width() / 2, 10));
-                return;
-            }
-            left += b->Width() - 1;
-        }
-        ADD_FAILURE() << "no button " << caption;
-    }
-
-    static void selectRow(EditLabelsWindow& sheet, int row)
-    {
-        QTest::mouseClick(sheet.LabelEditBox->viewport(), Qt::LeftButton, {},
-                          sheet.LabelEditBox->CellRect(row, 1).center());
-    }
-
-    static void answerQuestion(const QString& caption)
-    {
-        QTimer::singleShot(0, [caption] {
-            auto* dialog = qobject_cast<LabelRemoveWindow*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            for (QPushButton* b : {dialog->PushButton1, dialog->PushButton2, dialog->PushButton3})
-                if (b->text() == caption)
-                    b->click();
-        });
-    }
-
     // Types a new item into the list as a user does.
     void typeNewItem(const QString& title)
     {
@@ -161,9 +125,9 @@ TEST_F(EditLabelsUseTest, DeletingTheFilteredLabelLeavesNothingPointingAtIt)
 
     // When Shopping is deleted in the editor and its items kept without a label.
     editLabelsFromToolbar([](EditLabelsWindow& sheet) {
-        selectRow(sheet, 1);
-        answerQuestion(QStringLiteral("Keep Unlabeled"));
-        clickBar(sheet, QStringLiteral("-"));
+        ClickCell(sheet, 1, 1);
+        AnswerQuestionWith(QStringLiteral("Keep Unlabeled"));
+        ClickBarButton(sheet, QStringLiteral("-"));
         QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
     });
 
@@ -195,13 +159,9 @@ TEST_F(EditLabelsUseTest, RemoveItemsTakesTheHiddenCompletedOnesToo)
     ASSERT_EQ(Rows(w->MainList), (QStringList{"A", "B", "C", ""}));
     QString asked;
     editLabelsFromToolbar([&asked](EditLabelsWindow& sheet) {
-        selectRow(sheet, 1);
-        QTimer::singleShot(0, [&asked] {
-            if (auto* d = qobject_cast<LabelRemoveWindow*>(QApplication::activeModalWidget()))
-                asked = d->MessageStatic->text();
-        });
-        answerQuestion(QStringLiteral("Remove Items"));
-        clickBar(sheet, QStringLiteral("-"));
+        ClickCell(sheet, 1, 1);
+        AnswerQuestionWith(QStringLiteral("Remove Items"), &asked);
+        ClickBarButton(sheet, QStringLiteral("-"));
         QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(asked.startsWith(QStringLiteral("There are 2 items"))) << asked;
@@ -225,9 +185,9 @@ TEST_F(EditLabelsUseTest, CancellingTheQuestionChangesNothingInTheFile)
 
     ASSERT_TRUE(open("1002"));
     editLabelsFromToolbar([](EditLabelsWindow& sheet) {
-        selectRow(sheet, 1);
-        answerQuestion(QStringLiteral("Cancel"));
-        clickBar(sheet, QStringLiteral("-"));
+        ClickCell(sheet, 1, 1);
+        AnswerQuestionWith(QStringLiteral("Cancel"));
+        ClickBarButton(sheet, QStringLiteral("-"));
         EXPECT_EQ(sheet.LabelEditBox->ListCount(), 2);
         QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
     });
@@ -245,7 +205,7 @@ TEST_F(EditLabelsUseTest, ANameWithAnAmpersandShowsAsTypedEverywhere)
     QAction editLabels(QStringLiteral("Edit Labels..."));
     runSheet(
         [](EditLabelsWindow& sheet) {
-            clickBar(sheet, QStringLiteral("+"));
+            ClickBarButton(sheet, QStringLiteral("+"));
             QLineEdit* cell = sheet.LabelEditBox->ActiveCell();
             ASSERT_NE(cell, nullptr);
             QTest::keyClicks(cell, QStringLiteral("R&D"));

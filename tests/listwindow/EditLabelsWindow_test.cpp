@@ -1,13 +1,9 @@
 #include "listwindow/EditLabelsWindow.h"
 
-#include "TestKit.h"
+#include "LabelEditorTestKit.h"
 #include "controls/QZToolbarKit.h"
-#include "controls/QZWhiteButton.h"
-#include "controls/QZWhiteButtonBar.h"
 #include "document/DocumentOwner.h"
 #include "document/TavlinPortableFormat.h"
-#include "controls/QZListBox.h"
-#include "listwindow/LabelRemoveWindow.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -21,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace LabelEditorTestKit;
 
 namespace {
 
@@ -51,50 +49,9 @@ QZWhiteButton* BarButton(EditLabelsWindow& editor, const QString& caption)
     return editor.MainButtonBar->FindByCaption(caption);
 }
 
-// A click in the middle of a bar button, as the user makes it.
-void ClickBarButton(EditLabelsWindow& editor, const QString& caption)
-{
-    QZWhiteButtonBar* bar = editor.MainButtonBar;
-    int left = 0;
-    for (int i = 0; i < bar->ButtonCount(); ++i) {
-        QZWhiteButton* b = bar->Button(i);
-        if (b->Caption == caption) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(left + b->Width() / 2, 10));
-            return;
-        }
-        left += b->Width() - 1;
-    }
-    ADD_FAILURE() << "no button " << caption;
-}
-
 QPoint CellCentre(EditLabelsWindow& editor, int row, int column)
 {
     return editor.LabelEditBox->CellRect(row, column).center();
-}
-
-void ClickCell(EditLabelsWindow& editor, int row, int column)
-{
-    QTest::mouseClick(editor.LabelEditBox->viewport(), Qt::LeftButton, {},
-                      CellCentre(editor, row, column));
-}
-
-// Answers the remove-label question, when it shows, with the button of that caption; records
-// its message.
-void AnswerQuestionWith(const QString& caption, QString* message)
-{
-    QTimer::singleShot(0, [caption, message] {
-        auto* dialog = qobject_cast<LabelRemoveWindow*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (message)
-            *message = dialog->MessageStatic->text();
-        for (QPushButton* b : {dialog->PushButton1, dialog->PushButton2, dialog->PushButton3}) {
-            if (b->text() == caption) {
-                b->click();
-                return;
-            }
-        }
-    });
 }
 
 // Answers the colour picker, when it shows: a valid colour is chosen, an invalid one cancels.
