@@ -163,6 +163,8 @@ private:
     void paintDefaultBackground(QPainter& g, int row, const QRect& cell, bool selected) const;
     void noteTextCommitted(int row, int column, const QString& text);
     bool cellInRange(int row, int column) const;
+    // Changes a cell in place and redraws its row; nothing for a cell out of range.
+    void changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change);
 
     QZListBoxModel* mModel = nullptr;
     QZListBoxDelegate* mDelegate = nullptr;
