@@ -129,8 +129,7 @@ bool EditLabelsWindow::DoEditLabels()
             if (!label)
                 continue;
             LabelEditBox->AddRow(QStringList{QString(), label->getText()});
-            LabelEditBox->SetCellTag(LabelEditBox->LastIndex(), 0,
-                                     QVariant::fromValue(label));
+            LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
         }
     }
     LabelEditBox->InvalidateCell(-1, -1);
@@ -149,7 +148,7 @@ LabelListItem::Ptr EditLabelsWindow::RowLabel(int row) const
 {
     if (row < 0 || row >= LabelEditBox->ListCount())
         return nullptr;
-    return LabelEditBox->CellTag(row, 0).value<LabelListItem::Ptr>();
+    return LabelEditBox->RowTag(row).value<LabelListItem::Ptr>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,7 +302,7 @@ void EditLabelsWindow::addLabel()
     if (!label)
         return;
     LabelEditBox->AddRow(QStringList{QString(), label->getText()});
-    LabelEditBox->SetCellTag(LabelEditBox->LastIndex(), 0, QVariant::fromValue(label));
+    LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
     LabelEditBox->SetListIndex(LabelEditBox->LastIndex());
     editSelectedName();
 }
