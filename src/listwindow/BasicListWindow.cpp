@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -340,8 +341,11 @@ void BasicListWindow::DoEditLabels()
     const auto& editLabels = ListWindowHooks::Installed().EditLabels;
     if (!editLabels || !Document)
         return;
+    QPointer<BasicListWindow> alive(this);
     editLabels(this, Document);
-    BuildSelectLabelMenu();
+    // The window may have been closed (a quit) while the sheet was open.
+    if (alive)
+        BuildSelectLabelMenu();
 }
 
 void BasicListWindow::DoGetInfo()
