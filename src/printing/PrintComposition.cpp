@@ -62,7 +62,8 @@ void PrintComposition::buildBlocks(const RowStore& rows, const LabelList& labels
         if (!item)
             continue;
         const int32_t ref = NumberKit::IntVal(item->GetValue(QStringLiteral("label"), QString()));
-        const LabelListItem::Ptr label = labelByRef.value(ref);
+        // 0 is no label, even where a damaged label reads as number 0.
+        const LabelListItem::Ptr label = ref != 0 ? labelByRef.value(ref) : nullptr;
 
         PrintLayoutTextBlock* titleBlock = newBlock();
         titleBlock->identifier = QStringLiteral("title");
