@@ -4,6 +4,7 @@
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
+#include "listwindow/ListWindowHooks.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -608,8 +609,8 @@ bool ToDoListBox::CellKeyDown(QWidget* editor, QKeyEvent* event)
         QAction getInfo(QStringLiteral("Get Info..."), this);
         if (ContextualMenuAction)
             ContextualMenuAction(&getInfo);
-        if (InfoWindowLink::Accessor) {
-            if (InfoWindowLink* info = InfoWindowLink::Accessor())
+        if (const auto& infoWindow = ListWindowHooks::Installed().InfoWindow) {
+            if (InfoWindowLink* info = infoWindow())
                 info->setMemoFieldForEditing();
         }
         return true;

@@ -4,6 +4,7 @@
 #include "document/RPreferences.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
+#include "listwindow/ListWindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,7 @@ protected:
     void TearDown() override
     {
         Platform::SetBeepHandler({});
-        InfoWindowLink::Accessor = nullptr;
+        ListWindowHooks::Installed().InfoWindow = nullptr;
     }
 
     void load(const std::vector<ItemSpec>& specs, int32_t label = 0)
@@ -519,7 +520,7 @@ TEST_F(ToDoListBoxTest, TabCommitsThenAsksForGetInfoOnTheMemo)
         void setDontFightClose(bool) override {}
         QWidget* infoWidget() override { return &widget; }
     } info;
-    InfoWindowLink::Accessor = [&info] { return &info; };
+    ListWindowHooks::Installed().InfoWindow = [&info] { return &info; };
     info.widget.show();
     load({{"a", "0"}, {"b", "1"}});
     list.notifyInfoWindowForChanges(&info);
