@@ -4,6 +4,7 @@
 #include "appkit/MainMenu.h"
 #include "document/FileTypes.h"
 #include "listwindow/ListWindowHooks.h"
+#include "printing/PrintWindow.h"
 
 namespace Startup {
 
@@ -47,7 +48,9 @@ void ApplicationAddMenuHandlers()
 void InstallWindowHooks()
 {
     // Every window that a main list window opens without knowing its class is plugged in here.
-    ListWindowHooks::Installed() = ListWindowHooks{};
+    ListWindowHooks hooks;
+    hooks.Print = &PrintWindow::Open;
+    ListWindowHooks::Installed() = hooks;
 }
 
 void Shutdown()
