@@ -129,31 +129,31 @@ void App::Event_NewDocument()
     }
 }
 
-bool App::_AppleAbout_Action()
+bool App::AppleAbout_Action()
 {
     // The About box comes with the help subsystem.
     return true;
 }
 
-bool App::_HelpTavlinHelp_Action()
+bool App::HelpTavlinHelp_Action()
 {
     // The help window comes with the help subsystem.
     return true;
 }
 
-bool App::_HelpVisitMorvantaSoftware_Action()
+bool App::HelpVisitMorvantaSoftware_Action()
 {
     MakerSite::Open(MakerSite::Home());
     return true;
 }
 
-bool App::_HelpProvideFeedback_Action()
+bool App::HelpProvideFeedback_Action()
 {
     MakerSite::Open(MakerSite::Page(QStringLiteral("/tavlin/feedback.html")));
     return true;
 }
 
-bool App::_HelpCheckForUpdates_Action()
+bool App::HelpCheckForUpdates_Action()
 {
     // The update check comes with the help subsystem.
     return true;

@@ -189,19 +189,19 @@ void BasicListWindow::CreateControls()
 
 void BasicListWindow::AddMenuHandlers()
 {
-    BindMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
     BindMenuHandler(QStringLiteral("ViewShowCompleted"),
-                    [this] { return _ViewShowCompleted_Action(); });
-    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
-    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
-    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return _FileGetInfo_Action(); });
-    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return _ViewRefresh_Action(); });
-    BindMenuHandler(QStringLiteral("EditFind"), [this] { return _EditFind_Action(); });
-    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
+                    [this] { return ViewShowCompleted_Action(); });
+    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return FilePrint_Action(); });
+    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return EditSelectAll_Action(); });
+    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return FileGetInfo_Action(); });
+    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return ViewRefresh_Action(); });
+    BindMenuHandler(QStringLiteral("EditFind"), [this] { return EditFind_Action(); });
+    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"),
-                    [this] { return _ViewSmallerFont_Action(); });
+                    [this] { return ViewSmallerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewDefaultFont"),
-                    [this] { return _ViewDefaultFont_Action(); });
+                    [this] { return ViewDefaultFont_Action(); });
 }
 
 void BasicListWindow::layoutControls()
@@ -425,13 +425,13 @@ void BasicListWindow::deleteSelectedItem()
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
-bool BasicListWindow::_FileClose_Action()
+bool BasicListWindow::FileClose_Action()
 {
     close();
     return true;
 }
 
-bool BasicListWindow::_ViewShowCompleted_Action()
+bool BasicListWindow::ViewShowCompleted_Action()
 {
     QAction* item = getViewShowCompleted();
     if (!item)
@@ -444,32 +444,32 @@ bool BasicListWindow::_ViewShowCompleted_Action()
     return true;
 }
 
-bool BasicListWindow::_FilePrint_Action()
+bool BasicListWindow::FilePrint_Action()
 {
     DoPrint();
     return true;
 }
 
-bool BasicListWindow::_EditSelectAll_Action()
+bool BasicListWindow::EditSelectAll_Action()
 {
     if (mSelectLabelHasFocus)
         refocusSelectLabel();
     return true;
 }
 
-bool BasicListWindow::_FileGetInfo_Action()
+bool BasicListWindow::FileGetInfo_Action()
 {
     DoGetInfo();
     return true;
 }
 
-bool BasicListWindow::_ViewRefresh_Action()
+bool BasicListWindow::ViewRefresh_Action()
 {
     MainList->reload();
     return true;
 }
 
-bool BasicListWindow::_EditFind_Action()
+bool BasicListWindow::EditFind_Action()
 {
     SelectLabel->setFocus(Qt::ShortcutFocusReason);
     if (QLineEdit* edit = SelectLabel->lineEdit())
@@ -477,19 +477,19 @@ bool BasicListWindow::_EditFind_Action()
     return true;
 }
 
-bool BasicListWindow::_ViewLargerFont_Action()
+bool BasicListWindow::ViewLargerFont_Action()
 {
     MainList->incrementFontSize();
     return true;
 }
 
-bool BasicListWindow::_ViewSmallerFont_Action()
+bool BasicListWindow::ViewSmallerFont_Action()
 {
     MainList->decrementFontSize();
     return true;
 }
 
-bool BasicListWindow::_ViewDefaultFont_Action()
+bool BasicListWindow::ViewDefaultFont_Action()
 {
     MainList->makeFontSizeDefault();
     return true;

@@ -67,16 +67,16 @@ public:
     void DoGetInfo();
 
     // Menu command handlers (bound by item name).
-    bool _FileClose_Action();
-    bool _ViewShowCompleted_Action();
-    bool _FilePrint_Action();
-    bool _EditSelectAll_Action();
-    bool _FileGetInfo_Action();
-    bool _ViewRefresh_Action();
-    bool _EditFind_Action();
-    bool _ViewLargerFont_Action();
-    bool _ViewSmallerFont_Action();
-    bool _ViewDefaultFont_Action();
+    bool FileClose_Action();
+    bool ViewShowCompleted_Action();
+    bool FilePrint_Action();
+    bool EditSelectAll_Action();
+    bool FileGetInfo_Action();
+    bool ViewRefresh_Action();
+    bool EditFind_Action();
+    bool ViewLargerFont_Action();
+    bool ViewSmallerFont_Action();
+    bool ViewDefaultFont_Action();
 
     // The list's data source.
     int32_t MainList_ProvideSelectedLabel();
