@@ -85,7 +85,9 @@ void PrintLayoutColumn::Paint(QPainter& g, int32_t x, int32_t y)
         g.setPen(QPen(Qt::black, 1));
         y += 5;
         while (bottom - y >= 15) {
-            g.drawLine(QPointF(x, y + 20 + 0.5), QPointF(x + Width - 25, y + 20 + 0.5));
+            // A line one unit thick from x to x + Width - 25, both ends included; filled, as
+            // the PDF printer drops thin stroked lines under a scale.
+            g.fillRect(QRectF(x, y + 20, Width - 25 + 1, 1), Qt::black);
             y += 26;
         }
     }

@@ -299,6 +299,27 @@ TEST_F(PrintCompositionTest, ColoursOnPaper)
     EXPECT_GT(PixelsNear(PdfPage(pdf(), 1), kRed), 20);
 }
 
+// Filler lines reach the paper in both layouts, in both halves of a folded page.
+TEST_F(PrintCompositionTest, FillerLinesOnPaper)
+{
+    build(Rows({Item(QStringLiteral("Item 0")), Item(QStringLiteral("Item 1"))}));
+    const QPointF origin = PdfOrigin();
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded);
+        layOut(folded, true);
+        const QImage page = PdfPage(pdf(), 1);
+        ASSERT_FALSE(page.isNull());
+        auto lines = [&](int x) {
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                dark += qGray(page.pixel(qRound(origin.x() + x), y)) < 128;
+            return dark;
+        };
+        EXPECT_GE(lines(150), 15);
+        EXPECT_GE(lines(450), 5);
+    }
+}
+
 // Text reaches the paper as typed: no markup is read.
 TEST_F(PrintCompositionTest, TitlesAndMemosArePlainText)
 {
