@@ -1,7 +1,9 @@
 #include "BenchKit.h"
 
 #include "document/TavlinPortableFormat.h"
+#include "controls/QZListBox.h"
 #include "printing/PrintComposition.h"
+#include "printing/PrintWindow.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -83,6 +85,25 @@ void BM_PrintRenderPage(benchmark::State& state)
     }
 }
 
+// Opening the print window: blocks, the first layout, the window and its first preview row.
+void BM_PrintWindowOpen(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        auto* window = new PrintWindow();
+        window->Document = source.doc;
+        window->setup(source.rows, source.labels);
+        window->PreviewBox->viewport()->repaint();
+        pages = int(window->Pages().size());
+        state.PauseTiming();
+        window->hide();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+
 }
 
 BENCHMARK(BM_PrintLayout)
@@ -92,3 +113,4 @@ BENCHMARK(BM_PrintRelayout)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRenderPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindowOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
