@@ -47,7 +47,8 @@ void BM_PrintLayout(benchmark::State& state)
 }
 
 // Laying the same blocks out again after a setting changed (layout or font size).
-// Arguments: items, 0 = toggle folded (heights reused), 1 = change the size offset.
+// Arguments: items, 0 = toggle folded, 1 = change the size offset, 2 = a new page title (the
+// items' heights are reused).
 void BM_PrintRelayout(benchmark::State& state)
 {
     const PrintSource source(int(state.range(0)));
@@ -61,8 +62,11 @@ void BM_PrintRelayout(benchmark::State& state)
     for (auto _ : state) {
         if (state.range(1) == 0)
             folded = !folded;
-        else
+        else if (state.range(1) == 1)
             composition.changeFont(QStringLiteral("System"), offset = (offset + 1) % 3);
+        else
+            composition.setHeaderTexts(QStringLiteral("Title %1").arg(++offset), QString(),
+                                       QString());
         composition.layOut(folded, false);
     }
     state.counters["pages"] = composition.pageCount();
@@ -110,7 +114,7 @@ BENCHMARK(BM_PrintLayout)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRelayout)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRenderPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintWindowOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
