@@ -47,6 +47,18 @@ QLabel* staticText(QWidget* parent, const char* name, const QString& text, const
     return label;
 }
 
+// A one-line field of at most 512 characters.
+QLineEdit* textField(QWidget* parent, const char* name, const QRect& geometry,
+                     const QString& helpTag)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    field->setMaxLength(512);
+    field->setToolTip(helpTag);
+    return field;
+}
+
 // A large toggle button whose caption sits under an empty picture area.
 QToolButton* layoutButton(QWidget* parent, const char* name, const QString& caption,
                           const QRect& geometry, bool on)
@@ -126,20 +138,14 @@ void PrintWindow::_CreateControls0()
 
     StaticText2 = staticText(this, "StaticText2", QStringLiteral("Title:"), QRect(355, 46, 80, 20),
                              Qt::AlignRight);
-    EditTitleField = new QLineEdit(this);
-    EditTitleField->setObjectName(QStringLiteral("EditTitleField"));
-    EditTitleField->setGeometry(447, 45, 206, 22);
-    EditTitleField->setMaxLength(512);
-    EditTitleField->setToolTip(QStringLiteral("Edit the main title of the printed tavlin."));
+    EditTitleField = textField(this, "EditTitleField", QRect(447, 45, 206, 22),
+                               QStringLiteral("Edit the main title of the printed tavlin."));
     connect(EditTitleField, &QLineEdit::textChanged, this, [this] { EditTitleField_TextChange(); });
 
     StaticText3 = staticText(this, "StaticText3", QStringLiteral("Date:"), QRect(355, 79, 80, 20),
                              Qt::AlignRight);
-    EditDateField = new QLineEdit(this);
-    EditDateField->setObjectName(QStringLiteral("EditDateField"));
-    EditDateField->setGeometry(447, 78, 99, 22);
-    EditDateField->setMaxLength(512);
-    EditDateField->setToolTip(QStringLiteral("Enter the date shown on the printed tavlin."));
+    EditDateField = textField(this, "EditDateField", QRect(447, 78, 99, 22),
+                              QStringLiteral("Enter the date shown on the printed tavlin."));
     connect(EditDateField, &QLineEdit::textChanged, this, [this] { EditDateField_TextChange(); });
 
     StaticText4 = staticText(this, "StaticText4", QStringLiteral("Memo:"), QRect(355, 112, 80, 20),
@@ -433,13 +439,7 @@ bool PrintWindow::FullPageBtn_MouseDown()
 
 void PrintWindow::FullPageBtn_Action()
 {
-    // One of the pair is always on, however the button was pressed.
-    if (!FullPageBtn->isChecked()) {
-        FullPageBtn->setChecked(true);
-        return;
-    }
-    FoldedPageBtn->setChecked(!FullPageBtn->isChecked());
-    drawPreview();
+    layoutButtonPressed(FullPageBtn, FoldedPageBtn);
 }
 
 bool PrintWindow::FoldedPageBtn_MouseDown()
@@ -449,12 +449,17 @@ bool PrintWindow::FoldedPageBtn_MouseDown()
 
 void PrintWindow::FoldedPageBtn_Action()
 {
+    layoutButtonPressed(FoldedPageBtn, FullPageBtn);
+}
+
+void PrintWindow::layoutButtonPressed(QToolButton* pressed, QToolButton* other)
+{
     // One of the pair is always on, however the button was pressed.
-    if (!FoldedPageBtn->isChecked()) {
-        FoldedPageBtn->setChecked(true);
+    if (!pressed->isChecked()) {
+        pressed->setChecked(true);
         return;
     }
-    FullPageBtn->setChecked(!FoldedPageBtn->isChecked());
+    other->setChecked(false);
     drawPreview();
 }
 

@@ -134,6 +134,8 @@ private:
     void _CreateControls0();
     // Lays out what was typed since the last preview, if the refresher is still waiting.
     void flushPendingPreview();
+    // The layout buttons act as a pair: the pressed one on, the other off.
+    void layoutButtonPressed(QToolButton* pressed, QToolButton* other);
     bool useColorPreference() const;
 
     PrintComposition mComposition;
