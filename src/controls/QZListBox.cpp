@@ -150,12 +150,17 @@ QString QZListBox::Cell(int row, int column) const
     return cellInRange(row, column) ? mModel->row(row).cells[column].text : QString();
 }
 
-void QZListBox::SetCell(int row, int column, const QString& text)
+void QZListBox::changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change)
 {
     if (!cellInRange(row, column))
         return;
-    mModel->editRow(row).cells[column].text = text;
+    change(mModel->editRow(row).cells[column]);
     mModel->rowChanged(row);
+}
+
+void QZListBox::SetCell(int row, int column, const QString& text)
+{
+    changeCell(row, column, [&](QZListBoxCell& cell) { cell.text = text; });
 }
 
 bool QZListBox::CellHasCheckBox(int row, int column) const
@@ -165,10 +170,7 @@ bool QZListBox::CellHasCheckBox(int row, int column) const
 
 void QZListBox::SetCellHasCheckBox(int row, int column, bool hasCheckBox)
 {
-    if (!cellInRange(row, column))
-        return;
-    mModel->editRow(row).cells[column].hasCheckBox = hasCheckBox;
-    mModel->rowChanged(row);
+    changeCell(row, column, [&](QZListBoxCell& cell) { cell.hasCheckBox = hasCheckBox; });
 }
 
 bool QZListBox::CellCheck(int row, int column) const
@@ -178,10 +180,7 @@ bool QZListBox::CellCheck(int row, int column) const
 
 void QZListBox::SetCellCheck(int row, int column, bool checked)
 {
-    if (!cellInRange(row, column))
-        return;
-    mModel->editRow(row).cells[column].checked = checked;
-    mModel->rowChanged(row);
+    changeCell(row, column, [&](QZListBoxCell& cell) { cell.checked = checked; });
 }
 
 QVariant QZListBox::RowTag(int row) const
@@ -193,6 +192,17 @@ void QZListBox::SetRowTag(int row, const QVariant& tag)
 {
     if (row >= 0 && row < mModel->count())
         mModel->editRow(row).tag = tag;
+}
+
+QVariant QZListBox::CellTag(int row, int column) const
+{
+    return cellInRange(row, column) ? mModel->row(row).cells[column].tag : QVariant();
+}
+
+void QZListBox::SetCellTag(int row, int column, const QVariant& tag)
+{
+    if (cellInRange(row, column))
+        mModel->editRow(row).cells[column].tag = tag;
 }
 
 // --- selection --------------------------------------------------------------------------------
@@ -279,8 +289,7 @@ void QZListBox::noteTextCommitted(int row, int column, const QString& text)
 {
     if (!cellInRange(row, column))
         return;
-    mModel->editRow(row).cells[column].text = text;
-    mModel->rowChanged(row);
+    SetCell(row, column, text);
     // Acted on once the editor has closed (closeEditor).
     mCommittedRow = row;
     mCommittedColumn = column;
@@ -430,9 +439,11 @@ void QZListBox::paintEvent(QPaintEvent* event)
         const QRect rowRect(0, top, width, mRowHeight);
         for (int column = 0; column < mColumnCount; ++column) {
             const QRect cell = cellRectIn(rowRect, column);
+            const QRect local(QPoint(0, 0), cell.size());
             g.save();
-            if (!Event_CellBackgroundPaint(g, row, column, cell))
-                paintDefaultBackground(g, row, cell, false);
+            g.translate(cell.topLeft());
+            if (!Event_CellBackgroundPaint(g, row, column, local))
+                paintDefaultBackground(g, row, local, false);
             g.restore();
         }
     }

@@ -18,6 +18,7 @@ class QTimer;
 class QZContextualMenu;
 class QZToolbar;
 class QZToolbarItem;
+class LabelFilterField;
 class SearchableComboBox;
 class ToDoListBox;
 
@@ -158,8 +159,6 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void layoutControls();
-    void unbindControls();
-    void onFocusChanged(QWidget* old, QWidget* now);
     // The document's "completed" setting: whether completed items are listed.
     bool showsCompleted() const;
     bool isItemRowSelected() const;
@@ -169,6 +168,7 @@ private:
     TavlinPortableFormat::ItemSet mTemporaryList;
     QList<LabelListItem::Ptr> mSelectLabelTags;
     QWidget* mContent = nullptr;
+    LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
     bool mClosed = false;
 };
