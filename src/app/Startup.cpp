@@ -7,6 +7,7 @@
 #include "listwindow/InfoWindow.h"
 #include "listwindow/LabelRemoveWindow.h"
 #include "listwindow/ListWindowHooks.h"
+#include "printing/PrintWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -69,6 +70,7 @@ void InstallWindowHooks()
         return DocumentOwner::RemoveLabelAnswer(
             LabelRemoveWindow::Instance(over)->shouldRemove(count));
     };
+    hooks.Print = &PrintWindow::Open;
     ListWindowHooks::Installed() = hooks;
 }
 
