@@ -1,0 +1,158 @@
+#include "AboutWindow.h"
+
+#include "QZAboutBoxKit.h"
+#include "controls/QZToolbarKit.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+
+namespace {
+
+// Shows a picture from its top-left corner, unscaled; no picture shows nothing.
+class IconCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+    QImage Backdrop;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (Backdrop.isNull())
+            return;
+        QPainter p(this);
+        p.drawImage(0, 0, Backdrop);
+    }
+};
+
+QLabel* staticText(QWidget* parent, const QRect& place, const QFont& font)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(place);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+}
+
+AboutWindow::AboutWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+void AboutWindow::Layout()
+{
+    setFixedSize(kWidth, kHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+}
+
+void AboutWindow::CreateControls()
+{
+    const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
+    const QFont small = QZToolbarKit::FontNamed(QStringLiteral("SmallSystem"), 0);
+
+    StaticAppName = staticText(this, QRect(20, 90, 245, 20), system);
+    StaticAppName->setObjectName(QStringLiteral("StaticAppName"));
+    StaticAppName->setText(QStringLiteral("QZApplicationName"));
+    StaticAppName_Open();
+
+    auto* icon = new IconCanvas(this);
+    icon->setObjectName(QStringLiteral("IconView"));
+    icon->setGeometry(110, 14, 64, 64);
+    icon->setFocusPolicy(Qt::NoFocus);
+    IconView = icon;
+
+    StaticCopyright = staticText(this, QRect(0, 150, kWidth, 16), small);
+    StaticCopyright->setObjectName(QStringLiteral("StaticCopyright"));
+    StaticCopyright->setText(QStringLiteral("Copyright"));
+
+    StaticText1 = staticText(this, QRect(20, 118, 245, 20), small);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1_Open();
+}
+
+void AboutWindow::StaticAppName_Open()
+{
+    QFont font = StaticAppName->font();
+    font.setBold(true);
+    StaticAppName->setFont(font);
+}
+
+void AboutWindow::StaticText1_Open()
+{
+    StaticText1->setText(VersionLine(AppVersion::Current()));
+}
+
+QString AboutWindow::VersionLine(const AppVersion& v)
+{
+    QString suffix;
+    switch (v.StageCode) {
+    case 0:
+        suffix = QStringLiteral("dr") + QString::number(v.NonReleaseVersion);
+        break;
+    case 1:
+        suffix = QStringLiteral("a") + QString::number(v.NonReleaseVersion);
+        break;
+    case 2:
+        suffix = QStringLiteral("b") + QString::number(v.NonReleaseVersion);
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1.%2 (%1.%2.%3%4)")
+        .arg(v.MajorVersion)
+        .arg(v.MinorVersion)
+        .arg(v.BugVersion)
+        .arg(suffix);
+}
+
+void AboutWindow::AddMenuHandlers()
+{
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    // The box has no menu bar of its own: Ctrl+W reaches its Close handler directly.
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this,
+            [this] { HandleMenuCommand(QStringLiteral("FileClose")); });
+}
+
+void AboutWindow::Setup(const QImage& picture, const QString& name, const QString& copyright)
+{
+    static_cast<IconCanvas*>(IconView)->Backdrop = picture;
+    IconView->update();
+    StaticAppName->setText(name);
+    StaticCopyright->setText(copyright);
+    setWindowTitle(QStringLiteral("About ") + name);
+}
+
+bool AboutWindow::_FileClose_Action()
+{
+    close();
+    return true;
+}
+
+void AboutWindow::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+void AboutWindow::Event_Close()
+{
+    QZAboutBoxKit::QZAboutWindowDidClose();
+}
