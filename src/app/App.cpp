@@ -1,7 +1,6 @@
 #include "App.h"
 
-#include "MainMenu.h"
-#include "MakerSite.h"
+#include "appkit/MakerSite.h"
 #include "document/MorvantaKit.h"
 #include "listwindow/BasicListWindow.h"
 
@@ -70,7 +69,7 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 App::~App()
 {
     if (gApp == this)
-        gApp = nullptr;
+        RegisterApp(nullptr);
 }
 
 void App::Event_Deactivate()
@@ -294,4 +293,5 @@ class App* App()
 void RegisterApp(class App* app)
 {
     gApp = app;
+    RegisterApplication(app);
 }

@@ -1,16 +1,18 @@
 #include "BasicListWindow.h"
 
 #include "InfoWindowLink.h"
+#include "ListWindowHooks.h"
 #include "SearchableComboBox.h"
 #include "ToDoListBox.h"
-#include "app/App.h"
-#include "app/MainMenu.h"
-#include "app/Pictures.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MainMenu.h"
+#include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
 #include "controls/QZGraphics.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/MiscTools.h"
+#include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
@@ -119,8 +121,7 @@ void BasicListWindow::CreateControls()
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto* app = App())
-        MainList->Preferences = app->Preferences.get();
+    MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
     MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
@@ -366,7 +367,9 @@ int32_t BasicListWindow::SelectLabelRefNum(int row) const
 
 void BasicListWindow::DoPrint()
 {
-    // The print window comes with the printing subsystem.
+    const auto& print = ListWindowHooks::Installed().Print;
+    if (print && Document)
+        print(this, Document, MainList->getObjectStore(), getLabelList());
 }
 
 bool BasicListWindow::ShouldDeleteItem()
@@ -390,15 +393,20 @@ QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
 
 void BasicListWindow::DoEditLabels()
 {
-    // The label editor comes with a later change; until then the command does nothing.
+    const auto& editLabels = ListWindowHooks::Installed().EditLabels;
+    if (!editLabels || !Document)
+        return;
+    editLabels(this, Document);
+    BuildSelectLabelMenu();
 }
 
 void BasicListWindow::DoGetInfo()
 {
     HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
-    if (!InfoWindowLink::Accessor)
+    const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
+    if (!infoWindow)
         return;
-    if (InfoWindowLink* info = InfoWindowLink::Accessor())
+    if (InfoWindowLink* info = infoWindow())
         info->setup(item, MainList);
 }
 
@@ -837,8 +845,8 @@ bool BasicListWindow::Event_CancelClose(bool)
     // A document that never loaded is left exactly as it is on disk.
     if (HasLoadedDocument() && !Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        if (auto* app = App(); app && app->Preferences)
-            app->Preferences->Commit();
+        if (RPreferences* preferences = AppPreferences())
+            preferences->Commit();
     }
     return false;
 }
@@ -968,10 +976,10 @@ void BasicListWindow::reloadMainList()
         MainList->reload();
 }
 
-DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int)
+DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)
 {
-    // The remove-label dialog comes with the label editor; until then nothing is removed.
-    return RemoveLabelCancel;
+    const auto& removeLabel = ListWindowHooks::Installed().RemoveLabel;
+    return removeLabel ? removeLabel(this, count) : RemoveLabelCancel;
 }
 
 void BasicListWindow::selectLabelByText(const QString& name)

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainMenu.h"
+#include "appkit/MainMenu.h"
 #include "document/DocumentOwner.h"
 #include "document/LabelListItem.h"
 #include "document/TavlinPortableFormat.h"

@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, ANewItemTakesTheFilterLabelAndItsPlace)
     w->MainList->setFocus();
     w->MainList->SetListIndex(-1);
     QTest::keyClick(w->MainList, 'E');
-    QWidget* editor = w->MainList->ActiveEditor();
+    QWidget* editor = w->MainList->ActiveCell();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("ggs"));
     QTest::keyClick(editor, Qt::Key_Return);
