@@ -1,8 +1,8 @@
 #include "Check4UpdateThread.h"
 
 #include "XmlDocument.h"
+#include "appkit/MakerSite.h"
 #include "framework/NumberKit.h"
-#include "framework/Platform.h"
 #include "framework/TextKit.h"
 
 #include <QMessageBox>
@@ -36,8 +36,8 @@ const XmlNode* textNode(const XmlNode* node)
 
 }
 
-Check4UpdateThread::Check4UpdateThread(const AppVersion& version, const QUrl& site)
-    : mVersion(version), mSite(site)
+Check4UpdateThread::Check4UpdateThread(const AppVersion& version)
+    : mVersion(version)
 {
     mTimeLimit.setSingleShot(true);
     connect(&mTimeLimit, &QTimer::timeout, this, &Check4UpdateThread::onTimeout);
@@ -49,11 +49,11 @@ Check4UpdateThread::~Check4UpdateThread()
         mReply->abort();
 }
 
-Check4UpdateThread* Check4UpdateThread::Start(const AppVersion& version, const QUrl& site)
+Check4UpdateThread* Check4UpdateThread::Start(const AppVersion& version)
 {
     if (gRunning)
         return gRunning;
-    auto* check = new Check4UpdateThread(version, site);
+    auto* check = new Check4UpdateThread(version);
     check->Run();
     return check;
 }
@@ -99,10 +99,8 @@ QString Check4UpdateThread::getFormDataString(const QString& id) const
 QUrl Check4UpdateThread::RequestAddress() const
 {
     // The endpoint ends in "?" and the query string begins with one: the request carries two.
-    QUrl url = mSite;
-    url.setPath(QStringLiteral("/update/check.php"));
+    QUrl url = MakerSite::Page(QStringLiteral("/update/check.php"));
     url.setQuery(getFormDataString(MyCheck4Update::product_identifier()), QUrl::StrictMode);
-    url.setFragment(QString());
     return url;
 }
 
@@ -217,14 +215,6 @@ QString Check4UpdateThread::findInfoURL(const XmlNode* urls) const
     return QString();
 }
 
-bool Check4UpdateThread::IsOpenableURL(const QUrl& url) const
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty() && url.userInfo().isEmpty()
-        && TextKit::EqualsCI(url.host(), mSite.host());
-}
-
 QString Check4UpdateThread::InfoPageFromAnswer(const QByteArray& answer) const
 {
     if (answer.isEmpty())
@@ -238,7 +228,7 @@ QString Check4UpdateThread::InfoPageFromAnswer(const QByteArray& answer) const
         return QString();
     const QString info = findInfoURL(findURLs(version));
     // The answer names the page; a page anywhere but on the maker's host is never opened.
-    if (info.isEmpty() || !IsOpenableURL(QUrl(info, QUrl::StrictMode)))
+    if (info.isEmpty() || !MakerSite::IsMakerURL(QUrl(info, QUrl::StrictMode)))
         return QString();
     return info;
 }
@@ -340,8 +330,8 @@ void Check4UpdateThread::showOffer(const QUrl& info)
     box->setDefaultButton(more);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, more, info](QAbstractButton* button) {
-        if (button == more && IsOpenableURL(info))
-            Platform::OpenURL(info);
+        if (button == more)
+            MakerSite::Open(info);
     });
     connect(box, &QDialog::finished, this, &Check4UpdateThread::end);
     box->show();

@@ -33,12 +33,12 @@ public:
     static constexpr qint64 kMaxAnswerBytes = 1 << 20;
     static constexpr int kTimeLimitMs = 15000;
 
-    // site: the maker's web site, whose "/update/check.php" answers the query.
-    Check4UpdateThread(const AppVersion& version, const QUrl& site);
+    // The request goes to "/update/check.php" on the maker's site (MakerSite).
+    explicit Check4UpdateThread(const AppVersion& version);
     ~Check4UpdateThread() override;
 
     // Starts a check unless one is running; returns the check that runs.
-    static Check4UpdateThread* Start(const AppVersion& version, const QUrl& site);
+    static Check4UpdateThread* Start(const AppVersion& version = AppVersion::Current());
     // The check that runs (request, message or offer still open); null when none does.
     static Check4UpdateThread* Running();
 
@@ -58,8 +58,6 @@ public:
     // The whole reading of an answer: the information page of a newer version of the running
     // stage on the maker's host, or empty when there is none.
     QString InfoPageFromAnswer(const QByteArray& answer) const;
-    // True for an http or https address on the maker's host.
-    bool IsOpenableURL(const QUrl& url) const;
 
     static QString NoUpdateText();
     static QString NewerVersionText();
@@ -84,7 +82,6 @@ private:
     void end();
 
     AppVersion mVersion;
-    QUrl mSite;
     QNetworkAccessManager* mNetwork = nullptr;
     QPointer<QNetworkReply> mReply;
     QTimer mTimeLimit;

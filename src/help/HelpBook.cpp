@@ -1,39 +1,23 @@
 #include "HelpBook.h"
 
+#include "appkit/Pictures.h"
 #include "framework/FileKit.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
 bool gLoaded = false;
 QString gPermaText;
-QString gFolderForTesting;
-
-QString bookFolder()
-{
-    if (!gFolderForTesting.isEmpty())
-        return gFolderForTesting;
-    // The resources folder beside the program's folder, else the installed data folder.
-    const QDir appDir(QCoreApplication::applicationDirPath());
-    for (const char* candidate : {"../Resources", "../share/tavlin"}) {
-        const QString path = QDir::cleanPath(appDir.filePath(QString::fromLatin1(candidate)));
-        if (QFileInfo(path).isDir())
-            return path;
-    }
-    return QString();
 }
 
-}
 
 QString helpbook()
 {
     if (!gLoaded) {
         // Set first: a book that cannot be read is not tried again during this run.
         gLoaded = true;
-        const QString folder = bookFolder();
+        const QString folder = Pictures::ResourcesFolder();
         QByteArray bytes;
         if (!folder.isEmpty()
             && FileKit::ReadWholeFile(QDir(folder).filePath(QStringLiteral("helpbook.txt")), bytes))
@@ -62,11 +46,6 @@ QString TopicText(const HTMLTag& topic)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-void SetFolderForTesting(const QString& folder)
-{
-    gFolderForTesting = folder;
 }
 
 void ForgetForTesting()

@@ -4,9 +4,9 @@
 #include <QList>
 #include <QString>
 
-// The help book's text: "helpbook.txt" in the resources folder, read on the first call and
-// kept for the rest of the run. A missing or unreadable book is the empty text, and is not
-// tried again before the program restarts.
+// The help book's text: "helpbook.txt" in the resources folder (Pictures::ResourcesFolder),
+// read on the first call and kept for the rest of the run. A missing or unreadable book is the
+// empty text, and is not tried again before the program restarts.
 QString helpbook();
 
 namespace HelpBook {
@@ -19,9 +19,7 @@ QString TopicTitle(const HTMLTag& topic);
 // A topic's "text" attribute with its carriage returns made line ends, ready to show.
 QString TopicText(const HTMLTag& topic);
 
-// Tests read the book from a folder of their own (empty restores the resources folder) and
-// forget what was read.
-void SetFolderForTesting(const QString& folder);
+// Tests forget what was read (they point the resources folder elsewhere through Pictures).
 void ForgetForTesting();
 
 }

@@ -1,4 +1,5 @@
 #include "TestKit.h"
+#include "appkit/Pictures.h"
 #include "help/HelpBook.h"
 
 #include <QDir>
@@ -12,12 +13,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        HelpBook::SetFolderForTesting(folder.path());
+        Pictures::SetResourcesFolderOverride(folder.path());
         HelpBook::ForgetForTesting();
     }
     void TearDown() override
     {
-        HelpBook::SetFolderForTesting(QString());
+        Pictures::SetResourcesFolderOverride(QString());
         HelpBook::ForgetForTesting();
     }
     QString bookPath() const { return QDir(folder.path()).filePath("helpbook.txt"); }
@@ -46,7 +47,7 @@ TEST_F(HelpBookFile, MissingOrUnreadableBookIsEmptyAndNotTriedAgain)
     EXPECT_EQ(helpbook(), QString());
 
     HelpBook::ForgetForTesting();
-    HelpBook::SetFolderForTesting(QDir(folder.path()).filePath("no such folder"));
+    Pictures::SetResourcesFolderOverride(QDir(folder.path()).filePath("no such folder"));
     EXPECT_EQ(helpbook(), QString());
 }
 

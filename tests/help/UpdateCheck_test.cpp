@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 #include "TestKit.h"
+#include "appkit/MakerSite.h"
 #include "framework/Platform.h"
 #include "help/Check4UpdateThread.h"
 #include "help/XmlDocument.h"
@@ -24,8 +25,6 @@ AppVersion Version(int major, int minor, int bug, int stage = 3, int build = 0)
     v.NonReleaseVersion = build;
     return v;
 }
-
-const QUrl kSite(QStringLiteral("https://www.morvanta.com"));
 
 // An answer listing the given versions of the product.
 QByteArray Answer(const QByteArray& versions)
@@ -58,7 +57,7 @@ class AnswerReading : public ::testing::TestWithParam<Case> {};
 TEST_P(AnswerReading, OffersOnlyANewerVersionOfTheRunningStage)
 {
     const Case& c = GetParam();
-    Check4UpdateThread check(c.running, kSite);
+    Check4UpdateThread check(c.running);
     const QString info = check.InfoPageFromAnswer(c.answer);
     EXPECT_EQ(!info.isEmpty(), c.offered) << c.name;
 }
@@ -173,20 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpdateCheck, QueryStringHasTheStageWordAndPlainNumbers)
 {
-    EXPECT_EQ(Check4UpdateThread(Version(1, 2, 3, 2, 4), kSite)
+    EXPECT_EQ(Check4UpdateThread(Version(1, 2, 3, 2, 4))
                   .getFormDataString(MyCheck4Update::product_identifier()),
               QStringLiteral("?app=tavlin&major=1&minor=2&revision=3&build=4&stage=beta"));
-    EXPECT_EQ(Check4UpdateThread(Version(0, 0, 0, 0, 0), kSite).getFormDataString("x"),
+    EXPECT_EQ(Check4UpdateThread(Version(0, 0, 0, 0, 0)).getFormDataString("x"),
               QStringLiteral("?app=x&major=0&minor=0&revision=0&build=0&stage=development"));
-    EXPECT_EQ(Check4UpdateThread(Version(10, 0, 1, 1, 12), kSite).getStageName(), "alpha");
-    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, 3), kSite).getStageName(), "final");
-    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, -1), kSite).getStageName(), "unknown");
-    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, 4), kSite).getStageName(), "unknown");
+    EXPECT_EQ(Check4UpdateThread(Version(10, 0, 1, 1, 12)).getStageName(), "alpha");
+    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, 3)).getStageName(), "final");
+    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, -1)).getStageName(), "unknown");
+    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, 4)).getStageName(), "unknown");
 }
 
 TEST(UpdateCheck, RequestGoesToTheMakersSiteOverHttpsByDefault)
 {
-    const QUrl request = Check4UpdateThread(Version(1, 2, 3), kSite).RequestAddress();
+    const QUrl request = Check4UpdateThread(Version(1, 2, 3)).RequestAddress();
     EXPECT_EQ(request.scheme(), "https");
     EXPECT_EQ(request.host(), "www.morvanta.com");
     EXPECT_EQ(request.toString(QUrl::FullyEncoded),
@@ -227,6 +226,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.isListening());
+        MakerSite::SetHome(server.site());
         Platform::SetURLOpener([this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -239,6 +239,7 @@ protected:
             modal->close();
         QTRY_VERIFY_WITH_TIMEOUT(Check4UpdateThread::Running() == nullptr, 20000);
         Platform::SetURLOpener({});
+        MakerSite::SetHome(QUrl());
         Check4UpdateThread::SetTimeLimitForTesting(0);
     }
 
@@ -269,7 +270,7 @@ protected:
     // that caption when it has one, else with its escape button.
     QString CheckOnce(const AppVersion& version, const QString& caption = QString())
     {
-        Check4UpdateThread::Start(version, server.site());
+        Check4UpdateThread::Start(version);
         QMessageBox* box = WaitForBox();
         if (!box)
             return QString();
@@ -315,7 +316,7 @@ TEST_F(UpdateCheckServer, NewerVersionIsOfferedAndMoreInfoOpensItsPage)
 TEST_F(UpdateCheckServer, OfferHasMoreInfoAsDefaultAndCancelOpensNothing)
 {
     server.setBody(Answer(VersionXml("final", "2", "0", "0", nullptr, Info().toUtf8().data())));
-    Check4UpdateThread::Start(Version(1, 2, 3), server.site());
+    Check4UpdateThread::Start(Version(1, 2, 3));
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
@@ -400,8 +401,8 @@ TEST_F(UpdateCheckServer, UnreachableHostSaysNoUpdateFound)
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
         port = closed.serverPort();
     }
-    Check4UpdateThread::Start(Version(1, 2, 3),
-                              QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    Check4UpdateThread::Start(Version(1, 2, 3));
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "No Update Found.");
@@ -412,13 +413,13 @@ TEST_F(UpdateCheckServer, SecondCheckWhileOneRunsStartsNoSecondRequest)
 {
     server.setMode(LocalHttpServer::Silent);
     Check4UpdateThread::SetTimeLimitForTesting(300);
-    Check4UpdateThread* first = Check4UpdateThread::Start(Version(1, 2, 3), server.site());
+    Check4UpdateThread* first = Check4UpdateThread::Start(Version(1, 2, 3));
     QTRY_COMPARE(server.requestLines().size(), 1);
-    EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3), server.site()), first);
+    EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3)), first);
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     // While its message is open the check still runs.
-    EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3), server.site()), first);
+    EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3)), first);
     box->close();
     QTRY_VERIFY(Check4UpdateThread::Running() == nullptr);
     EXPECT_EQ(server.requestLines().size(), 1);
