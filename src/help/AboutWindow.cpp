@@ -12,7 +12,8 @@
 
 namespace {
 
-// Shows a picture from its top-left corner, unscaled; no picture shows nothing.
+// Shows a picture from its top-left corner; a picture larger than the canvas (the icon is
+// drawn at twice the size for sharp screens) is scaled down to fit. No picture shows nothing.
 class IconCanvas : public QWidget {
 public:
     using QWidget::QWidget;
@@ -24,7 +25,11 @@ protected:
         if (Backdrop.isNull())
             return;
         QPainter p(this);
-        p.drawImage(0, 0, Backdrop);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSize size = Backdrop.size();
+        if (size.width() > width() || size.height() > height())
+            size.scale(this->size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint(0, 0), size), Backdrop);
     }
 };
 

@@ -72,6 +72,21 @@ TEST_F(AboutBox, ShowsNameVersionCopyrightAndTitle)
     EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::red));
 }
 
+TEST_F(AboutBox, LargeIconIsScaledIntoItsPlace)
+{
+    // A 128 x 128 icon: left half blue, right half green. Scaled to 64 x 64, both halves show.
+    QImage icon(128, 128, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 64; x < 128; ++x)
+            icon.setPixelColor(x, y, Qt::green);
+    }
+    QZAboutBoxKit::QZAboutShowStandardAbout(icon, "Tavlin", "c");
+    const QImage shown = QZAboutBoxKit::QZAboutBoxWindow()->IconView->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 32), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(54, 32), QColor(Qt::green));
+}
+
 TEST_F(AboutBox, OneAtATimeAndASecondRequestKeepsWhatItShows)
 {
     QZAboutBoxKit::QZAboutShowStandardAbout(Icon(), "Tavlin", "First");
