@@ -134,7 +134,7 @@ void App::Event_NewDocument()
     }
 }
 
-bool App::_AppleAbout_Action()
+bool App::AppleAbout_Action()
 {
     // No icon picture gives a box without an icon.
     QZAboutBoxKit::QZAboutShowStandardAbout(QZGraphics::PictureAndMask(Pictures::iconPic()),
@@ -142,7 +142,7 @@ bool App::_AppleAbout_Action()
     return true;
 }
 
-bool App::_HelpTavlinHelp_Action()
+bool App::HelpTavlinHelp_Action()
 {
     class HelpWindow* help = HelpWindow();
     help->show();
@@ -151,19 +151,19 @@ bool App::_HelpTavlinHelp_Action()
     return true;
 }
 
-bool App::_HelpVisitMorvantaSoftware_Action()
+bool App::HelpVisitMorvantaSoftware_Action()
 {
     MakerSite::Open(MakerSite::Home());
     return true;
 }
 
-bool App::_HelpProvideFeedback_Action()
+bool App::HelpProvideFeedback_Action()
 {
     MakerSite::Open(MakerSite::Page(QStringLiteral("/tavlin/feedback.html")));
     return true;
 }
 
-bool App::_HelpCheckForUpdates_Action()
+bool App::HelpCheckForUpdates_Action()
 {
     // Runs on the event loop without blocking it; a check already under way is not repeated.
     Check4UpdateThread::Start();

@@ -36,11 +36,11 @@ public:
     virtual void Event_NewDocument();
 
     // Menu handlers (bound by item name at start-up); each answers true.
-    bool _AppleAbout_Action();
-    bool _HelpTavlinHelp_Action();
-    bool _HelpVisitMorvantaSoftware_Action();
-    bool _HelpProvideFeedback_Action();
-    bool _HelpCheckForUpdates_Action();
+    bool AppleAbout_Action();
+    bool HelpTavlinHelp_Action();
+    bool HelpVisitMorvantaSoftware_Action();
+    bool HelpProvideFeedback_Action();
+    bool HelpCheckForUpdates_Action();
 
     // "Tavlin Data.tavlin" in the documents folder; the file need not exist.
     QString defaultDocument() const;

@@ -33,15 +33,15 @@ void ApplicationAddMenuHandlers()
     class App* app = App();
     if (!app)
         return;
-    app->BindMenuHandler(QStringLiteral("AppleAbout"), [app] { return app->_AppleAbout_Action(); });
+    app->BindMenuHandler(QStringLiteral("AppleAbout"), [app] { return app->AppleAbout_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpTavlinHelp"),
-                         [app] { return app->_HelpTavlinHelp_Action(); });
+                         [app] { return app->HelpTavlinHelp_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpVisitMorvantaSoftware"),
-                         [app] { return app->_HelpVisitMorvantaSoftware_Action(); });
+                         [app] { return app->HelpVisitMorvantaSoftware_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpProvideFeedback"),
-                         [app] { return app->_HelpProvideFeedback_Action(); });
+                         [app] { return app->HelpProvideFeedback_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpCheckForUpdates"),
-                         [app] { return app->_HelpCheckForUpdates_Action(); });
+                         [app] { return app->HelpCheckForUpdates_Action(); });
 }
 
 void InstallWindowHooks()

@@ -195,6 +195,17 @@ void QZListBox::SetRowTag(int row, const QVariant& tag)
         mModel->editRow(row).tag = tag;
 }
 
+QVariant QZListBox::CellTag(int row, int column) const
+{
+    return cellInRange(row, column) ? mModel->row(row).cells[column].tag : QVariant();
+}
+
+void QZListBox::SetCellTag(int row, int column, const QVariant& tag)
+{
+    if (cellInRange(row, column))
+        mModel->editRow(row).cells[column].tag = tag;
+}
+
 // --- selection --------------------------------------------------------------------------------
 
 int QZListBox::ListIndex() const
@@ -430,9 +441,11 @@ void QZListBox::paintEvent(QPaintEvent* event)
         const QRect rowRect(0, top, width, mRowHeight);
         for (int column = 0; column < mColumnCount; ++column) {
             const QRect cell = cellRectIn(rowRect, column);
+            const QRect local(QPoint(0, 0), cell.size());
             g.save();
-            if (!Event_CellBackgroundPaint(g, row, column, cell))
-                paintDefaultBackground(g, row, cell, false);
+            g.translate(cell.topLeft());
+            if (!Event_CellBackgroundPaint(g, row, column, local))
+                paintDefaultBackground(g, row, local, false);
             g.restore();
         }
     }

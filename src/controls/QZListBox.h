@@ -17,6 +17,7 @@ struct QZListBoxCell {
     QString text;
     bool hasCheckBox = false;
     bool checked = false;
+    QVariant tag;
 };
 
 // One row: a cell per column (column 0 first) and the owner's tag for the row.
@@ -74,6 +75,8 @@ public:
     void SetCellCheck(int row, int column, bool checked);
     QVariant RowTag(int row) const;
     void SetRowTag(int row, const QVariant& tag);
+    QVariant CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, const QVariant& tag);
 
     // --- selection
     // Selected row, -1 for none.
@@ -89,7 +92,6 @@ public:
     // The open editor's text field (text, selection), null when none is open.
     QLineEdit* ActiveCell() const;
     bool IsEditing() const { return ActiveCell() != nullptr; }
-    int EditRow() const { return mEditRow; }
     // Ends an open edit as a click elsewhere does: its text is committed (CellAction follows).
     void EndEdit();
 
@@ -108,11 +110,13 @@ public:
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).
     std::function<bool(int row, int column, int x, int y)> CellClick;
-    // The background of a cell, also raised for the empty rows below the last row (row >=
-    // ListCount()); true: the handler painted it.
+    // The paint events draw in cell coordinates: g's origin is the cell's top-left corner.
+    // The background of a cell (cell: 0, 0, its width and height), also raised for the empty
+    // rows below the last row (row >= ListCount()); true: the handler painted it.
     std::function<bool(QPainter& g, int row, int column, const QRect& cell)> CellBackgroundPaint;
-    // The text of a cell, clipped to its text area (right of its check box) with the list's
-    // font; true: the handler painted it.
+    // The text of a cell, after its background and check box: g is clipped to the text area
+    // (right of the check box, full cell height) and has the list's font; true: the handler
+    // painted it.
     std::function<bool(QPainter& g, int row, int column, const QRect& textArea)> CellTextPaint;
     // An edit of the cell ended with its text stored, or the user ticked its check box. True
     // tells a subclass that the owner dealt with it.

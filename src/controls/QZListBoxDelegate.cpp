@@ -94,9 +94,14 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool selected = option.state & QStyle::State_Selected;
     for (int column = 0; column < mList->ColumnCount(); ++column) {
         const QStyleOptionViewItem opt = cellOption(option, index, column);
+        const QPoint origin = opt.rect.topLeft();
         painter->save();
-        if (!mList->Event_CellBackgroundPaint(*painter, row, column, opt.rect))
-            mList->paintDefaultBackground(*painter, row, opt.rect, selected);
+        painter->translate(origin);
+        const QRect cellArea(QPoint(0, 0), opt.rect.size());
+        if (!mList->Event_CellBackgroundPaint(*painter, row, column, cellArea))
+            mList->paintDefaultBackground(*painter, row, cellArea, selected);
+        painter->restore();
+        painter->save();
 
         const QZListBoxCell& cell = mList->mModel->row(row).cells[column];
         if (cell.hasCheckBox) {
@@ -108,9 +113,10 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                            option.widget);
         }
 
-        const QRect text = textRect(option, index, column);
-        painter->setClipRect(text);
+        painter->setClipRect(textRect(option, index, column));
+        painter->translate(origin);
         painter->setFont(mList->font());
+        const QRect text = textRect(option, index, column).translated(-origin);
         if (!mList->Event_CellTextPaint(*painter, row, column, text)) {
             const QFontMetrics fm(mList->font());
             painter->setPen(option.palette.color(selected ? QPalette::HighlightedText

@@ -94,9 +94,9 @@ ToDoListBox::ToDoListBox(QWidget* parent)
         viewport()->update();
     });
 
-    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
-    BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return _ViewSmallerFont_Action(); });
-    BindMenuHandler(QStringLiteral("ViewDefaultFont"), [this] { return _ViewDefaultFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return ViewSmallerFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewDefaultFont"), [this] { return ViewDefaultFont_Action(); });
 
     // The first rows, before the window has a document; the reload also sets the font and row
     // height.
@@ -421,19 +421,19 @@ void ToDoListBox::makeFontSizeDefault()
     applyFontSize(kMenuDefaultFontSize, true);
 }
 
-bool ToDoListBox::_ViewLargerFont_Action()
+bool ToDoListBox::ViewLargerFont_Action()
 {
     incrementFontSize();
     return true;
 }
 
-bool ToDoListBox::_ViewSmallerFont_Action()
+bool ToDoListBox::ViewSmallerFont_Action()
 {
     decrementFontSize();
     return true;
 }
 
-bool ToDoListBox::_ViewDefaultFont_Action()
+bool ToDoListBox::ViewDefaultFont_Action()
 {
     makeFontSizeDefault();
     return true;

@@ -54,9 +54,9 @@ public:
     void makeFontSizeDefault();
 
     // Menu handlers (also bound by item name: ViewLargerFont, ViewSmallerFont, ViewDefaultFont).
-    bool _ViewLargerFont_Action();
-    bool _ViewSmallerFont_Action();
-    bool _ViewDefaultFont_Action();
+    bool ViewLargerFont_Action();
+    bool ViewSmallerFont_Action();
+    bool ViewDefaultFont_Action();
 
     // The window's close steps call this: closes a linked info window without hand-back.
     void Close();

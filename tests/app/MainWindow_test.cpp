@@ -499,3 +499,25 @@ TEST_F(MainWindowTest, TextFromTheFileIsShownAsPlainText)
               w->Document->getDisplayName());
     EXPECT_EQ(w->SelectLabel->itemText(2), w->Document->getLabelList().at(1)->getText());
 }
+
+// Deleting a window in the middle of use (a search armed, a new item being typed, the focus
+// inside it): its controls go first, and nothing they raise on the way reaches it.
+TEST_F(MainWindowTest, AWindowDeletedInUseIsLeftAlone)
+{
+    QPointer<BasicListWindow> w = open();
+    ASSERT_TRUE(w);
+    activate(w);
+    w->SelectLabel->setFocus();
+    QTest::keyClicks(w->SelectLabel->lineEdit(), QStringLiteral("x"));
+    EXPECT_TRUE(w->ReloadTimer->isActive());
+    w->MainList->setFocus();
+    w->MainList->EditCell(w->MainList->ListCount() - 1);
+    ASSERT_TRUE(w->MainList->IsEditing());
+    QTest::keyClicks(w->MainList->ActiveCell(), QStringLiteral("half"));
+
+    delete w.data();
+    EXPECT_TRUE(w.isNull());
+    Settle();
+    MainMenu()->UpdateEnabledStates();
+    EXPECT_TRUE(MainWindows().isEmpty());
+}

@@ -47,10 +47,14 @@ TEST_F(QZListBoxTest, RowsCellsAndTags)
     EXPECT_EQ(list.Cell(5, 1), QString()) << "out of range reads empty";
 
     list.SetRowTag(2, QVariant::fromValue(42));
+    list.SetCellTag(2, 1, QStringLiteral("label"));
     EXPECT_EQ(list.RowTag(2).toInt(), 42);
+    EXPECT_EQ(list.CellTag(2, 1).toString(), QStringLiteral("label"));
+    EXPECT_FALSE(list.CellTag(2, 0).isValid());
     list.RemoveRow(0);
     EXPECT_EQ(list.Cell(0, 1), QStringLiteral("Work"));
-    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tag moves with its row";
+    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tags move with their row";
+    EXPECT_EQ(list.CellTag(1, 1).toString(), QStringLiteral("label"));
     EXPECT_EQ(list.LastIndex(), 1);
 
     list.AddRow(QStringList{QString(), QStringLiteral("Later")});
@@ -99,6 +103,8 @@ TEST_F(QZListBoxTest, PaintEventsCoverEveryCellAndTheEmptyRowsBelow)
     std::set<std::pair<int, int>> texts;
     list.CellBackgroundPaint = [&](QPainter& g, int row, int column, const QRect& cell) {
         backgrounds.insert({row, column});
+        EXPECT_EQ(cell.topLeft(), QPoint(0, 0)) << "cell coordinates";
+        EXPECT_EQ(cell.height(), 20);
         // The swatch column is the owner's: red.
         if (column == 0) {
             g.fillRect(cell, Qt::red);
@@ -150,7 +156,6 @@ TEST_F(QZListBoxTest, AnEditEndsInCellActionWithTheTextStored)
     list.EditCell(1, 1);
     QLineEdit* editor = list.ActiveCell();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(list.EditRow(), 1);
     EXPECT_EQ(editor->text(), QStringLiteral("Work"));
     EXPECT_TRUE(list.CellRect(1, 1).contains(editor->geometry().center()));
     editor->selectAll();

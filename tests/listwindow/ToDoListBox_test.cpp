@@ -317,7 +317,7 @@ TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
     }
     // Without a preferences store the commands still work and store nothing.
     load({{"a"}});
-    EXPECT_TRUE(list._ViewSmallerFont_Action());
+    EXPECT_TRUE(list.ViewSmallerFont_Action());
     EXPECT_EQ(list.TextSize(), 17);
 }
 
