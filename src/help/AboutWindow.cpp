@@ -129,7 +129,7 @@ QString AboutWindow::VersionLine(const AppVersion& v)
 
 void AboutWindow::AddMenuHandlers()
 {
-    BindMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
     // The box has no menu bar of its own: Ctrl+W reaches its Close handler directly.
     auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(close, &QShortcut::activated, this,
@@ -145,7 +145,7 @@ void AboutWindow::Setup(const QImage& picture, const QString& name, const QStrin
     setWindowTitle(QStringLiteral("About ") + name);
 }
 
-bool AboutWindow::_FileClose_Action()
+bool AboutWindow::FileClose_Action()
 {
     close();
     return true;

@@ -20,7 +20,7 @@ public:
 
     // Fills icon, name, copyright text and title.
     void Setup(const QImage& picture, const QString& name, const QString& copyright);
-    bool _FileClose_Action();
+    bool FileClose_Action();
 
     // "2.1 (2.1.3b4)": major.minor, then the full version with the stage suffix and build.
     static QString VersionLine(const AppVersion& version);

@@ -62,7 +62,7 @@ TEST_F(HelpCommandsTest, AboutWithoutTheIconPictureShowsNoIcon)
     QTemporaryDir empty;
     Pictures::SetResourcesFolderOverride(empty.path());
     Pictures::ForgetLoadedPictures();
-    EXPECT_TRUE(App()->_AppleAbout_Action());
+    EXPECT_TRUE(App()->AppleAbout_Action());
     ASSERT_NE(QZAboutBoxKit::QZAboutBoxWindow(), nullptr);
     QZAboutBoxKit::QZAboutBoxWindow()->repaint();
     Pictures::SetResourcesFolderOverride(QString());

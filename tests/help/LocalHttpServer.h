@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <utility>
 
 // A small HTTP server on 127.0.0.1 that the test runs on its own event loop. It records each
 // request line and answers as the test chose.
@@ -14,7 +15,7 @@ class LocalHttpServer : public QObject {
 public:
     enum Mode {
         Answer,   // the body with a Content-Length, then the connection closes
-        Silent,   // reads the request and never answers
+        Silent,   // reads the request and answers only when the test releases it
         Endless,  // a body without end, sent as fast as the client takes it
     };
 
@@ -40,6 +41,15 @@ public:
         mMode = Answer;
     }
     const QList<QByteArray>& requestLines() const { return mRequestLines; }
+    // Answers every request held in Silent mode with the body.
+    void releaseHeld(const QByteArray& body)
+    {
+        mBody = body;
+        for (QTcpSocket* socket : std::exchange(mHeld, {})) {
+            if (socket)
+                answer(socket);
+        }
+    }
     qint64 bytesSent() const { return mBytesSent; }
     int openConnections() const { return mOpen; }
 
@@ -67,16 +77,11 @@ private:
     {
         switch (mMode) {
         case Silent:
+            mHeld.append(socket);
             return;
-        case Answer: {
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(mStatus) + " Status\r\n";
-            head += "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(mBody.size())
-                + "\r\nConnection: close\r\n\r\n";
-            socket->write(head + mBody);
-            mBytesSent += mBody.size();
-            socket->disconnectFromHost();
+        case Answer:
+            answer(socket);
             return;
-        }
         case Endless: {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n"
                           "<products><!-- ");
@@ -95,7 +100,18 @@ private:
         }
     }
 
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(mStatus) + " Status\r\n";
+        head += "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(mBody.size())
+            + "\r\nConnection: close\r\n\r\n";
+        socket->write(head + mBody);
+        mBytesSent += mBody.size();
+        socket->disconnectFromHost();
+    }
+
     QTcpServer mServer;
+    QList<QPointer<QTcpSocket>> mHeld;
     Mode mMode = Answer;
     QByteArray mBody;
     int mStatus = 200;

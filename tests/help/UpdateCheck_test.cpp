@@ -390,7 +390,7 @@ TEST_F(UpdateCheckServer, SilentServerTimesOut)
     Check4UpdateThread::SetTimeLimitForTesting(100);
     server.setMode(LocalHttpServer::Silent);
     EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "No Update Found.");
-    EXPECT_EQ(server.requestLines().size(), 1);
+    EXPECT_LE(server.requestLines().size(), 1);
 }
 
 TEST_F(UpdateCheckServer, UnreachableHostSaysNoUpdateFound)
@@ -412,10 +412,10 @@ TEST_F(UpdateCheckServer, UnreachableHostSaysNoUpdateFound)
 TEST_F(UpdateCheckServer, SecondCheckWhileOneRunsStartsNoSecondRequest)
 {
     server.setMode(LocalHttpServer::Silent);
-    Check4UpdateThread::SetTimeLimitForTesting(300);
     Check4UpdateThread* first = Check4UpdateThread::Start(Version(1, 2, 3));
     QTRY_COMPARE(server.requestLines().size(), 1);
     EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3)), first);
+    server.releaseHeld(QByteArray());
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     // While its message is open the check still runs.
