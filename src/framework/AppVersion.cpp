@@ -11,11 +11,6 @@
 
 AppVersion AppVersion::Current()
 {
-    AppVersion v;
-    v.MajorVersion = TAVLIN_VERSION_MAJOR;
-    v.MinorVersion = TAVLIN_VERSION_MINOR;
-    v.BugVersion = TAVLIN_VERSION_PATCH;
-    v.StageCode = TAVLIN_VERSION_STAGE_CODE;
-    v.NonReleaseVersion = TAVLIN_VERSION_BUILD;
-    return v;
+    return AppVersion{TAVLIN_VERSION_MAJOR, TAVLIN_VERSION_MINOR, TAVLIN_VERSION_PATCH,
+                      TAVLIN_VERSION_STAGE_CODE, TAVLIN_VERSION_BUILD};
 }

@@ -1,13 +1,12 @@
 #include "AboutWindow.h"
 
 #include "QZAboutBoxKit.h"
+#include "HelpKit.h"
 #include "controls/QZToolbarKit.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 
 namespace {
@@ -33,19 +32,6 @@ protected:
     }
 };
 
-QLabel* staticText(QWidget* parent, const QRect& place, const QFont& font)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(place);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    return label;
-}
-
 }
 
 AboutWindow::AboutWindow()
@@ -61,10 +47,7 @@ AboutWindow::AboutWindow()
 void AboutWindow::Layout()
 {
     setFixedSize(kWidth, kHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-    }
+    HelpKit::CentreOnMainScreen(this, QSize(kWidth, kHeight));
 }
 
 void AboutWindow::CreateControls()
@@ -72,9 +55,8 @@ void AboutWindow::CreateControls()
     const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
     const QFont small = QZToolbarKit::FontNamed(QStringLiteral("SmallSystem"), 0);
 
-    StaticAppName = staticText(this, QRect(20, 90, 245, 20), system);
-    StaticAppName->setObjectName(QStringLiteral("StaticAppName"));
-    StaticAppName->setText(QStringLiteral("QZApplicationName"));
+    StaticAppName = HelpKit::MakeStaticText(this, "StaticAppName", QStringLiteral("QZApplicationName"),
+                                     QRect(20, 90, 245, 20), system, Qt::AlignHCenter);
     StaticAppName_Open();
 
     auto* icon = new IconCanvas(this);
@@ -83,12 +65,11 @@ void AboutWindow::CreateControls()
     icon->setFocusPolicy(Qt::NoFocus);
     IconView = icon;
 
-    StaticCopyright = staticText(this, QRect(0, 150, kWidth, 16), small);
-    StaticCopyright->setObjectName(QStringLiteral("StaticCopyright"));
-    StaticCopyright->setText(QStringLiteral("Copyright"));
+    StaticCopyright = HelpKit::MakeStaticText(this, "StaticCopyright", QStringLiteral("Copyright"),
+                                       QRect(0, 150, kWidth, 16), small, Qt::AlignHCenter);
 
-    StaticText1 = staticText(this, QRect(20, 118, 245, 20), small);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QString(), QRect(20, 118, 245, 20), small,
+                                   Qt::AlignHCenter);
     StaticText1_Open();
 }
 

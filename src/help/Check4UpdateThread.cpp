@@ -34,6 +34,17 @@ const XmlNode* textNode(const XmlNode* node)
     return node ? node->FirstChild() : nullptr;
 }
 
+// True when the node has a child of that name whose text equals text.
+bool hasChildWithText(const XmlNode* node, const char* name, const QString& text)
+{
+    for (int i = 0; i < node->ChildCount(); ++i) {
+        const XmlNode* c = node->Child(i);
+        if (named(c, name) && textNode(c) && TextKit::EqualsCI(textNode(c)->Value(), text))
+            return true;
+    }
+    return false;
+}
+
 }
 
 Check4UpdateThread::Check4UpdateThread(const AppVersion& version)
@@ -130,13 +141,8 @@ const XmlNode* Check4UpdateThread::findProductNode(const XmlDocument& document,
     if (!named(root, "products"))
         return nullptr;
     for (int i = 0; i < root->ChildCount(); ++i) {
-        const XmlNode* p = root->Child(i);
-        for (int j = 0; j < p->ChildCount(); ++j) {
-            const XmlNode* c = p->Child(j);
-            const XmlNode* text = textNode(c);
-            if (named(c, "identifier") && text && TextKit::EqualsCI(text->Value(), id))
-                return p;
-        }
+        if (hasChildWithText(root->Child(i), "identifier", id))
+            return root->Child(i);
     }
     return nullptr;
 }
@@ -148,14 +154,8 @@ const XmlNode* Check4UpdateThread::findVersionNode(const XmlNode* product) const
     const QString stage = getStageName();
     for (int i = 0; i < product->ChildCount(); ++i) {
         const XmlNode* v = product->Child(i);
-        if (!named(v, "version"))
-            continue;
-        for (int j = 0; j < v->ChildCount(); ++j) {
-            const XmlNode* c = v->Child(j);
-            const XmlNode* text = textNode(c);
-            if (named(c, "stage") && text && TextKit::EqualsCI(text->Value(), stage))
-                return v;
-        }
+        if (named(v, "version") && hasChildWithText(v, "stage", stage))
+            return v;
     }
     return nullptr;
 }
@@ -304,36 +304,38 @@ void Check4UpdateThread::answerArrived(const QByteArray& answer)
         showOffer(QUrl(info, QUrl::StrictMode));
 }
 
-void Check4UpdateThread::showNoUpdate()
+QMessageBox* Check4UpdateThread::newMessageBox(const QString& text)
 {
+    // Shown on the event loop without a nested loop of its own; the check ends with its answer.
     auto* box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
-    box->setText(NoUpdateText());
+    box->setText(text);
+    connect(box, &QDialog::finished, this, &Check4UpdateThread::end);
+    return box;
+}
+
+void Check4UpdateThread::showNoUpdate()
+{
+    QMessageBox* box = newMessageBox(NoUpdateText());
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
-    connect(box, &QDialog::finished, this, &Check4UpdateThread::end);
     box->show();
 }
 
 void Check4UpdateThread::showOffer(const QUrl& info)
 {
-    auto* box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(NewerVersionText());
+    QMessageBox* box = newMessageBox(NewerVersionText());
     QPushButton* more = box->addButton(MoreInfoCaption(), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(more);
     box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, more, info](QAbstractButton* button) {
+    connect(box, &QMessageBox::buttonClicked, this, [more, info](QAbstractButton* button) {
         if (button == more)
             MakerSite::Open(info);
     });
-    connect(box, &QDialog::finished, this, &Check4UpdateThread::end);
     box->show();
 }
 

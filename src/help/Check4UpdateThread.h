@@ -77,6 +77,7 @@ private:
     // Gives up on the answer: the check then tells "No Update Found.".
     void cutOff();
     void answerArrived(const QByteArray& answer);
+    QMessageBox* newMessageBox(const QString& text);
     void showNoUpdate();
     void showOffer(const QUrl& info);
     void end();

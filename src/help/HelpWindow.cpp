@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include "HelpBook.h"
+#include "HelpKit.h"
 #include "appkit/ApplicationLink.h"
 #include "appkit/MakerSite.h"
 #include "controls/QZListBox.h"
@@ -22,23 +23,6 @@ QPointer<class HelpWindow> gHelpWindow;
 const QString kTopKey = QStringLiteral("HelpWindow.Top");
 const QString kLeftKey = QStringLiteral("HelpWindow.Left");
 
-QLabel* staticText(QWidget* parent, const char* name, const QString& text, const QRect& place,
-                   bool bold)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    QFont font = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setText(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    return label;
-}
 
 }
 
@@ -64,10 +48,7 @@ void HelpWindow::Layout()
     setWindowTitle(QStringLiteral("Tavlin Help"));
     setFixedSize(kWidth, kHeight);
     // Without a stored place the window starts in the middle of the main screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-    }
+    HelpKit::CentreOnMainScreen(this, QSize(kWidth, kHeight));
 }
 
 void HelpWindow::CreateControls()
@@ -96,13 +77,17 @@ void HelpWindow::CreateControls()
     palette.setColor(QPalette::Text, Qt::black);
     MainText->setPalette(palette);
 
-    StaticText1 = staticText(this, "StaticText1", QStringLiteral("Choose a topic below"),
-                             QRect(10, 7, 530, 20), true);
-    StaticText2 = staticText(this, "StaticText2",
-                             QStringLiteral("Need more help?  Or want to provide feedback!"),
-                             QRect(10, 220, 530, 20), true);
-    StaticText3 = staticText(this, "StaticText3", QStringLiteral("Visit our web site to contact us:"),
-                             QRect(32, 252, 225, 20), false);
+    const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
+    QFont bold = system;
+    bold.setBold(true);
+    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QStringLiteral("Choose a topic below"),
+                                   QRect(10, 7, 530, 20), bold, Qt::AlignLeft);
+    StaticText2 = HelpKit::MakeStaticText(this, "StaticText2",
+                                   QStringLiteral("Need more help?  Or want to provide feedback!"),
+                                   QRect(10, 220, 530, 20), bold, Qt::AlignLeft);
+    StaticText3 = HelpKit::MakeStaticText(this, "StaticText3",
+                                   QStringLiteral("Visit our web site to contact us:"),
+                                   QRect(32, 252, 225, 20), system, Qt::AlignLeft);
 
     PushButton1 = new QPushButton(QStringLiteral("Web Site"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
@@ -139,17 +124,13 @@ void HelpWindow::LoadHelp()
     mHelpBook = std::make_shared<HTMLTag>();
     mHelpBook->ParseDocument(helpbook());
     mTopic.clear();
-    QStringList titles;
+    std::vector<QZListBoxRow> rows;
     for (int i = 0; i < mHelpBook->TagCount(QString()); ++i) {
         const HTMLTag::Ptr topic = mHelpBook->TagList(i);
         mTopic.append(topic);
-        titles.append(HelpBook::TopicTitle(*topic));
-    }
-    std::vector<QZListBoxRow> rows;
-    rows.reserve(size_t(titles.size()));
-    for (const QString& title : titles) {
         QZListBoxRow row;
-        row.cells.push_back(QZListBoxCell{title});
+        row.cells.resize(1);
+        row.cells[0].text = HelpBook::TopicTitle(*topic);
         rows.push_back(std::move(row));
     }
     TopicList->SetRows(std::move(rows));

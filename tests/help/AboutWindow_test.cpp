@@ -10,30 +10,19 @@
 
 namespace {
 
-AppVersion Version(int major, int minor, int bug, int stage, int build)
-{
-    AppVersion v;
-    v.MajorVersion = major;
-    v.MinorVersion = minor;
-    v.BugVersion = bug;
-    v.StageCode = stage;
-    v.NonReleaseVersion = build;
-    return v;
-}
-
 TEST(AboutVersionLine, ShowsTheStageSuffixAndBuild)
 {
     struct {
         AppVersion version;
         const char* line;
     } const cases[] = {
-        {Version(2, 1, 3, 3, 4), "2.1 (2.1.3)"},
-        {Version(2, 1, 3, 2, 4), "2.1 (2.1.3b4)"},
-        {Version(2, 1, 3, 1, 1), "2.1 (2.1.3a1)"},
-        {Version(2, 1, 3, 0, 12), "2.1 (2.1.3dr12)"},
-        {Version(2, 1, 3, 2, 0), "2.1 (2.1.3b0)"},
-        {Version(2, 1, 3, 9, 5), "2.1 (2.1.3)"},
-        {Version(10, 0, 0, -1, 5), "10.0 (10.0.0)"},
+        {AppVersion{2, 1, 3, 3, 4}, "2.1 (2.1.3)"},
+        {AppVersion{2, 1, 3, 2, 4}, "2.1 (2.1.3b4)"},
+        {AppVersion{2, 1, 3, 1, 1}, "2.1 (2.1.3a1)"},
+        {AppVersion{2, 1, 3, 0, 12}, "2.1 (2.1.3dr12)"},
+        {AppVersion{2, 1, 3, 2, 0}, "2.1 (2.1.3b0)"},
+        {AppVersion{2, 1, 3, 9, 5}, "2.1 (2.1.3)"},
+        {AppVersion{10, 0, 0, -1, 5}, "10.0 (10.0.0)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AboutWindow::VersionLine(c.version), c.line);

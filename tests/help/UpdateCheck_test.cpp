@@ -15,17 +15,6 @@
 
 namespace {
 
-AppVersion Version(int major, int minor, int bug, int stage = 3, int build = 0)
-{
-    AppVersion v;
-    v.MajorVersion = major;
-    v.MinorVersion = minor;
-    v.BugVersion = bug;
-    v.StageCode = stage;
-    v.NonReleaseVersion = build;
-    return v;
-}
-
 // An answer listing the given versions of the product.
 QByteArray Answer(const QByteArray& versions)
 {
@@ -62,7 +51,7 @@ TEST_P(AnswerReading, OffersOnlyANewerVersionOfTheRunningStage)
     EXPECT_EQ(!info.isEmpty(), c.offered) << c.name;
 }
 
-const AppVersion k123 = Version(1, 2, 3);
+const AppVersion k123 = AppVersion{1, 2, 3};
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, AnswerReading,
@@ -75,17 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1.2.2", k123, Answer(VersionXml("final", "1", "2", "2", "9")), false},
         Case{"1.1.9", k123, Answer(VersionXml("final", "1", "1", "9")), false},
         Case{"0.9.9", k123, Answer(VersionXml("final", "0", "9", "9")), false},
-        Case{"numbers, not text", Version(1, 9, 5), Answer(VersionXml("final", "1", "10", "0")),
+        Case{"numbers, not text", AppVersion{1, 9, 5}, Answer(VersionXml("final", "1", "10", "0")),
              true},
-        Case{"no build element counts 0", Version(1, 2, 3, 3, 1),
+        Case{"no build element counts 0", AppVersion{1, 2, 3, 3, 1},
              Answer(VersionXml("final", "1", "2", "3")), false},
         Case{"a final build is not offered a beta", k123,
              Answer(VersionXml("beta", "9", "9", "9")), false},
-        Case{"a beta build is not offered a final", Version(1, 2, 3, 2, 4),
+        Case{"a beta build is not offered a final", AppVersion{1, 2, 3, 2, 4},
              Answer(VersionXml("final", "9", "9", "9")), false},
-        Case{"beta build, newer beta", Version(1, 2, 3, 2, 4),
+        Case{"beta build, newer beta", AppVersion{1, 2, 3, 2, 4},
              Answer(VersionXml("beta", "1", "2", "3", "5")), true},
-        Case{"unknown stage matches only unknown", Version(1, 2, 3, 7),
+        Case{"unknown stage matches only unknown", AppVersion{1, 2, 3, 7},
              Answer(VersionXml("final", "2", "0", "0") + VersionXml("unknown", "1", "2", "4")),
              true},
         Case{"only the first version of the stage counts", k123,
@@ -172,20 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpdateCheck, QueryStringHasTheStageWordAndPlainNumbers)
 {
-    EXPECT_EQ(Check4UpdateThread(Version(1, 2, 3, 2, 4))
+    EXPECT_EQ(Check4UpdateThread(AppVersion{1, 2, 3, 2, 4})
                   .getFormDataString(MyCheck4Update::product_identifier()),
               QStringLiteral("?app=tavlin&major=1&minor=2&revision=3&build=4&stage=beta"));
-    EXPECT_EQ(Check4UpdateThread(Version(0, 0, 0, 0, 0)).getFormDataString("x"),
+    EXPECT_EQ(Check4UpdateThread(AppVersion{0, 0, 0, 0, 0}).getFormDataString("x"),
               QStringLiteral("?app=x&major=0&minor=0&revision=0&build=0&stage=development"));
-    EXPECT_EQ(Check4UpdateThread(Version(10, 0, 1, 1, 12)).getStageName(), "alpha");
-    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, 3)).getStageName(), "final");
-    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, -1)).getStageName(), "unknown");
-    EXPECT_EQ(Check4UpdateThread(Version(1, 0, 0, 4)).getStageName(), "unknown");
+    EXPECT_EQ(Check4UpdateThread(AppVersion{10, 0, 1, 1, 12}).getStageName(), "alpha");
+    EXPECT_EQ(Check4UpdateThread(AppVersion{1, 0, 0, 3}).getStageName(), "final");
+    EXPECT_EQ(Check4UpdateThread(AppVersion{1, 0, 0, -1}).getStageName(), "unknown");
+    EXPECT_EQ(Check4UpdateThread(AppVersion{1, 0, 0, 4}).getStageName(), "unknown");
 }
 
 TEST(UpdateCheck, RequestGoesToTheMakersSiteOverHttpsByDefault)
 {
-    const QUrl request = Check4UpdateThread(Version(1, 2, 3)).RequestAddress();
+    const QUrl request = Check4UpdateThread(AppVersion{1, 2, 3}).RequestAddress();
     EXPECT_EQ(request.scheme(), "https");
     EXPECT_EQ(request.host(), "www.morvanta.com");
     EXPECT_EQ(request.toString(QUrl::FullyEncoded),
@@ -297,7 +286,7 @@ protected:
 TEST_F(UpdateCheckServer, SendsTheRequestLineWithTwoQuestionMarks)
 {
     server.setBody(QByteArray());
-    CheckOnce(Version(1, 2, 3, 2, 4));
+    CheckOnce(AppVersion{1, 2, 3, 2, 4});
     ASSERT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(server.requestLines()[0],
               "GET /update/check.php??app=tavlin&major=1&minor=2&revision=3&build=4&stage=beta"
@@ -307,7 +296,7 @@ TEST_F(UpdateCheckServer, SendsTheRequestLineWithTwoQuestionMarks)
 TEST_F(UpdateCheckServer, NewerVersionIsOfferedAndMoreInfoOpensItsPage)
 {
     server.setBody(Answer(VersionXml("final", "1", "10", "0", nullptr, Info().toUtf8().data())));
-    const QString text = CheckOnce(Version(1, 9, 5), QStringLiteral("More Info"));
+    const QString text = CheckOnce(AppVersion{1, 9, 5}, QStringLiteral("More Info"));
     EXPECT_EQ(text, "An newer version is available for download.");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(Info()));
@@ -316,7 +305,7 @@ TEST_F(UpdateCheckServer, NewerVersionIsOfferedAndMoreInfoOpensItsPage)
 TEST_F(UpdateCheckServer, OfferHasMoreInfoAsDefaultAndCancelOpensNothing)
 {
     server.setBody(Answer(VersionXml("final", "2", "0", "0", nullptr, Info().toUtf8().data())));
-    Check4UpdateThread::Start(Version(1, 2, 3));
+    Check4UpdateThread::Start(AppVersion{1, 2, 3});
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
@@ -343,11 +332,11 @@ TEST_F(UpdateCheckServer, NotNewerMissingPartsAndBadAnswersSayNoUpdateFound)
     };
     for (const QByteArray& answer : answers) {
         server.setBody(answer);
-        EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "No Update Found.") << answer.toStdString();
+        EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.") << answer.toStdString();
     }
     // An error page is read like any other answer.
     server.setBody(Answer(VersionXml("final", "2", "0", "0", nullptr, info.data())), 404);
-    EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "An newer version is available for download.");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "An newer version is available for download.");
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -356,7 +345,7 @@ TEST_F(UpdateCheckServer, PageOnAnotherHostIsNeverOffered)
     for (const char* info : {"https://evil.example/tavlin.html", "file:///etc/passwd",
                              "javascript:alert(1)", "/tavlin/info.html"}) {
         server.setBody(Answer(VersionXml("final", "2", "0", "0", nullptr, info)));
-        EXPECT_EQ(CheckOnce(Version(1, 2, 3), QStringLiteral("More Info")), "No Update Found.")
+        EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}, QStringLiteral("More Info")), "No Update Found.")
             << info;
     }
     EXPECT_TRUE(opened.isEmpty());
@@ -371,16 +360,16 @@ TEST_F(UpdateCheckServer, AnswerJustUnderTheCapIsReadAndOneOverItIsCutOff)
     const qint64 fill = Check4UpdateThread::kMaxAnswerBytes - head.size() - tail.size();
 
     server.setBody(head + QByteArray(fill, 'x') + tail);
-    EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "An newer version is available for download.");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "An newer version is available for download.");
 
     server.setBody(head + QByteArray(fill + 1, 'x') + tail);
-    EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "No Update Found.");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
 }
 
 TEST_F(UpdateCheckServer, EndlessAnswerIsCutOff)
 {
     server.setMode(LocalHttpServer::Endless);
-    EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "No Update Found.");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     // The client hung up: the server stops sending.
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
 }
@@ -389,7 +378,7 @@ TEST_F(UpdateCheckServer, SilentServerTimesOut)
 {
     Check4UpdateThread::SetTimeLimitForTesting(100);
     server.setMode(LocalHttpServer::Silent);
-    EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "No Update Found.");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     EXPECT_LE(server.requestLines().size(), 1);
 }
 
@@ -402,7 +391,7 @@ TEST_F(UpdateCheckServer, UnreachableHostSaysNoUpdateFound)
         port = closed.serverPort();
     }
     MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
-    Check4UpdateThread::Start(Version(1, 2, 3));
+    Check4UpdateThread::Start(AppVersion{1, 2, 3});
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "No Update Found.");
@@ -412,21 +401,21 @@ TEST_F(UpdateCheckServer, UnreachableHostSaysNoUpdateFound)
 TEST_F(UpdateCheckServer, SecondCheckWhileOneRunsStartsNoSecondRequest)
 {
     server.setMode(LocalHttpServer::Silent);
-    Check4UpdateThread* first = Check4UpdateThread::Start(Version(1, 2, 3));
+    Check4UpdateThread* first = Check4UpdateThread::Start(AppVersion{1, 2, 3});
     QTRY_COMPARE(server.requestLines().size(), 1);
-    EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3)), first);
+    EXPECT_EQ(Check4UpdateThread::Start(AppVersion{1, 2, 3}), first);
     server.releaseHeld(QByteArray());
     QMessageBox* box = WaitForBox();
     ASSERT_NE(box, nullptr);
     // While its message is open the check still runs.
-    EXPECT_EQ(Check4UpdateThread::Start(Version(1, 2, 3)), first);
+    EXPECT_EQ(Check4UpdateThread::Start(AppVersion{1, 2, 3}), first);
     box->close();
     QTRY_VERIFY(Check4UpdateThread::Running() == nullptr);
     EXPECT_EQ(server.requestLines().size(), 1);
 
     // Once it has ended, the next choice asks again.
     server.setBody(QByteArray());
-    EXPECT_EQ(CheckOnce(Version(1, 2, 3)), "No Update Found.");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     EXPECT_EQ(server.requestLines().size(), 2);
 }
 
