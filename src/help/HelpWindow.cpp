@@ -129,8 +129,7 @@ void HelpWindow::LoadHelp()
         const HTMLTag::Ptr topic = mHelpBook->TagList(i);
         mTopic.append(topic);
         QZListBoxRow row;
-        row.cells.resize(1);
-        row.cells[0].text = HelpBook::TopicTitle(*topic);
+        row.first.text = HelpBook::TopicTitle(*topic);
         rows.push_back(std::move(row));
     }
     TopicList->SetRows(std::move(rows));

@@ -41,6 +41,11 @@ struct Case {
     bool offered;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AnswerReading : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AnswerReading, OffersOnlyANewerVersionOfTheRunningStage)
