@@ -1,15 +1,27 @@
 #include "App.h"
 #include "Startup.h"
+#include "framework/AppVersion.h"
+#include "help/AboutWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    // Answered before anything needs a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n",
+                        AboutWindow::VersionLine(AppVersion::Current()).toUtf8().constData());
+            return 0;
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
