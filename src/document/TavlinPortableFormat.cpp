@@ -537,7 +537,7 @@ bool TavlinPortableFormat::deleteLabelItem(const LabelListItem::Ptr& item)
     return true;
 }
 
-void TavlinPortableFormat::arrangeLabel(const LabelListItem::Ptr& item, int index)
+void TavlinPortableFormat::arrangeLabel(LabelListItem::Ptr item, int index)
 {
     const qsizetype at = mLabel.indexOf(item);
     if (at < 0)

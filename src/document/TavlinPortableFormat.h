@@ -70,8 +70,9 @@ public:
     // The live label list, in menu order.
     virtual QList<LabelListItem::Ptr>& getLabelList();
     virtual LabelListItem::Ptr findLabelByRefNum(int32_t refNum) const;
-    // Moves a wrapper to the index within the label list (not within the file).
-    virtual void arrangeLabel(const LabelListItem::Ptr& item, int index);
+    // Moves a wrapper to the index within the label list (not within the file). Taken by value:
+    // callers pass elements of the very list that this changes.
+    virtual void arrangeLabel(LabelListItem::Ptr item, int index);
 
     // The item container; null until the document is loaded or filled.
     HTMLTag::Ptr getTavlinList() const { return mTavlinList; }
