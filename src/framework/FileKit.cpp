@@ -60,13 +60,63 @@ QString DecodeMacRoman(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of b (n bytes available), or 0 when
+// none starts there. Valid: shortest form, no surrogates, nothing above U+10FFFF.
+int utf8SequenceLength(const unsigned char* b, qsizetype n)
+{
+    const unsigned char lead = b[0];
+    const auto cont = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < n && b[k] >= lo && b[k] <= hi;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = lead == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char lo = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = lead == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+}
+
 QString DecodeFileText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return DecodeMacRoman(bytes);
+    // Mixed text (an old file edited by a program that writes UTF-8): each valid sequence
+    // stays UTF-8 and only the bytes that belong to none are read as Mac Roman.
+    text.clear();
+    text.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    // A leading byte order mark is dropped, as the decoder above drops it.
+    const bool bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+    for (qsizetype i = bom ? 3 : 0; i < n;) {
+        const int length = utf8SequenceLength(b + i, n - i);
+        if (length == 0) {
+            text.append(QChar(kMacRomanHigh[b[i] - 0x80]));
+            ++i;
+        } else if (length == 1) {
+            text.append(QChar(b[i]));
+            ++i;
+        } else {
+            text.append(QString::fromUtf8(bytes.constData() + i, length));
+            i += length;
+        }
+    }
+    return text;
 }
 
 QByteArray EncodeFileText(const QString& text)

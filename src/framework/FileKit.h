@@ -6,7 +6,8 @@
 // and creator codes as extended attributes, and writes that never truncate the old file first.
 namespace FileKit {
 
-// UTF-8 when the bytes are valid UTF-8, else Mac Roman (so no byte is lost).
+// UTF-8, except that bytes belonging to no valid UTF-8 sequence (older files) are read as
+// Mac Roman, so no byte is lost and valid UTF-8 beside them stays as it was.
 QString DecodeFileText(const QByteArray& bytes);
 QString DecodeMacRoman(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);

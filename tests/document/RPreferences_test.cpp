@@ -3,11 +3,15 @@
 #include "common/TestKit.h"
 #include "framework/FileKit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -160,6 +164,25 @@ TEST_F(PrefsFile, ValuesWithDelimitersSurviveAFileRoundTrip)
     ASSERT_TRUE(back.Open(path()));
     EXPECT_EQ(back.GetString(QStringLiteral("a"), QString()), tricky);
     EXPECT_EQ(back.GetNumber(QStringLiteral("b"), 0), 7);
+}
+
+TEST_F(PrefsFile, ValidUtf8StaysUtf8BesideOldBytes)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"},
+        {"Z\x9Frich", "Z\xC3\xBCrich"},
+        {"Z\xC3\xBCrich \x8A", "Z\xC3\xBCrich \xC3\xA4"},
+    };
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(read);
+        write("<RPReferenceData0100 key=\"city\" type=\"String\" value=\"" + stored + "\">");
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        EXPECT_EQ(p.GetString(QStringLiteral("city"), QString()), QString::fromUtf8(read));
+        ASSERT_TRUE(p.Commit());
+        EXPECT_EQ(bytes(), "<RPReferenceData0100 key=\"city\" type=\"String\" value=\""
+                               + QByteArray(read) + "\">");
+    }
 }
 
 TEST_F(PrefsFile, DuplicateKeysFirstIsReadAndWrittenBothKept)

@@ -497,17 +497,30 @@ TEST_F(DocumentFile, DeletedRecordsLeaveTheFile)
 
 TEST_F(DocumentFile, TextIsWrittenAsUtf8AndOldBytesReadAsMacRoman)
 {
-    bool loaded = false;
-    // 0x8A is "ä" in Mac Roman and not valid UTF-8.
-    auto doc = load(fileWith("<document_properties label=\"0\" title=\"B\x8Ar\">"
-                             "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
-                    &loaded);
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(doc->getDisplayName(), QString::fromUtf8("B\xC3\xA4r"));
-    ASSERT_TRUE(doc->saveToFile());
-    EXPECT_EQ(TestKit::readBytes(path()),
-              fileWith("<document_properties label=\"0\" title=\"B\xC3\xA4r\">"
-                       "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"));
+    struct Case {
+        QByteArray title;
+        const char* shown;
+        QByteArray saved;
+    };
+    // 0x8A is "ä" in Mac Roman and not valid UTF-8; valid UTF-8 beside it stays UTF-8.
+    const Case cases[] = {
+        {"B\x8Ar", "B\xC3\xA4r", "B\xC3\xA4r"},
+        {"caf\xC3\xA9 B\x8Ar", "caf\xC3\xA9 B\xC3\xA4r", "caf\xC3\xA9 B\xC3\xA4r"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        bool loaded = false;
+        auto doc = load(fileWith("<document_properties label=\"0\" title=\"" + c.title + "\">"
+                                 "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
+                        &loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(doc->getDisplayName(), QString::fromUtf8(c.shown));
+        ASSERT_TRUE(doc->saveToFile());
+        EXPECT_EQ(TestKit::readBytes(path()),
+                  fileWith("<document_properties label=\"0\" title=\"" + c.saved + "\">"
+                           "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"));
+    }
 }
 
 TEST_F(DocumentFile, MacCodesOfNewAndExistingFiles)

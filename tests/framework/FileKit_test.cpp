@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,6 +30,29 @@ TEST(FileKit, DecodesUtf8AndFallsBackToMacRomanWithoutLosingBytes)
     EXPECT_EQ(text, QString::fromUtf8("Café • … \uF8FF ˇ"));
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
     EXPECT_EQ(FileKit::DecodeFileText(FileKit::EncodeFileText(text)), text);
+}
+
+// Valid UTF-8 sequences stay UTF-8 even when other bytes of the same text are not; only the
+// bytes that belong to no valid sequence are read as Mac Roman.
+TEST(FileKit, DecodesEachSequenceOnItsOwn)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"caf\xC3\xA9 \x8E", u"caf\u00e9 \u00e9"_s},
+        {"\xC3\xA9\xC3", u"\u00e9\u221a"_s},                 // cut short at the end
+        {"\xE2\x80x", u"\u201a\u00c4x"_s},                     // cut short before a letter
+        {"\xC0\xAF", u"\u00bf\u00d8"_s},                       // overlong form
+        {"\xED\xA0\x80", u"\u00cc\u2020\u00c4"_s},            // surrogate
+        {"\xF0\x9F\x98\x80\xFF", u"\U0001F600\u02c7"_s},      // four bytes, then an odd one
+        {"\xF4\x90\x80\x80", u"\u00d9\u00ea\u00c4\u00c4"_s},   // beyond U+10FFFF
+        {"\xE2\x80\x9C\xD2ok\xD3\xE2\x80\x9D", u"\u201c\u201cok\u201d\u201d"_s},
+        {"\xEF\xBB\xBF\xA5", u"\u2022"_s},                       // byte order mark dropped
+    };
+    for (const auto& [bytes, expected] : cases) {
+        const QString text = FileKit::DecodeFileText(bytes);
+        EXPECT_EQ(text, expected) << bytes.toHex().toStdString();
+        // What is decoded is written as UTF-8 and reads back the same.
+        EXPECT_EQ(FileKit::DecodeFileText(FileKit::EncodeFileText(text)), text);
+    }
 }
 
 TEST(FileKit, AtomicWriteReplacesContentAndKeepsPermissionsAndCodes)
