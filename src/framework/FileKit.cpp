@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <sys/xattr.h>
 
 namespace FileKit {
@@ -45,6 +46,45 @@ void writeAttr(const QString& path, const char* name, const QString& value)
     const QByteArray v = value.toLatin1();
     // ENOTSUP and friends: the file system keeps no attributes; that is not an error here.
     (void)::setxattr(p.constData(), name, v.constData(), size_t(v.size()), 0);
+}
+
+using Attributes = QList<std::pair<QByteArray, QByteArray>>;
+
+// Every "user." attribute of the file, name and value; none where the file system keeps none.
+Attributes userAttributes(const QString& path)
+{
+    Attributes out;
+    const QByteArray p = QFile::encodeName(path);
+    QByteArray names;
+    // The list can grow between asking its size and reading it: ask again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::listxattr(p.constData(), nullptr, 0);
+        if (size <= 0)
+            return out;
+        names.resize(size);
+        const ssize_t got = ::listxattr(p.constData(), names.data(), size_t(size));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        if (errno != ERANGE)
+            return out;
+        names.clear();
+    }
+    for (const QByteArray& name : names.split('\0')) {
+        if (!name.startsWith("user."))
+            continue;
+        const ssize_t size = ::getxattr(p.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::getxattr(p.constData(), name.constData(), value.data(), size_t(size));
+        if (got < 0)
+            continue;
+        value.resize(got);
+        out.append({name, value});
+    }
+    return out;
 }
 
 }
@@ -146,24 +186,34 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
     if (path.isEmpty())
         return false;
     const bool existed = QFileInfo::exists(path);
-    const QString keepType = existed ? MacType(path) : type;
-    const QString keepCreator = existed ? MacCreator(path) : creator;
+    // The new file takes the old one's attributes: its Mac codes, and whatever else users or
+    // their file manager keep there (tags, comments).
+    Attributes attributes;
+    if (existed) {
+        attributes = userAttributes(path);
+    } else {
+        for (const auto& [name, code] : {std::pair{kTypeAttr, type}, {kCreatorAttr, creator}}) {
+            if (!code.isEmpty())
+                attributes.append({QByteArray(name), code.toLatin1()});
+        }
+    }
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (existed)
         out.setPermissions(QFileInfo(path).permissions());
+    // Set on the new file before it takes the old one's place. A file system without
+    // attributes is no error.
+    for (const auto& [name, value] : attributes)
+        (void)::fsetxattr(out.handle(), name.constData(), value.constData(), size_t(value.size()), 0);
     // A short write (disk full, file size limit) is not an error to QSaveFile, which would
     // then put the truncated file in place: check what reached the disk.
     if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
         out.cancelWriting();
         return false;
     }
-    if (!out.commit())
-        return false;
-    SetMacCodes(path, keepType, keepCreator);
-    return true;
+    return out.commit();
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& out)

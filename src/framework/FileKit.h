@@ -19,8 +19,8 @@ QString MacCreator(const QString& path);
 void SetMacCodes(const QString& path, const QString& type, const QString& creator);
 
 // Writes bytes through a temporary file and an atomic rename. An existing file keeps its
-// permissions and Mac codes; a new one gets type and creator. On failure returns false and
-// the old file is untouched.
+// permissions and every "user." extended attribute (its Mac codes among them); a new one gets
+// type and creator. On failure returns false and the old file is untouched.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
                          const QString& creator = QString());
 

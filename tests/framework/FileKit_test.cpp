@@ -78,6 +78,41 @@ TEST(FileKit, AtomicWriteReplacesContentAndKeepsPermissionsAndCodes)
     }
 }
 
+QByteArray attr(const QString& path, const char* name)
+{
+    const QByteArray p = QFile::encodeName(path);
+    QByteArray value(4096, '\0');
+    const ssize_t n = ::getxattr(p.constData(), name, value.data(), size_t(value.size()));
+    return n < 0 ? QByteArray("<none>") : value.left(n);
+}
+
+// A save replaces the file by a new one; every user attribute of the old one (tags a file
+// manager set, for instance) moves to the new one, not only the Mac codes.
+TEST(FileKit, AtomicWriteKeepsEveryUserAttribute)
+{
+    QTemporaryDir dir;
+    if (!xattrsWork(dir.path()))
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    const QString path = dir.filePath("doc.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(path, "old"));
+    const std::pair<const char*, QByteArray> attributes[] = {
+        {"user.xdg.tags", "work,urgent"},
+        {"user.mac.type", "TEXT"},
+        {"user.xdg.comment", QByteArray("binary\0and long ") + QByteArray(1000, 'x')},
+        {"user.empty", QByteArray()},
+    };
+    const QByteArray p = QFile::encodeName(path);
+    for (const auto& [name, value] : attributes)
+        ASSERT_EQ(::setxattr(p.constData(), name, value.constData(), size_t(value.size()), 0), 0);
+
+    ASSERT_TRUE(FileKit::WriteFileAtomically(path, "new", "TvPD", "Tvln"));
+    EXPECT_EQ(TestKit::readBytes(path), "new");
+    for (const auto& [name, value] : attributes)
+        EXPECT_EQ(attr(path, name), value) << name;
+    // The creator the file did not have is not added.
+    EXPECT_EQ(attr(path, "user.mac.creator"), "<none>");
+}
+
 TEST(FileKit, FailedWriteReportsFalseAndLeavesNothingBehind)
 {
     QTemporaryDir dir;
