@@ -449,24 +449,43 @@ void HTMLTag::ParseStream(const QString& t)
         return;
     }
 
-    // Attributes, with 0-based positions; "not found" is -1.
+    // Attributes, with 0-based positions; "not found" is -1. Every search starts at or after
+    // the previous search for the same character, so each remembers where it found that
+    // character and searches again only once the reading has passed it: a tag is read in
+    // time linear in its length, however many attributes it has.
     const qsizetype n = t.size();
     const qsizetype passes = t.count(u'=') + 1;
+    struct NextOf {
+        const QString& text;
+        const char16_t ch;
+        qsizetype at = -2; // not searched yet
+        qsizetype from(qsizetype start)
+        {
+            if (at == -2 || (at >= 0 && at < start))
+                at = start < text.size() ? text.indexOf(QChar(ch), start) : -1;
+            return at;
+        }
+    };
+    NextOf blankAt{t, u' '};
+    NextOf equalsAt{t, u'='};
+    NextOf doubleQuoteAt{t, u'"'};
+    NextOf singleQuoteAt{t, u'\''};
+    NextOf closeAt{t, u'>'};
     qsizetype p = 0;
     QString current;
     for (qsizetype pass = 0; pass < passes; ++pass) {
-        const qsizetype blank = t.indexOf(u' ', p);
+        const qsizetype blank = blankAt.from(p);
         if (blank < 0)
             break;
         const qsizetype s = blank + 1;
-        const qsizetype e = s < n ? t.indexOf(u'=', s) : -1;
+        const qsizetype e = equalsAt.from(s);
         if (e < 0)
             break;
         if (e > s)
             current = t.mid(s, e - s).trimmed();
 
-        const qsizetype dq = t.indexOf(u'"', e);
-        const qsizetype sq = t.indexOf(u'\'', e);
+        const qsizetype dq = doubleQuoteAt.from(e);
+        const qsizetype sq = singleQuoteAt.from(e);
         QChar delim = u'"';
         qsizetype start = dq;
         if (sq >= 0 && (dq < 0 || sq < dq)) {
@@ -476,20 +495,24 @@ void HTMLTag::ParseStream(const QString& t)
             delim = u'\'';
             start = -1;
         }
-        const qsizetype bl = t.indexOf(u' ', e);
+        const qsizetype bl = blankAt.from(e);
         if (start < 0 || (bl >= 0 && bl < start)) {
             delim = u' ';
             start = e;
         }
         const qsizetype occurrence = delim == u' ' ? bl : start;
-        const qsizetype gt = t.indexOf(u'>', e);
+        const qsizetype gt = closeAt.from(e);
         if (occurrence < 0 || (gt >= 0 && occurrence > gt)) {
             delim = u'>';
             start = e;
         }
 
         const qsizetype valueStart = start + 1;
-        const qsizetype close = valueStart < n ? t.indexOf(delim, valueStart) : -1;
+        NextOf& delimiterAt = delim == u'"'   ? doubleQuoteAt
+                              : delim == u'\'' ? singleQuoteAt
+                              : delim == u' '  ? blankAt
+                                               : closeAt;
+        const qsizetype close = valueStart < n ? delimiterAt.from(valueStart) : -1;
         if (close < 0)
             break;
         mAttribute.append(current);
