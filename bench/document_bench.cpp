@@ -73,8 +73,22 @@ void BM_ItemsForSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Creating n items one after another in a new document: each takes the next reference
+// number, which must not cost a walk over the items made before it.
+void BM_CreateItems(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TavlinPortableFormat doc;
+        doc.initWithDefaults();
+        for (int i = 0; i < state.range(0); ++i)
+            benchmark::DoNotOptimize(doc.createNewListItem(QStringLiteral("item")));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+}
+
+BENCHMARK(BM_CreateItems)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -63,18 +63,6 @@ void ensureContainer(HTMLTag::Ptr& current, bool& standIn, const QString& name)
     standIn = true;
 }
 
-// One more than the larger of the container's counter and its largest reference number, so
-// a damaged counter never hands out a number in use; the counter is moved on to it.
-int32_t nextRefNum(HTMLTag& container)
-{
-    int32_t top = NumberKit::IntVal(container.GetValue(kLastRefNum, QString()));
-    for (const HTMLTag::Ptr& child : container.Children())
-        top = std::max(top, NumberKit::IntVal(child->GetValue(kRefNum, QString())));
-    const int32_t next = top < std::numeric_limits<int32_t>::max() ? top + 1 : top;
-    container.SetValue(kLastRefNum, QString::number(next));
-    return next;
-}
-
 // The queries touch every attribute of every item, so they read an item's attribute lists by
 // index instead of looking each name up again through GetValue.
 
@@ -398,12 +386,53 @@ LabelListItem::Ptr TavlinPortableFormat::addNumberedLabel(const QString& title)
 
 int32_t TavlinPortableFormat::getNextLabelRefNum()
 {
-    return mLabelList ? nextRefNum(*mLabelList) : 0;
+    return mLabelList ? nextRefNum(mLabelList, mLabelNumbers) : 0;
 }
 
 int32_t TavlinPortableFormat::getNextTavlinListRefNum()
 {
-    return mTavlinList ? nextRefNum(*mTavlinList) : 0;
+    return mTavlinList ? nextRefNum(mTavlinList, mListNumbers) : 0;
+}
+
+// One more than the larger of the container's counter and its largest reference number, so a
+// damaged counter never hands out a number in use; the counter is moved on to it. When that
+// would pass the top of the 32-bit range, the smallest number above 1000 that no record holds.
+int32_t TavlinPortableFormat::nextRefNum(const HTMLTag::Ptr& container, RefNumbers& numbers)
+{
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    const QList<HTMLTag::Ptr>& children = container->Children();
+    // Records are only ever appended; anything else means starting over.
+    if (numbers.container.lock() != container || children.size() < numbers.seen) {
+        numbers = RefNumbers();
+        numbers.container = container;
+    }
+    for (; numbers.seen < children.size(); ++numbers.seen) {
+        const int32_t refNum = NumberKit::IntVal(children[numbers.seen]->GetValue(kRefNum, QString()));
+        numbers.top = std::max(numbers.top, refNum);
+        if (numbers.full)
+            numbers.used.insert(refNum);
+    }
+
+    const int32_t counter = NumberKit::IntVal(container->GetValue(kLastRefNum, QString()));
+    int32_t next = std::max(counter, numbers.top);
+    if (next < kTop) {
+        ++next;
+    } else {
+        if (!numbers.full) {
+            for (const HTMLTag::Ptr& child : children)
+                numbers.used.insert(NumberKit::IntVal(child->GetValue(kRefNum, QString())));
+            numbers.full = true;
+            numbers.nextFree = 1001;
+        }
+        while (numbers.nextFree < kTop && numbers.used.count(numbers.nextFree))
+            ++numbers.nextFree;
+        next = numbers.nextFree;
+        numbers.used.insert(next);
+    }
+    // The record that takes the number may get it after it was looked at (a new label does).
+    numbers.top = std::max(numbers.top, next);
+    container->SetValue(kLastRefNum, QString::number(next));
+    return next;
 }
 
 // ---------------------------------------------------------------------------------------

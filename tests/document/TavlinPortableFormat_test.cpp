@@ -454,6 +454,73 @@ TEST_F(DocumentFile, ReferenceNumbersNeverRepeat)
     }
 }
 
+// Near the top of the 32-bit range the counter cannot grow: a new number is then the smallest
+// free one above 1000, never one the container already holds.
+TEST_F(DocumentFile, NumbersNearTheLimitAreNeverShared)
+{
+    struct Case {
+        const char* name;
+        QByteArray list;
+        QByteArray labels;
+        QList<int32_t> items;
+        QList<int32_t> newLabels;
+    };
+    const QByteArray emptyList = "<list lastrefnum=\"1000\">";
+    const QByteArray twoLabels = "<labels lastrefnum=\"1002\"><labelitem title=\"A\" refnum=\"1001\">"
+                                 "<labelitem title=\"B\" refnum=\"1002\"></labels>";
+    const Case cases[] = {
+        {"counter beyond the range",
+         "<list lastrefnum=\"9999999999\"><listitem refnum=\"1001\"><listitem refnum=\"1002\">"
+         "</list>",
+         twoLabels, {1003, 1004}, {1003, 1004}},
+        {"item at the limit",
+         "<list lastrefnum=\"1003\"><listitem refnum=\"2147483647\"><listitem refnum=\"1001\">"
+         "<listitem refnum=\"1003\"></list>",
+         twoLabels, {1002, 1004}, {1003, 1004}},
+        {"label counter at the limit", emptyList,
+         "<labels lastrefnum=\"2147483647\"><labelitem title=\"A\" refnum=\"1001\">"
+         "<labelitem title=\"B\" refnum=\"1002\"></labels>",
+         {1001, 1002}, {1003, 1004}},
+        {"one number left", "<list lastrefnum=\"2147483646\">", twoLabels,
+         {2147483647, 1001}, {1003, 1004}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        auto doc = load(fileWith("<document_properties label=\"0\">" + c.list + c.labels), &loaded);
+        ASSERT_TRUE(loaded);
+        QList<int32_t> items;
+        QList<int32_t> labels;
+        for (int i = 0; i < c.items.size(); ++i) {
+            items.append(doc->createNewListItem(QStringLiteral("n"))
+                             ->GetValue(QStringLiteral("refnum"), QString())
+                             .toInt());
+            labels.append(doc->getNewLabelItem()->getRefNum());
+        }
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(labels, c.newLabels);
+    }
+}
+
+// Two labels with one number would share their items: deleting one would delete the other's.
+TEST_F(DocumentFile, LabelsMadeAtTheLimitKeepTheirItemsApart)
+{
+    bool loaded = false;
+    auto doc = load(fileWith("<document_properties label=\"0\"><list lastrefnum=\"1000\">"
+                             "<labels lastrefnum=\"2147483647\">"),
+                    &loaded);
+    ASSERT_TRUE(loaded);
+    const LabelListItem::Ptr first = doc->getNewLabelItem();
+    const LabelListItem::Ptr second = doc->getNewLabelItem();
+    ASSERT_NE(first->getRefNum(), second->getRefNum());
+    doc->SetValue(QStringLiteral("label"), QString::number(second->getRefNum()));
+    const HTMLTag::Ptr kept = doc->createNewListItem(QStringLiteral("kept"));
+    owner.answer = DocumentOwner::RemoveLabelRemoveItems;
+    EXPECT_TRUE(doc->deleteLabelItem(first));
+    EXPECT_FALSE(kept->MarkAsDeleted);
+    EXPECT_FALSE(owner.calls.contains(QStringLiteral("ask 1")));
+}
+
 TEST_F(DocumentFile, DeletedItemsKeepTheirNumbers)
 {
     Doc doc;
