@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -214,20 +215,20 @@ TavlinPortableFormat::~TavlinPortableFormat() = default;
 bool TavlinPortableFormat::initWithFile(const QString& path)
 {
     mFile = path;
-    QByteArray bytes;
-    if (!FileKit::ReadWholeFile(path, bytes))
+    QFile file;
+    if (!FileKit::OpenRegularFile(path, file))
         return false;
-    const QByteArray head = bytes.left(kHeaderSize).toLower();
-    if (!head.contains(documentSignature().toLatin1().toLower()))
+    // The signature is looked for before anything else is read: a large file of another kind
+    // is never read whole.
+    const QByteArray head = file.read(kHeaderSize);
+    if (file.error() != QFile::NoError
+        || !head.toLower().contains(documentSignature().toLatin1().toLower()))
         return false;
     // The records start after the header wherever the signature stood; a shorter file has none.
-    // The rest is decoded in place rather than copied first (a long list is megabytes).
-    QString text;
-    if (bytes.size() > kHeaderSize) {
-        text = FileKit::DecodeFileText(QByteArray::fromRawData(bytes.constData() + kHeaderSize,
-                                                               bytes.size() - kHeaderSize));
-    }
-    ParseDocument(text);
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFile::NoError)
+        return false;
+    ParseDocument(FileKit::DecodeFileText(rest));
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 namespace FileKit {
@@ -216,10 +219,34 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
     return out.commit();
 }
 
+bool OpenRegularFile(const QString& path, QFile& file)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat info {};
+    // Looked at before opening: opening a pipe waits for a writer, and opening a device may
+    // do something of its own.
+    if (p.isEmpty() || ::stat(p.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // Without waiting, and looked at again, in case something else took the name meanwhile.
+    const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool ReadWholeFile(const QString& path, QByteArray& out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(path, f))
         return false;
     out = f.readAll();
     return f.error() == QFile::NoError;

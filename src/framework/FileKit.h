@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Files as this program keeps them: UTF-8 text (older Mac Roman files still read), Mac type
@@ -24,7 +25,10 @@ void SetMacCodes(const QString& path, const QString& type, const QString& creato
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
                          const QString& creator = QString());
 
-// Whole file as bytes; false when it cannot be read.
+// Opens a regular file (or a link to one) for reading into file; false for anything else
+// (a folder, a pipe, a device), which is never opened, and for a file that cannot be opened.
+bool OpenRegularFile(const QString& path, QFile& file);
+// Whole file as bytes; false when it is not a regular file or cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& out);
 
 }

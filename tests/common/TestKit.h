@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <ostream>
+#include <thread>
 
 // GoogleTest prints Qt strings readably.
 inline std::ostream& operator<<(std::ostream& os, const QString& s)
@@ -27,4 +28,34 @@ namespace TestKit {
 QByteArray readBytes(const QString& path);
 // Writes bytes, creating the file; returns false on failure.
 bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// A named pipe whose writer waits on a thread for a reader and then writes the bytes. A test
+// that never reads it lets the writer go when the feeder ends.
+class FifoFeeder {
+public:
+    FifoFeeder(const QString& path, const QByteArray& bytes);
+    ~FifoFeeder();
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+    bool isValid() const { return mValid; }
+
+private:
+    int mPipe = -1;
+    bool mValid = false;
+    std::thread mWriter;
+};
+
+// File permissions bind this thread while the object lives, also when the tests run as root
+// (whose file system identity it moves to an ordinary user). Files and folders the thread
+// still needs must be open to everyone.
+class WithoutRootAccess {
+public:
+    WithoutRootAccess();
+    ~WithoutRootAccess();
+    WithoutRootAccess(const WithoutRootAccess&) = delete;
+    WithoutRootAccess& operator=(const WithoutRootAccess&) = delete;
+
+private:
+    bool mSwitched = false;
+};
 }

@@ -256,6 +256,35 @@ TEST_F(DocumentFile, MissingFileDoesNotLoad)
     EXPECT_FALSE(doc.initWithFile(dir.path()));
 }
 
+// What is not a regular file is refused before anything is read from it: a named pipe would
+// block the program, and a huge file of another kind would be read whole before its first
+// bytes were looked at.
+TEST_F(DocumentFile, OnlyRegularFilesWithTheSignatureAreRead)
+{
+    const QString pipe = path(QStringLiteral("pipe.tavlin"));
+    TestKit::FifoFeeder feeder(pipe, fileWith(kDefaultBody));
+    ASSERT_TRUE(feeder.isValid());
+    const QString folder = path(QStringLiteral("folder.tavlin"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString huge = path(QStringLiteral("huge.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(huge, "GIF89a"));
+    // Sparse: takes no room on the disk, yet cannot be held in memory.
+    const bool hugeMade = QFile::resize(huge, qint64(1) << 41);
+
+    for (const QString& file : {pipe, folder, huge}) {
+        if (file == huge && !hugeMade)
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        Doc doc;
+        doc.Owner = &owner;
+        EXPECT_FALSE(doc.initWithFile(file));
+        EXPECT_FALSE(doc.saveToFile());
+    }
+    EXPECT_TRUE(owner.calls.isEmpty());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
 struct RepairCase {
     const char* name;
     QByteArray body;
