@@ -170,6 +170,28 @@ QString RPreferenceData::GetKey() const
     return GetValue(kKey, QString());
 }
 
+bool RPreferenceData::MakeWritable()
+{
+    if (mTagName.contains(u'<') || mTagName.startsWith(u'/'))
+        return false;
+    // The writer has no close form, and written children would read back as records of their
+    // own.
+    mCloseTag = false;
+    mTagArray.clear();
+    const bool comment = mTagName == u"!--";
+    for (qsizetype i = mAttribute.size() - 1; i >= 0; --i) {
+        // A nameless attribute is written without "=" and reads back as no attribute at all;
+        // a "<" in a name would open a record of its own.
+        if (!comment && (mAttribute[i].isEmpty() || mAttribute[i].contains(u'<'))) {
+            mAttribute.removeAt(i);
+            mAttValue.removeAt(i);
+            continue;
+        }
+        mAttValue[i].replace(u'<', QStringLiteral("%60"));
+    }
+    return true;
+}
+
 QString RPreferenceData::EncodeHexString(const QString& /*s*/) const
 {
     return QString();

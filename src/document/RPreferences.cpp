@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -49,12 +50,28 @@ void RPreferences::Rollback()
     // text finds the same records as scanning the bytes.
     const QString text = FileKit::DecodeFileText(bytes);
 
+    // A record runs from a "<" to the ">" that closes it, nested pairs staying inside. A "<"
+    // that no ">" ever closes (a ">" closes the latest open "<") is stray text: counted, it
+    // would keep every record after it open to the end of the file.
+    std::vector<qsizetype> unclosed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<')
+            unclosed.push_back(i);
+        else if (text[i] == u'>' && !unclosed.empty())
+            unclosed.pop_back();
+    }
+
     mData.clear();
+    auto stray = unclosed.cbegin();
     int depth = 0;
     qsizetype start = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'<') {
+            if (stray != unclosed.cend() && *stray == i) {
+                ++stray;
+                continue;
+            }
             if (depth == 0)
                 start = i;
             ++depth;
@@ -65,6 +82,8 @@ void RPreferences::Rollback()
                 continue;
             if (--depth == 0) {
                 auto record = std::make_shared<RPreferenceData>(text.mid(start, i - start + 1));
+                if (!record->MakeWritable())
+                    continue;
                 record->SetChanged(false);
                 mData.append(record);
             }

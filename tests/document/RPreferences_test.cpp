@@ -150,6 +150,81 @@ TEST_F(PrefsFile, NestedTagStaysInsideItsRecord)
     EXPECT_TRUE(p.GetBoolean(QStringLiteral("useColorPref"), false));
 }
 
+namespace {
+
+// Every record as one line: tag name, close mark, then each attribute's name and stored value.
+QString recordsOf(RPreferences& p)
+{
+    QStringList out;
+    for (const auto& r : p.GetAllData()) {
+        QString line = r->GetTagName() + (r->isClose() ? u"/"_s : u""_s);
+        for (qsizetype i = 0; i < r->AttributeNames().size(); ++i)
+            line += u" ["_s + r->AttributeNames()[i] + u"]=["_s + r->StoredValues()[i] + u']';
+        line += u" children "_s + QString::number(r->TagCount(QString()));
+        out.append(line);
+    }
+    return out.join(u'\n');
+}
+
+}
+
+// Whatever a file holds, what the store loads from it is written by Commit so that it loads
+// back to the same records, and a damaged record never takes the records after it along.
+TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList keys;
+    };
+    const QByteArray a = "<RPReferenceData0100 key=\"a\" value=\"1\"";
+    const std::vector<Case> cases = {
+        {"nested tag", a + " <inner x=\"2\">>" + kUseColour, {"a", "useColorPref"}},
+        {"stray < between records", kFontSize13 + "<" + kUseColour,
+         {"todolistfontsize", "useColorPref"}},
+        {"stray < before records", "< <" + kFontSize13 + kUseColour,
+         {"todolistfontsize", "useColorPref"}},
+        {"unfinished record before others", a + kUseColour, {"useColorPref"}},
+        {"unescaped < in a value", "<RPReferenceData0100 key=\"a\" value=\"x<y\">>" + kUseColour,
+         {"a", "useColorPref"}},
+        {"further tags inside a record", a + " <b> <c d=\"1\">>" + kUseColour,
+         {"a", "useColorPref"}},
+        {"close tag", "</RPReferenceData0100 key=\"a\" value=\"1\">" + kUseColour,
+         {"a", "useColorPref"}},
+        {"nameless attribute", "<RPReferenceData0100 =\"x\" key=\"a\" value=\"1\">" + kUseColour,
+         {"a", "useColorPref"}},
+        {"tag name with <", "<<RPReferenceData0100 key=\"a\" value=\"1\">>" + kUseColour,
+         {"useColorPref"}},
+        {"comment", "<!-- a <note> -->" + kUseColour, {"", "useColorPref"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        RPreferences first;
+        ASSERT_TRUE(first.Open(path()));
+        EXPECT_EQ(keysOf(first).join(u'|'), c.keys.join(u'|'));
+        const QString loaded = recordsOf(first);
+        ASSERT_TRUE(first.Commit());
+        const QByteArray written = bytes();
+
+        RPreferences second;
+        ASSERT_TRUE(second.Open(path()));
+        EXPECT_EQ(recordsOf(second), loaded) << written.toStdString();
+        ASSERT_TRUE(second.Commit());
+        EXPECT_EQ(bytes(), written);
+    }
+}
+
+TEST_F(PrefsFile, UnescapedLessThanReadsAsItStood)
+{
+    write("<RPReferenceData0100 key=\"a\" type=\"String\" value=\"x<y\">>");
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_EQ(p.GetString(QStringLiteral("a"), QString()), QStringLiteral("x<y"));
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(), "<RPReferenceData0100 key=\"a\" type=\"String\" value=\"x%60y\">");
+}
+
 TEST_F(PrefsFile, ValuesWithDelimitersSurviveAFileRoundTrip)
 {
     const QString tricky = QStringLiteral("<b>bold</b> and \"quotes\"\rline");
