@@ -4,6 +4,7 @@
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRect>
 #include <QWidget>
@@ -41,11 +42,20 @@ bool RPreferences::Open(const QString& path)
 
 void RPreferences::Rollback()
 {
-    if (mFile.isEmpty() || !QFileInfo::exists(mFile))
+    if (mFile.isEmpty() || !QFileInfo::exists(mFile)) {
+        mUnreadable = false;
         return;
+    }
     QByteArray bytes;
-    if (!FileKit::ReadWholeFile(mFile, bytes))
+    if (!FileKit::ReadWholeFile(mFile, bytes)) {
+        // It may hold everything the user set: it is never replaced by what this run knows.
+        if (!mUnreadable)
+            qWarning("Tavlin: the preferences file %s cannot be read; it is left as it is.",
+                     qPrintable(QDir::toNativeSeparators(mFile)));
+        mUnreadable = true;
         return;
+    }
+    mUnreadable = false;
     // "<" and ">" never occur inside a multi-byte UTF-8 sequence, so scanning the decoded
     // text finds the same records as scanning the bytes.
     const QString text = FileKit::DecodeFileText(bytes);
@@ -93,7 +103,7 @@ void RPreferences::Rollback()
 
 bool RPreferences::Commit()
 {
-    if (mFile.isEmpty())
+    if (mFile.isEmpty() || mUnreadable)
         return false;
     QString text;
     for (const RPreferenceData::Ptr& record : mData)

@@ -455,6 +455,36 @@ TEST_F(PrefsFile, CommitThatCannotWriteReportsItAndKeepsMarks)
     EXPECT_EQ(bytes(), QByteArray("a regular file"));
 }
 
+// A preferences file that exists but could not be read is never replaced: it may hold
+// everything the user set, and the next start may read it again.
+TEST_F(PrefsFile, FileThatCannotBeReadIsNeverOverwritten)
+{
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(TestKit::writeBytes(locked, kFontSize13));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    TestKit::FifoFeeder feeder(pipe, kFontSize13);
+    ASSERT_TRUE(feeder.isValid());
+
+    TestKit::WithoutRootAccess ordinaryUser;
+    for (const QString& file : {locked, pipe}) {
+        SCOPED_TRACE(file.toStdString());
+        RPreferences p;
+        ASSERT_TRUE(p.Open(file));
+        EXPECT_TRUE(p.GetAllData().isEmpty());
+        p.SetNumber(QStringLiteral("todolistfontsize"), 20);
+        EXPECT_FALSE(p.Commit());
+        EXPECT_TRUE(p.isChanged());
+    }
+    // Owner, group and others; the "user" bits are worked out for the real user, root.
+    EXPECT_EQ(QFileInfo(locked).permissions() & QFileDevice::Permissions(0x7077),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("locked"), QStringLiteral("pipe")}));
+}
+
 TEST(RPreferences, SaveWindowLocation)
 {
     struct Case {
