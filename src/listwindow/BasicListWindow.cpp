@@ -203,12 +203,20 @@ bool BasicListWindow::OpenDocument(const QString& path)
     if (path.isEmpty())
         return false;
     Document = std::make_shared<TavlinPortableFormat>();
-    // The load reloads the list through its owner, so the owner comes first.
     Document->Owner = this;
-    if (!Document->initWithFile(path))
+    // The reload the load asks for would come before the label menu exists, as a search of
+    // every value for the menu's empty text; the menu built next picks the stored view and
+    // reloads once.
+    mOpeningDocument = true;
+    const bool loaded = Document->initWithFile(path);
+    mOpeningDocument = false;
+    if (!loaded)
         return false;
     mDocumentLoaded = true;
     SetupUI();
+    // A stored label that no longer exists selects no row: the list shows what its text finds.
+    if (SelectLabel->currentIndex() < 0)
+        MainList->reload();
     return true;
 }
 
@@ -882,7 +890,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BasicListWindow::reloadMainList()
 {
-    if (MainList)
+    if (MainList && !mOpeningDocument)
         MainList->reload();
 }
 

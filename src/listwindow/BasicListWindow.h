@@ -170,5 +170,6 @@ private:
     QWidget* mContent = nullptr;
     LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
+    bool mOpeningDocument = false;
     bool mClosed = false;
 };

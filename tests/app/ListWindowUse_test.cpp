@@ -409,3 +409,33 @@ TEST_F(ListWindowUseTest, TheScrollBarShowsOnlyWhenTheRowsDoNotFit)
     QCoreApplication::processEvents();
     EXPECT_TRUE(list()->verticalScrollBar()->isVisible());
 }
+
+// Opening a document fills the list once, with the stored view, and never searches every value
+// for the empty text on the way.
+TEST_F(ListWindowUseTest, OpeningFillsTheListOnceWithTheStoredView)
+{
+    struct Case {
+        const char* filter;
+        int rows;
+    };
+    for (const Case& c : {Case{"0", 6}, Case{"1002", 3}}) {
+        const QString file = path(QStringLiteral("once-%1.tavlin").arg(c.filter));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + sixItems(c.filter)));
+        auto* window = new BasicListWindow();
+        int fills = 0;
+        int emptySearches = 0;
+        const auto count = window->MainList->ObjectNumberOfObjects;
+        window->MainList->ObjectNumberOfObjects = [&] {
+            ++fills;
+            if (window->SelectLabel->currentIndex() < 0 && window->SelectLabel->currentText().isEmpty())
+                ++emptySearches;
+            return count();
+        };
+        ASSERT_TRUE(window->OpenDocument(file)) << c.filter;
+        EXPECT_EQ(fills, 1) << c.filter;
+        EXPECT_EQ(emptySearches, 0) << c.filter;
+        EXPECT_EQ(window->MainList->ListCount() - 1, c.rows) << c.filter;
+        window->hide();
+        delete window;
+    }
+}
