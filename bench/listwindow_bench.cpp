@@ -58,7 +58,7 @@ void BM_WindowReload(benchmark::State& state)
     if (!w->OpenDocument(file.path))
         state.SkipWithError("did not open");
     for (auto _ : state) {
-        w->_ViewRefresh_Action();
+        w->ViewRefresh_Action();
         w->MainList->viewport()->repaint();
     }
     state.counters["rows"] = w->MainList->ListCount() - 1;

@@ -1,7 +1,6 @@
 #include "App.h"
 
-#include "MainMenu.h"
-#include "MakerSite.h"
+#include "appkit/MakerSite.h"
 #include "document/MorvantaKit.h"
 #include "listwindow/BasicListWindow.h"
 
@@ -70,7 +69,7 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 App::~App()
 {
     if (gApp == this)
-        gApp = nullptr;
+        RegisterApp(nullptr);
 }
 
 void App::Event_Deactivate()
@@ -130,31 +129,31 @@ void App::Event_NewDocument()
     }
 }
 
-bool App::_AppleAbout_Action()
+bool App::AppleAbout_Action()
 {
     // The About box comes with the help subsystem.
     return true;
 }
 
-bool App::_HelpTavlinHelp_Action()
+bool App::HelpTavlinHelp_Action()
 {
     // The help window comes with the help subsystem.
     return true;
 }
 
-bool App::_HelpVisitMorvantaSoftware_Action()
+bool App::HelpVisitMorvantaSoftware_Action()
 {
     MakerSite::Open(MakerSite::Home());
     return true;
 }
 
-bool App::_HelpProvideFeedback_Action()
+bool App::HelpProvideFeedback_Action()
 {
     MakerSite::Open(MakerSite::Page(QStringLiteral("/tavlin/feedback.html")));
     return true;
 }
 
-bool App::_HelpCheckForUpdates_Action()
+bool App::HelpCheckForUpdates_Action()
 {
     // The update check comes with the help subsystem.
     return true;
@@ -294,4 +293,5 @@ class App* App()
 void RegisterApp(class App* app)
 {
     gApp = app;
+    RegisterApplication(app);
 }

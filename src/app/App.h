@@ -1,18 +1,17 @@
 #pragma once
+#include "appkit/ApplicationLink.h"
 #include "document/RPreferences.h"
-#include "framework/MenuCommandTarget.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class BasicListWindow;
-class MainMenu;
 class QWidget;
 
 // The application object: opens documents in main list windows, owns the one preferences
 // store and answers the application-wide menu commands. One instance, created at start-up.
-class App : public QObject, public MenuCommandTarget {
+class App : public QObject, public ApplicationLink {
     Q_OBJECT
 public:
     App();
@@ -21,8 +20,10 @@ public:
     // Nothing until the first NewDocument or OpenDocument opens the preferences; from then on
     // the same store for the life of the process.
     std::unique_ptr<RPreferences> Preferences;
-    // The shared menu bar that the application shows (set at start-up; not owned).
-    class MainMenu* MenuBar = nullptr;
+
+    // ApplicationLink.
+    RPreferences* PreferencesStore() override { return Preferences.get(); }
+    void Quit() override { QuitByClosingWindows(); }
 
     // Application events.
     virtual void Event_Deactivate();
@@ -30,16 +31,16 @@ public:
     // Answers false in every case.
     virtual bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
     virtual void Event_OpenDocument(const QString& path);
-    virtual void Event_EnableMenuItems();
+    void Event_EnableMenuItems() override;
     virtual void Event_Open();
     virtual void Event_NewDocument();
 
     // Menu handlers (bound by item name at start-up); each answers true.
-    bool _AppleAbout_Action();
-    bool _HelpTavlinHelp_Action();
-    bool _HelpVisitMorvantaSoftware_Action();
-    bool _HelpProvideFeedback_Action();
-    bool _HelpCheckForUpdates_Action();
+    bool AppleAbout_Action();
+    bool HelpTavlinHelp_Action();
+    bool HelpVisitMorvantaSoftware_Action();
+    bool HelpProvideFeedback_Action();
+    bool HelpCheckForUpdates_Action();
 
     // "Tavlin Data.tavlin" in the documents folder; the file need not exist.
     QString defaultDocument() const;

@@ -1,10 +1,9 @@
 #include "Startup.h"
 
 #include "App.h"
-#include "MainMenu.h"
+#include "appkit/MainMenu.h"
 #include "document/FileTypes.h"
-
-#include <QAction>
+#include "listwindow/ListWindowHooks.h"
 
 namespace Startup {
 
@@ -13,6 +12,7 @@ void Run()
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();
+    InstallWindowHooks();
 }
 
 void InitFileTypes()
@@ -33,19 +33,26 @@ void ApplicationAddMenuHandlers()
     class App* app = App();
     if (!app)
         return;
-    app->BindMenuHandler(QStringLiteral("AppleAbout"), [app] { return app->_AppleAbout_Action(); });
+    app->BindMenuHandler(QStringLiteral("AppleAbout"), [app] { return app->AppleAbout_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpTavlinHelp"),
-                         [app] { return app->_HelpTavlinHelp_Action(); });
+                         [app] { return app->HelpTavlinHelp_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpVisitMorvantaSoftware"),
-                         [app] { return app->_HelpVisitMorvantaSoftware_Action(); });
+                         [app] { return app->HelpVisitMorvantaSoftware_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpProvideFeedback"),
-                         [app] { return app->_HelpProvideFeedback_Action(); });
+                         [app] { return app->HelpProvideFeedback_Action(); });
     app->BindMenuHandler(QStringLiteral("HelpCheckForUpdates"),
-                         [app] { return app->_HelpCheckForUpdates_Action(); });
+                         [app] { return app->HelpCheckForUpdates_Action(); });
+}
+
+void InstallWindowHooks()
+{
+    // Every window that a main list window opens without knowing its class is plugged in here.
+    ListWindowHooks::Installed() = ListWindowHooks{};
 }
 
 void Shutdown()
 {
+    ListWindowHooks::Installed() = ListWindowHooks{};
     FileTypes::Release();
     class App* app = App();
     if (app)
@@ -55,12 +62,4 @@ void Shutdown()
     delete app;
 }
 
-}
-
-QAction* FileClose()
-{
-    class App* app = App();
-    if (!app || !app->MenuBar)
-        return nullptr;
-    return app->MenuBar->Child(QStringLiteral("FileClose"));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-class QAction;
-
 // The process from its entry to its exit: the start-up steps in order, and the release of the
 // module-level objects at the end.
 namespace Startup {
 
 // The start-up steps, in order: file types, the application object with its menu bar, the
-// application's menu handlers.
+// application's menu handlers, the main list window's hooks.
 void Run();
 // Creates and registers the document file type.
 void InitFileTypes();
@@ -15,10 +13,11 @@ void InitFileTypes();
 void NewAppInstance();
 // Binds the application-level menu handlers by item name.
 void ApplicationAddMenuHandlers();
-// Releases, in order: the file type, the shared menu bar, the application object.
+// Plugs the windows that the main list window opens (info window, label editor, remove-label
+// question, print window) into ListWindowHooks.
+void InstallWindowHooks();
+// Releases, in order: the window hooks, the file type, the shared menu bar, the application
+// object.
 void Shutdown();
 
 }
-
-// The "Close" item of the application's menu bar; null without an application or menu bar.
-QAction* FileClose();

@@ -45,12 +45,4 @@ QList<FileType::Ptr> RegisteredTypes()
     return gRegistry;
 }
 
-QString NameFilter(const FileType& type)
-{
-    QStringList patterns;
-    for (const QString& ext : type.extensions)
-        patterns.append(u'*' + ext);
-    return type.name + QStringLiteral(" (") + patterns.join(u' ') + u')';
-}
-
 }

@@ -35,7 +35,5 @@ void Release();
 // The open dialog's filters come from it.
 void Register(const FileType::Ptr& type);
 QList<FileType::Ptr> RegisteredTypes();
-// A file dialog filter for the type: "Tavlin Portable Document (*.tavlin)".
-QString NameFilter(const FileType& type);
 
 }

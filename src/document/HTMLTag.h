@@ -9,7 +9,7 @@
 //
 // Subclasses take part in reading through the virtual Event_ handlers. A C++ constructor
 // cannot dispatch to a subclass, so a subclass does its "Open" setup in its own constructor.
-class HTMLTag : public std::enable_shared_from_this<HTMLTag> {
+class HTMLTag {
 public:
     using Ptr = std::shared_ptr<HTMLTag>;
 

@@ -7,23 +7,9 @@ bool EqualsCI(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-qsizetype IndexOfCI(const QString& haystack, const QString& needle, qsizetype from)
-{
-    return haystack.indexOf(needle, from, Qt::CaseInsensitive);
-}
-
 bool ContainsCI(const QString& haystack, const QString& needle)
 {
     return haystack.contains(needle, Qt::CaseInsensitive);
-}
-
-QString ReplaceAllCI(const QString& text, const QString& from, const QString& to)
-{
-    if (from.isEmpty())
-        return text;
-    QString out = text;
-    out.replace(from, to, Qt::CaseInsensitive);
-    return out;
 }
 
 int CountFields(const QString& text, const QString& sep)

@@ -1,16 +1,19 @@
 #include "BasicListWindow.h"
 
 #include "InfoWindowLink.h"
+#include "LabelFilterField.h"
+#include "ListWindowHooks.h"
 #include "SearchableComboBox.h"
 #include "ToDoListBox.h"
-#include "app/App.h"
-#include "app/MainMenu.h"
-#include "app/Pictures.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MainMenu.h"
+#include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
 #include "controls/QZGraphics.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/MiscTools.h"
+#include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
@@ -49,20 +52,6 @@ QString plainMenuText(QString text)
     return text;
 }
 
-// Return, keypad Enter and Escape as the window's key handler takes them; empty for other keys.
-QString returnOrEscapeKey(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QString(QChar(13));
-    case Qt::Key_Escape:
-        return QString(QChar(27));
-    default:
-        return QString();
-    }
-}
-
 }
 
 BasicListWindow::BasicListWindow()
@@ -70,13 +59,17 @@ BasicListWindow::BasicListWindow()
     Layout();
     CreateControls();
     AddMenuHandlers();
-    connect(qApp, &QApplication::focusChanged, this, &BasicListWindow::onFocusChanged);
     show();
 }
 
 BasicListWindow::~BasicListWindow()
 {
-    unbindControls();
+    // The controls go first, while the window is whole, so that nothing they raise on their
+    // way out reaches a window half gone; hidden first, so that no focus change or menu update
+    // passes through it meanwhile.
+    hide();
+    delete mContent;
+    mContent = nullptr;
     if (Document)
         Document->detachOwner(this);
 }
@@ -119,8 +112,7 @@ void BasicListWindow::CreateControls()
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto* app = App())
-        MainList->Preferences = app->Preferences.get();
+    MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
     MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
@@ -158,28 +150,18 @@ void BasicListWindow::CreateControls()
     defaultContextualMenu = new QZContextualMenu(mContent);
     defaultContextualMenu->ActionCancelled = false;
 
-    SelectLabel = new SearchableComboBox(mContent);
-    SelectLabel->setObjectName(QStringLiteral("SelectLabel"));
-    SelectLabel->installEventFilter(this);
-    if (QLineEdit* edit = SelectLabel->lineEdit())
-        edit->installEventFilter(this);
-    connect(SelectLabel, &QComboBox::currentIndexChanged, this,
-            [this] { SelectLabel_Change(); });
-    connect(SelectLabel, &QComboBox::editTextChanged, this, [this] { SelectLabel_TextChanged(); });
-
-    StaticText1 = new QLabel(QStringLiteral("Show:"), mContent);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setTextFormat(Qt::PlainText);
-    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette labelPalette = StaticText1->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    StaticText1->setPalette(labelPalette);
-
-    ReloadTimer = new QTimer(this);
-    ReloadTimer->setObjectName(QStringLiteral("ReloadTimer"));
-    ReloadTimer->setInterval(300);
-    ReloadTimer->setSingleShot(true);
-    connect(ReloadTimer, &QTimer::timeout, this, [this] { ReloadTimer_Action(); });
+    mLabelFilter = new LabelFilterField(mContent);
+    SelectLabel = mLabelFilter->Combo;
+    StaticText1 = mLabelFilter->Caption;
+    ReloadTimer = mLabelFilter->Timer;
+    mLabelFilter->MouseEnter = [this] { SelectLabel_MouseEnter(); };
+    mLabelFilter->MouseDown = [this](int x, int y) { return SelectLabel_MouseDown(x, y); };
+    mLabelFilter->GotFocus = [this] { SelectLabel_GotFocus(); };
+    mLabelFilter->LostFocus = [this] { SelectLabel_LostFocus(); };
+    mLabelFilter->Change = [this] { SelectLabel_Change(); };
+    mLabelFilter->TextChanged = [this] { SelectLabel_TextChanged(); };
+    mLabelFilter->KeyDown = [this](const QString& key) { return Event_KeyDown(key); };
+    mLabelFilter->TimerAction = [this] { ReloadTimer_Action(); };
 
     layoutControls();
     // The toolbar builds its items now, not only once it is first painted.
@@ -188,19 +170,19 @@ void BasicListWindow::CreateControls()
 
 void BasicListWindow::AddMenuHandlers()
 {
-    BindMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
     BindMenuHandler(QStringLiteral("ViewShowCompleted"),
-                    [this] { return _ViewShowCompleted_Action(); });
-    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
-    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
-    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return _FileGetInfo_Action(); });
-    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return _ViewRefresh_Action(); });
-    BindMenuHandler(QStringLiteral("EditFind"), [this] { return _EditFind_Action(); });
-    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
+                    [this] { return ViewShowCompleted_Action(); });
+    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return FilePrint_Action(); });
+    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return EditSelectAll_Action(); });
+    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return FileGetInfo_Action(); });
+    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return ViewRefresh_Action(); });
+    BindMenuHandler(QStringLiteral("EditFind"), [this] { return EditFind_Action(); });
+    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"),
-                    [this] { return _ViewSmallerFont_Action(); });
+                    [this] { return ViewSmallerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewDefaultFont"),
-                    [this] { return _ViewDefaultFont_Action(); });
+                    [this] { return ViewDefaultFont_Action(); });
 }
 
 void BasicListWindow::layoutControls()
@@ -209,46 +191,8 @@ void BasicListWindow::layoutControls()
     const int h = mContent->height();
     // Left, top and right edges keep their distance; the list keeps its bottom 20 pixels up.
     MainToolbar->setGeometry(0, 0, w, 60);
-    SelectLabel->setGeometry(68, 68, qMax(0, w - 68 - (kContentWidth - 68 - 215)), 22);
-    StaticText1->setGeometry(6, 69, 50, 20);
+    mLabelFilter->layoutFor(w);
     MainList->setGeometry(0, 100, w, qMax(0, h - 100 - 20));
-}
-
-void BasicListWindow::unbindControls()
-{
-    // Children outlive this object's members; nothing they raise may reach the window now.
-    if (MainList) {
-        MainList->KeyDown = nullptr;
-        MainList->ProvideSelectedLabel = nullptr;
-        MainList->ObjectColorForText = nullptr;
-        MainList->ObjectChangedToCheckedValue = nullptr;
-        MainList->ObjectAtIndex = nullptr;
-        MainList->ObjectNumberOfObjects = nullptr;
-        MainList->ObjectChangedToValue = nullptr;
-        MainList->ObjectForNewValue = nullptr;
-        MainList->CellAction = nullptr;
-        MainList->Change = nullptr;
-        MainList->ContextualMenuAction = nullptr;
-        MainList->BuildContextualMenu = nullptr;
-        MainList->ConstructContextualMenu = nullptr;
-        MainList->EnableMenuItems = nullptr;
-    }
-    if (MainToolbar) {
-        MainToolbar->Open = nullptr;
-        MainToolbar->Action = nullptr;
-        MainToolbar->ValidateItem = nullptr;
-    }
-    if (SelectLabel) {
-        SelectLabel->removeEventFilter(this);
-        if (QLineEdit* edit = SelectLabel->lineEdit())
-            edit->removeEventFilter(this);
-        disconnect(SelectLabel, nullptr, this, nullptr);
-    }
-    if (mContent)
-        mContent->removeEventFilter(this);
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    if (ReloadTimer)
-        ReloadTimer->stop();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,7 +310,9 @@ int32_t BasicListWindow::SelectLabelRefNum(int row) const
 
 void BasicListWindow::DoPrint()
 {
-    // The print window comes with the printing subsystem.
+    const auto& print = ListWindowHooks::Installed().Print;
+    if (print && Document)
+        print(this, Document, MainList->getObjectStore(), getLabelList());
 }
 
 bool BasicListWindow::ShouldDeleteItem()
@@ -390,15 +336,20 @@ QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
 
 void BasicListWindow::DoEditLabels()
 {
-    // The label editor comes with a later change; until then the command does nothing.
+    const auto& editLabels = ListWindowHooks::Installed().EditLabels;
+    if (!editLabels || !Document)
+        return;
+    editLabels(this, Document);
+    BuildSelectLabelMenu();
 }
 
 void BasicListWindow::DoGetInfo()
 {
     HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
-    if (!InfoWindowLink::Accessor)
+    const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
+    if (!infoWindow)
         return;
-    if (InfoWindowLink* info = InfoWindowLink::Accessor())
+    if (InfoWindowLink* info = infoWindow())
         info->setup(item, MainList);
 }
 
@@ -417,13 +368,13 @@ void BasicListWindow::deleteSelectedItem()
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
-bool BasicListWindow::_FileClose_Action()
+bool BasicListWindow::FileClose_Action()
 {
     close();
     return true;
 }
 
-bool BasicListWindow::_ViewShowCompleted_Action()
+bool BasicListWindow::ViewShowCompleted_Action()
 {
     QAction* item = getViewShowCompleted();
     if (!item)
@@ -436,32 +387,32 @@ bool BasicListWindow::_ViewShowCompleted_Action()
     return true;
 }
 
-bool BasicListWindow::_FilePrint_Action()
+bool BasicListWindow::FilePrint_Action()
 {
     DoPrint();
     return true;
 }
 
-bool BasicListWindow::_EditSelectAll_Action()
+bool BasicListWindow::EditSelectAll_Action()
 {
     if (mSelectLabelHasFocus)
         refocusSelectLabel();
     return true;
 }
 
-bool BasicListWindow::_FileGetInfo_Action()
+bool BasicListWindow::FileGetInfo_Action()
 {
     DoGetInfo();
     return true;
 }
 
-bool BasicListWindow::_ViewRefresh_Action()
+bool BasicListWindow::ViewRefresh_Action()
 {
     MainList->reload();
     return true;
 }
 
-bool BasicListWindow::_EditFind_Action()
+bool BasicListWindow::EditFind_Action()
 {
     SelectLabel->setFocus(Qt::ShortcutFocusReason);
     if (QLineEdit* edit = SelectLabel->lineEdit())
@@ -469,19 +420,19 @@ bool BasicListWindow::_EditFind_Action()
     return true;
 }
 
-bool BasicListWindow::_ViewLargerFont_Action()
+bool BasicListWindow::ViewLargerFont_Action()
 {
     MainList->incrementFontSize();
     return true;
 }
 
-bool BasicListWindow::_ViewSmallerFont_Action()
+bool BasicListWindow::ViewSmallerFont_Action()
 {
     MainList->decrementFontSize();
     return true;
 }
 
-bool BasicListWindow::_ViewDefaultFont_Action()
+bool BasicListWindow::ViewDefaultFont_Action()
 {
     MainList->makeFontSizeDefault();
     return true;
@@ -837,8 +788,8 @@ bool BasicListWindow::Event_CancelClose(bool)
     // A document that never loaded is left exactly as it is on disk.
     if (HasLoadedDocument() && !Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        if (auto* app = App(); app && app->Preferences)
-            app->Preferences->Commit();
+        if (RPreferences* preferences = AppPreferences())
+            preferences->Commit();
     }
     return false;
 }
@@ -899,7 +850,7 @@ void BasicListWindow::changeEvent(QEvent* event)
 
 void BasicListWindow::keyPressEvent(QKeyEvent* event)
 {
-    QString key = returnOrEscapeKey(event);
+    QString key = LabelFilterField::ReturnOrEscapeKey(event);
     if (key.isEmpty())
         key = event->text();
     if (Event_KeyDown(key)) {
@@ -921,42 +872,9 @@ void BasicListWindow::mousePressEvent(QMouseEvent* event)
 
 bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mContent && event->type() == QEvent::Resize) {
+    if (watched == mContent && event->type() == QEvent::Resize)
         layoutControls();
-        return false;
-    }
-    if (!SelectLabel)
-        return false;
-    QLineEdit* edit = SelectLabel->lineEdit();
-    if (watched == SelectLabel && event->type() == QEvent::Enter) {
-        SelectLabel_MouseEnter();
-        return false;
-    }
-    if ((watched == edit || watched == SelectLabel)
-        && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint p = static_cast<QWidget*>(watched)->mapTo(SelectLabel,
-                                                               mouse->position().toPoint());
-        return SelectLabel_MouseDown(p.x(), p.y());
-    }
-    if (watched == edit && event->type() == QEvent::KeyPress) {
-        const QString key = returnOrEscapeKey(static_cast<QKeyEvent*>(event));
-        // Return and Escape belong to the window before the field sees them.
-        if (!key.isEmpty() && Event_KeyDown(key))
-            return true;
-    }
     return false;
-}
-
-void BasicListWindow::onFocusChanged(QWidget*, QWidget* now)
-{
-    const bool has = now && (now == SelectLabel || SelectLabel->isAncestorOf(now));
-    if (has == mSelectLabelHasFocus)
-        return;
-    if (has)
-        SelectLabel_GotFocus();
-    else
-        SelectLabel_LostFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -968,10 +886,10 @@ void BasicListWindow::reloadMainList()
         MainList->reload();
 }
 
-DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int)
+DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)
 {
-    // The remove-label dialog comes with the label editor; until then nothing is removed.
-    return RemoveLabelCancel;
+    const auto& removeLabel = ListWindowHooks::Installed().RemoveLabel;
+    return removeLabel ? removeLabel(this, count) : RemoveLabelCancel;
 }
 
 void BasicListWindow::selectLabelByText(const QString& name)

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainMenu.h"
+#include "appkit/MainMenu.h"
 #include "document/DocumentOwner.h"
 #include "document/LabelListItem.h"
 #include "document/TavlinPortableFormat.h"
@@ -18,6 +18,7 @@ class QTimer;
 class QZContextualMenu;
 class QZToolbar;
 class QZToolbarItem;
+class LabelFilterField;
 class SearchableComboBox;
 class ToDoListBox;
 
@@ -67,16 +68,16 @@ public:
     void DoGetInfo();
 
     // Menu command handlers (bound by item name).
-    bool _FileClose_Action();
-    bool _ViewShowCompleted_Action();
-    bool _FilePrint_Action();
-    bool _EditSelectAll_Action();
-    bool _FileGetInfo_Action();
-    bool _ViewRefresh_Action();
-    bool _EditFind_Action();
-    bool _ViewLargerFont_Action();
-    bool _ViewSmallerFont_Action();
-    bool _ViewDefaultFont_Action();
+    bool FileClose_Action();
+    bool ViewShowCompleted_Action();
+    bool FilePrint_Action();
+    bool EditSelectAll_Action();
+    bool FileGetInfo_Action();
+    bool ViewRefresh_Action();
+    bool EditFind_Action();
+    bool ViewLargerFont_Action();
+    bool ViewSmallerFont_Action();
+    bool ViewDefaultFont_Action();
 
     // The list's data source.
     int32_t MainList_ProvideSelectedLabel();
@@ -158,8 +159,6 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void layoutControls();
-    void unbindControls();
-    void onFocusChanged(QWidget* old, QWidget* now);
     // The document's "completed" setting: whether completed items are listed.
     bool showsCompleted() const;
     bool isItemRowSelected() const;
@@ -169,6 +168,7 @@ private:
     TavlinPortableFormat::ItemSet mTemporaryList;
     QList<LabelListItem::Ptr> mSelectLabelTags;
     QWidget* mContent = nullptr;
+    LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
     bool mClosed = false;
 };

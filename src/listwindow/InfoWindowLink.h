@@ -1,8 +1,6 @@
 #pragma once
 #include "document/HTMLTag.h"
 
-#include <functional>
-
 class QWidget;
 class ToDoListBox;
 
@@ -20,7 +18,4 @@ public:
     virtual void setDontFightClose(bool value) = 0;
     // The window itself; the list stops driving it once it is gone or closed.
     virtual QWidget* infoWidget() = 0;
-
-    // The one info window, created on first use; unset gives none.
-    static inline std::function<InfoWindowLink*()> Accessor;
 };

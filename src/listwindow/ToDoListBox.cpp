@@ -4,8 +4,8 @@
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
+#include "listwindow/ListWindowHooks.h"
 
-#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
@@ -25,14 +24,6 @@ namespace {
 
 const QString kFontSizeKey = QStringLiteral("todolistfontsize");
 const QString kNewItemPrompt = QStringLiteral("New item... (click here)");
-
-// One list row: an item row (check box, tag = its record) or the new-item row.
-struct ToDoRow {
-    QString text;
-    bool checked = false;
-    bool checkBox = false;
-    HTMLTag::Ptr tag;
-};
 
 // Mac key characters for the keys that have no text of their own, as the owner expects them.
 QString KeyText(const QKeyEvent* event)
@@ -58,239 +49,6 @@ QString KeyText(const QKeyEvent* event)
 
 }
 
-// The rows of the list. Edits and ticks come back through setData, and the role tells them
-// apart: EditRole is a committed text, CheckStateRole a tick.
-class ToDoListModel : public QAbstractListModel {
-public:
-    explicit ToDoListModel(ToDoListBox* list) : QAbstractListModel(list), mList(list) {}
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : int(mRows.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(mRows.size()))
-            return {};
-        const ToDoRow& r = mRows[size_t(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return r.text;
-        case Qt::CheckStateRole:
-            if (r.checkBox)
-                return r.checked ? Qt::Checked : Qt::Unchecked;
-            return {};
-        default:
-            return {};
-        }
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        if (!index.isValid() || index.row() >= int(mRows.size()))
-            return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-        if (mRows[size_t(index.row())].checkBox)
-            f |= Qt::ItemIsUserCheckable;
-        return f;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
-        if (!index.isValid() || index.row() >= int(mRows.size()))
-            return false;
-        const int row = index.row();
-        ToDoRow& r = mRows[size_t(row)];
-        if (role == Qt::EditRole) {
-            r.text = value.toString();
-            emit dataChanged(index, index);
-            mList->noteTextCommitted(row);
-            return true;
-        }
-        if (role == Qt::CheckStateRole && r.checkBox) {
-            r.checked = value.toInt() == Qt::Checked;
-            emit dataChanged(index, index);
-            mList->checkChanged(row);
-            return true;
-        }
-        return false;
-    }
-
-    void resetRows(std::vector<ToDoRow>&& rows)
-    {
-        beginResetModel();
-        mRows = std::move(rows);
-        endResetModel();
-    }
-
-    void appendRow(ToDoRow row)
-    {
-        const int n = int(mRows.size());
-        beginInsertRows(QModelIndex(), n, n);
-        mRows.push_back(std::move(row));
-        endInsertRows();
-    }
-
-    // Moves row src so that it ends at index dst.
-    void moveRowTo(int src, int dst)
-    {
-        if (src == dst)
-            return;
-        if (!beginMoveRows(QModelIndex(), src, src, QModelIndex(), src < dst ? dst + 1 : dst))
-            return;
-        ToDoRow moved = std::move(mRows[size_t(src)]);
-        mRows.erase(mRows.begin() + src);
-        mRows.insert(mRows.begin() + dst, std::move(moved));
-        endMoveRows();
-    }
-
-    void rowChanged(int row)
-    {
-        const QModelIndex i = index(row);
-        emit dataChanged(i, i);
-    }
-
-    std::vector<ToDoRow> mRows;
-
-private:
-    ToDoListBox* mList;
-};
-
-// Paints the rows and hosts the in-place editor. The list sees the editor's keys before the
-// delegate's own handling does.
-class ToDoListDelegate : public QStyledItemDelegate {
-public:
-    explicit ToDoListDelegate(ToDoListBox* list) : QStyledItemDelegate(list), mList(list) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        editor->setFont(mList->font());
-        mEditor = editor;
-        return editor;
-    }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override
-    {
-        editor->setGeometry(textRect(option, index));
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return QSize(option.rect.width(), mList->DefaultRowHeight());
-    }
-
-    // Ticks are the list's own mouse handling; keys never tick.
-    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override
-    {
-        return false;
-    }
-
-    QRect checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
-    {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        return styleOf(option)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt,
-                                               option.widget);
-    }
-
-    QRect textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
-    {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        opt.features &= ~QStyleOptionViewItem::HasDecoration;
-        QRect r = styleOf(option)->subElementRect(QStyle::SE_ItemViewItemText, &opt, option.widget);
-        r.setTop(option.rect.top());
-        r.setBottom(option.rect.bottom());
-        return r;
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto& rows = mList->mModel->mRows;
-        const int row = index.row();
-        if (row < 0 || row >= int(rows.size()))
-            return;
-        const ToDoRow& r = rows[size_t(row)];
-        painter->save();
-        // No selection highlight: the selection shows only as an outline.
-        painter->fillRect(option.rect, Qt::white);
-
-        if (r.checkBox) {
-            QStyleOptionViewItem copt(option);
-            initStyleOption(&copt, index);
-            copt.rect = checkRect(option, index);
-            copt.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
-            copt.state |= r.checked ? QStyle::State_On : QStyle::State_Off;
-            styleOf(option)->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &copt, painter,
-                                           option.widget);
-        }
-
-        const QRect surface = textRect(option, index);
-        painter->setClipRect(surface);
-        painter->setFont(mList->font());
-        const QFontMetrics fm(mList->font());
-        const int x = surface.left() + 1;
-        const int y = surface.top() + (surface.height() - fm.height()) / 2 + fm.ascent();
-        const int corner = mList->TextSize() + 2;
-
-        if (row == int(rows.size()) - 1) {
-            painter->setPen(QColor(150, 150, 150));
-            painter->drawText(QPoint(x, y), kNewItemPrompt);
-            painter->restore();
-            return;
-        }
-
-        bool useColor = false;
-        QColor color(Qt::black);
-        if (r.tag && mList->ObjectColorForText)
-            color = mList->ObjectColorForText(r.tag, useColor);
-        const int width = int(fm.horizontalAdvance(r.text)) + 10 + 10;
-        const QRectF bar(surface.left() + 1, surface.top() + 1, width, surface.height() - 2);
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        if (useColor) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(color);
-            painter->drawRoundedRect(bar, corner / 2.0, corner / 2.0);
-        }
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool dragged = !selected && row == mList->mMouseDownRow;
-        if (selected || dragged) {
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(selected ? QColor(50, 50, 50) : QColor(125, 125, 125), 2));
-            painter->drawRoundedRect(bar, corner / 2.0, corner / 2.0);
-        }
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(Qt::black);
-        painter->drawText(QPoint(x + 10, y), r.text);
-        painter->restore();
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* editor = qobject_cast<QWidget*>(object);
-            if (editor && mList->CellKeyDown(editor, static_cast<QKeyEvent*>(event)))
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-    mutable QPointer<QLineEdit> mEditor;
-
-private:
-    static QStyle* styleOf(const QStyleOptionViewItem& option)
-    {
-        return option.widget ? option.widget->style() : QApplication::style();
-    }
-
-    ToDoListBox* mList;
-};
-
 // ---------------------------------------------------------------------------------------------
 
 const QString& ToDoListBox::StartTypingCharacters()
@@ -311,21 +69,11 @@ bool ToDoListBox::IsStartTypingKey(const QString& key)
 }
 
 ToDoListBox::ToDoListBox(QWidget* parent)
-    : QListView(parent)
-    , mModel(new ToDoListModel(this))
-    , mDelegate(new ToDoListDelegate(this))
+    : QZListBox(parent)
 {
-    setModel(mModel);
-    setItemDelegate(mDelegate);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    // We open the editor ourselves, on our own keys.
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Reordering is our own press/move/release tracking.
     setDragEnabled(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
-    setUniformItemSizes(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -335,7 +83,8 @@ ToDoListBox::ToDoListBox(QWidget* parent)
     mDragScrollTimer->setInterval(50);
     connect(mDragScrollTimer, &QTimer::timeout, this, [this] {
         const int h = viewport()->height();
-        const int step = mDragPos.y() < mRowHeight ? -1 : mDragPos.y() > h - mRowHeight ? 1 : 0;
+        const int rowHeight = DefaultRowHeight();
+        const int step = mDragPos.y() < rowHeight ? -1 : mDragPos.y() > h - rowHeight ? 1 : 0;
         if (step == 0 || mMouseDownRow < 0) {
             mDragScrollTimer->stop();
             return;
@@ -345,9 +94,9 @@ ToDoListBox::ToDoListBox(QWidget* parent)
         viewport()->update();
     });
 
-    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return _ViewLargerFont_Action(); });
-    BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return _ViewSmallerFont_Action(); });
-    BindMenuHandler(QStringLiteral("ViewDefaultFont"), [this] { return _ViewDefaultFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return ViewSmallerFont_Action(); });
+    BindMenuHandler(QStringLiteral("ViewDefaultFont"), [this] { return ViewDefaultFont_Action(); });
 
     // The first rows, before the window has a document; the reload also sets the font and row
     // height.
@@ -382,9 +131,6 @@ void ToDoListBox::reload()
     mMouseDownRow = -1;
     mPressRow = -1;
     stopDragTracking();
-    mEditKind = EditKind::None;
-    mEditRow = -1;
-    mCommittedRow = -1;
     mUndoText.clear();
 
     int32_t size = Preferences ? Preferences->GetNumber(kFontSizeKey, kDefaultFontSize) : kDefaultFontSize;
@@ -392,37 +138,44 @@ void ToDoListBox::reload()
         size = kDefaultFontSize;
     applyFontSize(size, false);
 
+    struct Entry {
+        QString title;
+        bool completed = false;
+        HTMLTag::Ptr item;
+    };
     const int32_t n = std::max<int32_t>(0, ObjectNumberOfObjects ? ObjectNumberOfObjects() : 0);
-    std::vector<ToDoRow> rows;
-    rows.reserve(size_t(n) + 1);
+    std::vector<Entry> entries(size_t(n), Entry{});
     for (int32_t i = 0; i < n; ++i) {
-        ToDoRow r;
-        r.checkBox = true;
+        Entry& e = entries[size_t(i)];
         if (ObjectAtIndex)
-            r.tag = ObjectAtIndex(i, r.text, r.checked);
-        rows.push_back(std::move(r));
+            e.item = ObjectAtIndex(i, e.title, e.completed);
     }
 
     // The ordering attribute does not change within one sort, so it is asked for once and each
     // row's number is read once; ties keep the order the owner gave.
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     if (n > 1) {
         const QString attribute = OrderingAttribute();
-        std::vector<int32_t> keys(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            keys[i] = rows[i].tag ? NumberKit::IntVal(rows[i].tag->GetValue(attribute, QString())) : 0;
-        std::vector<size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), size_t(0));
+        std::vector<int32_t> keys(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            keys[i] = entries[i].item ? NumberKit::IntVal(entries[i].item->GetValue(attribute, QString())) : 0;
         std::stable_sort(order.begin(), order.end(),
                          [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
-        std::vector<ToDoRow> sorted;
-        sorted.reserve(rows.size() + 1);
-        for (size_t i : order)
-            sorted.push_back(std::move(rows[i]));
-        rows = std::move(sorted);
     }
 
-    rows.push_back(ToDoRow{});
-    mModel->resetRows(std::move(rows));
+    std::vector<QZListBoxRow> rows;
+    rows.reserve(entries.size() + 1);
+    for (size_t i : order) {
+        Entry& e = entries[i];
+        QZListBoxRow row;
+        row.cells.push_back(QZListBoxCell{std::move(e.title), true, e.completed});
+        row.tag = QVariant::fromValue(e.item);
+        rows.push_back(std::move(row));
+    }
+    // The new-item row.
+    rows.emplace_back();
+    SetRows(std::move(rows));
 }
 
 QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
@@ -430,15 +183,13 @@ QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
     QMap<int32_t, HTMLTag::Ptr> store;
     const int last = ListCount() - 1;
     for (int i = 0; i < last; ++i)
-        store.insert(i, mModel->mRows[size_t(i)].tag);
+        store.insert(i, getObjectAtIndex(i));
     return store;
 }
 
 HTMLTag::Ptr ToDoListBox::getObjectAtIndex(int32_t row) const
 {
-    if (row < 0 || row >= ListCount())
-        return nullptr;
-    return mModel->mRows[size_t(row)].tag;
+    return RowTag(row).value<HTMLTag::Ptr>();
 }
 
 int32_t ToDoListBox::GetSelCount() const
@@ -456,77 +207,15 @@ void ToDoListBox::markSelectedAsDeleted()
     const int last = ListCount() - 1;
     for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
         if (i.row() < last) {
-            if (const HTMLTag::Ptr& tag = mModel->mRows[size_t(i.row())].tag)
+            if (const HTMLTag::Ptr tag = getObjectAtIndex(i.row()))
                 tag->MarkAsDeleted = true;
         }
     }
 }
 
-// --- list box surface -------------------------------------------------------------------------
-
-int ToDoListBox::ListCount() const
-{
-    return int(mModel->mRows.size());
-}
-
-int ToDoListBox::ListIndex() const
-{
-    const QModelIndexList sel = selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? -1 : sel.first().row();
-}
-
-void ToDoListBox::SetListIndex(int row)
-{
-    if (row < 0 || row >= ListCount()) {
-        selectionModel()->clear();
-        return;
-    }
-    selectionModel()->setCurrentIndex(mModel->index(row), QItemSelectionModel::ClearAndSelect);
-}
-
-bool ToDoListBox::Selected(int row) const
-{
-    return row >= 0 && row < ListCount() && selectionModel()->isSelected(mModel->index(row));
-}
-
-QString ToDoListBox::Cell(int row) const
-{
-    return row >= 0 && row < ListCount() ? mModel->mRows[size_t(row)].text : QString();
-}
-
-bool ToDoListBox::CellCheck(int row) const
-{
-    return row >= 0 && row < ListCount() && mModel->mRows[size_t(row)].checked;
-}
-
-bool ToDoListBox::IsEditing() const
-{
-    return mEditKind != EditKind::None && mDelegate->mEditor;
-}
-
-QWidget* ToDoListBox::ActiveEditor() const
-{
-    return IsEditing() ? mDelegate->mEditor.data() : nullptr;
-}
-
 bool ToDoListBox::isItemRow(int row) const
 {
     return row >= 0 && row < ListCount() - 1;
-}
-
-int ToDoListBox::rowAt(const QPoint& pos) const
-{
-    const QModelIndex i = indexAt(pos);
-    return i.isValid() ? i.row() : -1;
-}
-
-bool ToDoListBox::isOnCheckBox(int row, const QPoint& pos) const
-{
-    const QModelIndex index = mModel->index(row);
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualRect(index);
-    return mDelegate->checkRect(option, index).contains(pos);
 }
 
 void ToDoListBox::clearAllFocus()
@@ -545,44 +234,24 @@ void ToDoListBox::EditCell(int row)
     EndEdit();
     if (row >= ListCount())
         return;
-    const bool newItemRow = row == ListCount() - 1;
     // Opening the new-item row selects it, so the new item is numbered after the shown ones.
-    if (newItemRow && ListIndex() != row)
+    if (row == ListCount() - 1 && ListIndex() != row)
         SetListIndex(row);
-    mEditKind = newItemRow ? EditKind::NewItem : EditKind::Title;
-    mEditRow = row;
-    mCommittedRow = -1;
-    const QModelIndex index = mModel->index(row);
-    scrollTo(index);
-    if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr)) {
-        mEditKind = EditKind::None;
-        mEditRow = -1;
-        return;
-    }
-    if (QWidget* editor = mDelegate->mEditor)
-        editor->setFocus();
+    QZListBox::EditCell(row, 0);
 }
 
-void ToDoListBox::EndEdit()
+bool ToDoListBox::Event_CellKeyDown(int row, int, QKeyEvent* event)
 {
-    if (QWidget* open = ActiveEditor()) {
-        commitData(open);
-        closeEditor(open, QAbstractItemDelegate::NoHint);
-    }
-}
-
-bool ToDoListBox::CellKeyDown(QWidget* editor, QKeyEvent* event)
-{
-    auto* line = qobject_cast<QLineEdit*>(editor);
+    QLineEdit* line = ActiveCell();
+    if (!line)
+        return false;
     const int key = event->key();
     if (key == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
-        if (line)
-            line->selectAll();
+        line->selectAll();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        CommitEdit(line);
         if (key == Qt::Key_Enter)
             setFocus();
         return true;
@@ -590,26 +259,21 @@ bool ToDoListBox::CellKeyDown(QWidget* editor, QKeyEvent* event)
     if (key == Qt::Key_Escape) {
         // Abandoned: the row keeps its text and nothing is raised (a completed item is not
         // re-dated by a leftover edit).
-        if (line)
-            line->setText(mEditKind == EditKind::Title ? mUndoText : QString());
+        line->setText(row == ListCount() - 1 ? QString() : mUndoText);
         mUndoText.clear();
-        mCommittedRow = -1;
-        mEditKind = EditKind::None;
-        mEditRow = -1;
-        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        CancelEdit(line);
         setFocus();
         SetListIndex(-1);
         return true;
     }
     if (key == Qt::Key_Tab) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        CommitEdit(line);
         setFocus();
         QAction getInfo(QStringLiteral("Get Info..."), this);
         if (ContextualMenuAction)
             ContextualMenuAction(&getInfo);
-        if (InfoWindowLink::Accessor) {
-            if (InfoWindowLink* info = InfoWindowLink::Accessor())
+        if (const auto& infoWindow = ListWindowHooks::Installed().InfoWindow) {
+            if (InfoWindowLink* info = infoWindow())
                 info->setMemoFieldForEditing();
         }
         return true;
@@ -617,86 +281,59 @@ bool ToDoListBox::CellKeyDown(QWidget* editor, QKeyEvent* event)
     return false;
 }
 
-void ToDoListBox::noteTextCommitted(int row)
-{
-    // Acted on once the editor has closed (closeEditor).
-    mCommittedRow = row;
-}
-
-void ToDoListBox::checkChanged(int row)
-{
-    runCellAction(row, false);
-}
-
-void ToDoListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    QListView::closeEditor(editor, hint);
-    if (mDelegate->mEditor == editor)
-        mDelegate->mEditor = nullptr;
-    const int row = mCommittedRow;
-    const bool wasEdit = mEditKind != EditKind::None;
-    mCommittedRow = -1;
-    mEditKind = EditKind::None;
-    mEditRow = -1;
-    if (row >= 0 && wasEdit)
-        runCellAction(row, true);
-}
-
-void ToDoListBox::runCellAction(int row, bool textCommit)
+bool ToDoListBox::Event_CellAction(int row, int column, bool fromEdit)
 {
     if (row < 0 || row >= ListCount())
-        return;
-    if (CellAction && CellAction(row, 0))
-        return;
+        return false;
+    // The owner first.
+    if (QZListBox::Event_CellAction(row, column, fromEdit))
+        return true;
     if (row >= ListCount())
-        return;
+        return false;
     const bool newItemRow = row == ListCount() - 1;
-    if (!textCommit) {
+    if (!fromEdit) {
         if (newItemRow)
-            return;
-        const ToDoRow& r = mModel->mRows[size_t(row)];
-        const HTMLTag::Ptr tag = r.tag;
-        const bool state = r.checked;
+            return false;
+        const HTMLTag::Ptr tag = getObjectAtIndex(row);
+        const bool state = CellCheck(row);
         if (ObjectChangedToCheckedValue)
             ObjectChangedToCheckedValue(tag, state);
         RefreshInfoWindow();
         clearAllFocus();
-        return;
+        return true;
     }
     if (newItemRow) {
         commitNewItem(row);
-        return;
+        return true;
     }
-    const HTMLTag::Ptr tag = mModel->mRows[size_t(row)].tag;
-    const QString text = mModel->mRows[size_t(row)].text;
+    const HTMLTag::Ptr tag = getObjectAtIndex(row);
+    const QString text = Cell(row);
     if (ObjectChangedToValue)
         ObjectChangedToValue(tag, text);
     RefreshInfoWindow();
     mUndoText.clear();
     clearAllFocus();
+    return true;
 }
 
 void ToDoListBox::commitNewItem(int row)
 {
-    const QString text = mModel->mRows[size_t(row)].text;
+    const QString text = Cell(row);
     if (text.isEmpty())
         return;
     const HTMLTag::Ptr item = ObjectForNewValue ? ObjectForNewValue(text) : nullptr;
     // The owner may have reloaded meanwhile; the row must still be the new-item row.
-    if (row != ListCount() - 1 || mModel->mRows[size_t(row)].tag)
+    if (row != ListCount() - 1 || getObjectAtIndex(row))
         return;
-    ToDoRow& r = mModel->mRows[size_t(row)];
     if (!item) {
-        r.text.clear();
-        mModel->rowChanged(row);
+        SetCell(row, 0, QString());
         return;
     }
     item->SetValue(OrderingAttribute(), QString::number(ListIndex()));
-    r.checkBox = true;
-    r.checked = false;
-    r.tag = item;
-    mModel->rowChanged(row);
-    mModel->appendRow(ToDoRow{});
+    SetRowTag(row, QVariant::fromValue(item));
+    SetCellCheck(row, 0, false);
+    SetCellHasCheckBox(row, 0, true);
+    AddRow(QString());
 }
 
 // --- info window link -------------------------------------------------------------------------
@@ -718,9 +355,8 @@ void ToDoListBox::infoWindowChangedItem(const HTMLTag::Ptr& item)
         return;
     const int last = ListCount() - 1;
     for (int i = 0; i < last; ++i) {
-        if (mModel->mRows[size_t(i)].tag == item) {
-            mModel->mRows[size_t(i)].text = item->GetValue(QStringLiteral("title"), QString());
-            mModel->rowChanged(i);
+        if (getObjectAtIndex(i) == item) {
+            SetCell(i, 0, item->GetValue(QStringLiteral("title"), QString()));
             return;
         }
     }
@@ -732,7 +368,7 @@ void ToDoListBox::RefreshInfoWindow()
         const int i = ListIndex();
         HTMLTag::Ptr item;
         if (isItemRow(i) && GetSelCount() == 1)
-            item = mModel->mRows[size_t(i)].tag;
+            item = getObjectAtIndex(i);
         mInfoWindow->setup(item, this);
     }
     setFocus();
@@ -751,12 +387,10 @@ void ToDoListBox::Close()
     mInfoWidget = nullptr;
 }
 
-void ToDoListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void ToDoListBox::Event_Change()
 {
-    QListView::selectionChanged(selected, deselected);
     RefreshInfoWindow();
-    if (Change)
-        Change();
+    QZListBox::Event_Change();
 }
 
 // --- font size --------------------------------------------------------------------------------
@@ -766,12 +400,10 @@ void ToDoListBox::applyFontSize(int size, bool store)
     mTextSize = size;
     if (store && Preferences)
         Preferences->SetNumber(kFontSizeKey, size);
-    mRowHeight = std::max(1, size + 6);
     QFont f = font();
     f.setPixelSize(std::max(1, size));
     setFont(f);
-    doItemsLayout();
-    viewport()->update();
+    SetDefaultRowHeight(size + 6);
 }
 
 void ToDoListBox::incrementFontSize()
@@ -789,19 +421,19 @@ void ToDoListBox::makeFontSizeDefault()
     applyFontSize(kMenuDefaultFontSize, true);
 }
 
-bool ToDoListBox::_ViewLargerFont_Action()
+bool ToDoListBox::ViewLargerFont_Action()
 {
     incrementFontSize();
     return true;
 }
 
-bool ToDoListBox::_ViewSmallerFont_Action()
+bool ToDoListBox::ViewSmallerFont_Action()
 {
     decrementFontSize();
     return true;
 }
 
-bool ToDoListBox::_ViewDefaultFont_Action()
+bool ToDoListBox::ViewDefaultFont_Action()
 {
     makeFontSizeDefault();
     return true;
@@ -817,7 +449,7 @@ void ToDoListBox::keyboardSearch(const QString&)
 void ToDoListBox::keyPressEvent(QKeyEvent* event)
 {
     if (state() == QAbstractItemView::EditingState) {
-        QListView::keyPressEvent(event);
+        QZListBox::keyPressEvent(event);
         return;
     }
     const QString key = KeyText(event);
@@ -836,14 +468,14 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
     }
     if (!command && IsStartTypingKey(key)) {
         EditCell(ListCount() - 1);
-        if (auto* line = qobject_cast<QLineEdit*>(ActiveEditor())) {
+        if (QLineEdit* line = ActiveCell()) {
             line->setText(key);
             line->setCursorPosition(1);
         }
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    QZListBox::keyPressEvent(event);
 }
 
 // --- mouse: ticks, drag reordering, row under the mouse ---------------------------------------
@@ -853,17 +485,14 @@ void ToDoListBox::mousePressEvent(QMouseEvent* event)
     mMouseDownRow = -1;
     mPressRow = -1;
     stopDragTracking();
-    mPressOnCheck = false;
     const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos);
+    const int row = RowAt(pos);
     if (event->button() == Qt::LeftButton) {
         mPressPos = pos;
-        if (isItemRow(row)) {
+        if (isItemRow(row))
             mPressRow = row;
-            mPressOnCheck = isOnCheckBox(row, pos);
-        }
     }
-    QListView::mousePressEvent(event);
+    QZListBox::mousePressEvent(event);
     // A click on the new-item row starts a new item.
     if (event->button() == Qt::LeftButton && row >= 0 && row == ListCount() - 1)
         EditCell(row);
@@ -872,13 +501,13 @@ void ToDoListBox::mousePressEvent(QMouseEvent* event)
 void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    int row = rowAt(QPoint(1, pos.y()));
+    int row = RowAt(QPoint(1, pos.y()));
     if (row < 0)
         row = pos.y() < 0 ? -1 : ListCount();
     if (row != mLastMouseOver) {
         if (isItemRow(row)) {
             if (MouseOver)
-                MouseOver(mModel->mRows[size_t(row)].tag);
+                MouseOver(getObjectAtIndex(row));
         } else {
             setToolTip(QString());
         }
@@ -886,7 +515,7 @@ void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
     }
 
     if ((event->buttons() & Qt::LeftButton) && mPressRow >= 0) {
-        if (mMouseDownRow < 0 && !mPressOnCheck
+        if (mMouseDownRow < 0 && !PressedOnCheckBox()
             && (pos - mPressPos).manhattanLength() >= QApplication::startDragDistance()) {
             mMouseDownRow = mPressRow;
             viewport()->update();
@@ -897,7 +526,7 @@ void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QListView::mouseMoveEvent(event);
+    QZListBox::mouseMoveEvent(event);
 }
 
 void ToDoListBox::mouseReleaseEvent(QMouseEvent* event)
@@ -913,18 +542,10 @@ void ToDoListBox::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    const int pressed = mPressRow;
-    const bool onCheck = mPressOnCheck;
-    QListView::mouseReleaseEvent(event);
     mMouseDownRow = -1;
     mPressRow = -1;
-    mPressOnCheck = false;
-    if (event->button() == Qt::LeftButton && onCheck && isItemRow(pressed)
-        && rowAt(pos) == pressed && isOnCheckBox(pressed, pos)) {
-        const bool ticked = !mModel->mRows[size_t(pressed)].checked;
-        mModel->setData(mModel->index(pressed), ticked ? Qt::Checked : Qt::Unchecked,
-                        Qt::CheckStateRole);
-    }
+    // The list box ticks a check box pressed and released on.
+    QZListBox::mouseReleaseEvent(event);
 }
 
 void ToDoListBox::mouseDoubleClickEvent(QMouseEvent* event)
@@ -932,16 +553,16 @@ void ToDoListBox::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const int row = ListIndex();
     // Only a double click on the selected row edits it; anywhere else it does nothing.
-    if (event->button() != Qt::LeftButton || row < 0 || row >= ListCount() || rowAt(pos) != row)
+    if (event->button() != Qt::LeftButton || row < 0 || row >= ListCount() || RowAt(pos) != row)
         return;
     // The second click of a double click on a check box is another click on it.
-    if (isItemRow(row) && isOnCheckBox(row, pos)) {
+    if (isItemRow(row) && IsOnCheckBox(row, 0, pos)) {
         mousePressEvent(event);
         return;
     }
     mUndoText = Cell(row);
     EditCell(row);
-    if (auto* line = qobject_cast<QLineEdit*>(ActiveEditor()))
+    if (QLineEdit* line = ActiveCell())
         line->selectAll();
 }
 
@@ -949,7 +570,7 @@ int ToDoListBox::dropRowAt(const QPoint& pos) const
 {
     if (pos.y() < 0)
         return -1;
-    const int row = rowAt(QPoint(1, pos.y()));
+    const int row = RowAt(QPoint(1, pos.y()));
     return row < 0 ? ListCount() - 1 : row;
 }
 
@@ -961,7 +582,8 @@ void ToDoListBox::trackDrag(const QPoint& pos)
         mDropRow = drop;
         viewport()->update();
     }
-    const bool nearEdge = pos.y() < mRowHeight || pos.y() > viewport()->height() - mRowHeight;
+    const int rowHeight = DefaultRowHeight();
+    const bool nearEdge = pos.y() < rowHeight || pos.y() > viewport()->height() - rowHeight;
     if (nearEdge && !mDragScrollTimer->isActive())
         mDragScrollTimer->start();
 }
@@ -976,14 +598,61 @@ void ToDoListBox::stopDragTracking()
     }
 }
 
+bool ToDoListBox::Event_CellBackgroundPaint(QPainter& g, int, int, const QRect& cell)
+{
+    // No selection highlight: the selection shows only as an outline.
+    g.fillRect(cell, Qt::white);
+    return true;
+}
+
+bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& surface)
+{
+    const QFontMetrics fm(font());
+    const int x = surface.left() + 1;
+    const int y = surface.top() + (surface.height() - fm.height()) / 2 + fm.ascent();
+    const int corner = TextSize() + 2;
+
+    if (row == ListCount() - 1) {
+        g.setPen(QColor(150, 150, 150));
+        g.drawText(QPoint(x, y), kNewItemPrompt);
+        return true;
+    }
+
+    const QString text = Cell(row);
+    const HTMLTag::Ptr tag = getObjectAtIndex(row);
+    bool useColor = false;
+    QColor color(Qt::black);
+    if (tag && ObjectColorForText)
+        color = ObjectColorForText(tag, useColor);
+    const int width = int(fm.horizontalAdvance(text)) + 10 + 10;
+    const QRectF bar(surface.left() + 1, surface.top() + 1, width, surface.height() - 2);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    if (useColor) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(color);
+        g.drawRoundedRect(bar, corner / 2.0, corner / 2.0);
+    }
+    const bool selected = Selected(row);
+    const bool dragged = !selected && row == mMouseDownRow;
+    if (selected || dragged) {
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(selected ? QColor(50, 50, 50) : QColor(125, 125, 125), 2));
+        g.drawRoundedRect(bar, corner / 2.0, corner / 2.0);
+    }
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(Qt::black);
+    g.drawText(QPoint(x + 10, y), text);
+    return true;
+}
+
 void ToDoListBox::paintEvent(QPaintEvent* event)
 {
-    QListView::paintEvent(event);
+    QZListBox::paintEvent(event);
     // The line where the dragged row would land: above the row it moves up to, below the row
     // it moves down to. Nothing lands on the new-item row.
     if (mMouseDownRow < 0 || mDropRow < 0 || mDropRow >= ListCount() - 1 || mDropRow == mMouseDownRow)
         return;
-    const QRect r = visualRect(mModel->index(mDropRow));
+    const QRect r = CellRect(mDropRow, 0);
     const int y = mDropRow < mMouseDownRow ? r.top() + 1 : r.bottom();
     QPainter painter(viewport());
     painter.setPen(QPen(QColor(125, 125, 125), 2));
@@ -993,7 +662,7 @@ void ToDoListBox::paintEvent(QPaintEvent* event)
 void ToDoListBox::leaveEvent(QEvent* event)
 {
     mLastMouseOver = -1;
-    QListView::leaveEvent(event);
+    QZListBox::leaveEvent(event);
 }
 
 void ToDoListBox::DragReorderRows(int newPosition)
@@ -1009,10 +678,10 @@ void ToDoListBox::DragReorderRows(int newPosition)
     mMouseDownRow = -1;
     if (src < 0 || src >= last || newPosition < 0)
         return;
-    mModel->moveRowTo(src, newPosition);
+    MoveRow(src, newPosition);
     const QString attribute = OrderingAttribute();
     for (int i = 0; i < last; ++i) {
-        if (const HTMLTag::Ptr& tag = mModel->mRows[size_t(i)].tag)
+        if (const HTMLTag::Ptr tag = getObjectAtIndex(i))
             tag->SetValue(attribute, QString::number(i));
     }
     viewport()->update();

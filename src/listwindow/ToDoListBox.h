@@ -1,9 +1,9 @@
 #pragma once
+#include "controls/QZListBox.h"
 #include "document/HTMLTag.h"
 #include "framework/MenuCommandTarget.h"
 
 #include <QColor>
-#include <QListView>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -16,13 +16,12 @@ class QTimer;
 class QZContextualMenu;
 class RPreferences;
 class InfoWindowLink;
-class ToDoListModel;
-class ToDoListDelegate;
 
 // The to-do list of a main window: one check-box row per item record of the current view and
 // a last "new item" row. It keeps no data of its own beyond rows that hold the very records;
-// everything else comes from its owner through the events below.
-class ToDoListBox : public QListView, public MenuCommandTarget {
+// everything else comes from its owner through the events below. Each row is one cell (column
+// 0) whose tag is the row's item record.
+class ToDoListBox : public QZListBox, public MenuCommandTarget {
     Q_OBJECT
 public:
     explicit ToDoListBox(QWidget* parent = nullptr);
@@ -55,30 +54,17 @@ public:
     void makeFontSizeDefault();
 
     // Menu handlers (also bound by item name: ViewLargerFont, ViewSmallerFont, ViewDefaultFont).
-    bool _ViewLargerFont_Action();
-    bool _ViewSmallerFont_Action();
-    bool _ViewDefaultFont_Action();
+    bool ViewLargerFont_Action();
+    bool ViewSmallerFont_Action();
+    bool ViewDefaultFont_Action();
 
     // The window's close steps call this: closes a linked info window without hand-back.
     void Close();
 
-    // List box surface used by the window.
-    int ListCount() const;
-    // Selected row, -1 for none.
-    int ListIndex() const;
-    void SetListIndex(int row);
-    bool Selected(int row) const;
-    QString Cell(int row) const;
-    bool CellCheck(int row) const;
-    // Opens the in-place editor on the row (the new-item row for "New Item").
+    // Opens the in-place editor on the row (the new-item row for "New Item"; opening it
+    // selects it).
     void EditCell(int row);
-    // Ends an open in-place edit the way a click elsewhere does: its text is committed.
-    void EndEdit();
-    bool IsEditing() const;
-    // The open in-place editor, null when none.
-    QWidget* ActiveEditor() const;
     int TextSize() const { return mTextSize; }
-    int DefaultRowHeight() const { return mRowHeight; }
     QString HelpTag() const { return toolTip(); }
     // The modifiers of the key being offered through KeyDown.
     Qt::KeyboardModifiers KeyModifiers() const { return mKeyModifiers; }
@@ -94,14 +80,12 @@ public:
     std::function<void(const HTMLTag::Ptr& item, bool state)> ObjectChangedToCheckedValue;
     std::function<QColor(const HTMLTag::Ptr& item, bool& useColor)> ObjectColorForText;
     std::function<void(const HTMLTag::Ptr& item)> MouseOver;
-    std::function<void()> Change;
     std::function<int32_t()> ProvideSelectedLabel;
-    std::function<bool(int32_t row, int32_t column)> CellAction;
+    // CellAction and Change are the list box's own (QZListBox): the owner sees them first.
     std::function<bool(const QString& key)> KeyDown;
     std::function<bool(QAction* item)> ContextualMenuAction;
     // Declared for the window; the list never raises them.
     std::function<void(QZContextualMenu* menu)> BuildContextualMenu;
-    std::function<bool(QAction* item)> ContextualMenuAction_OLD;
     // The platform's contextual-menu event, left to the window: fill base (x, y of the click).
     std::function<bool(QMenu* base, int x, int y)> ConstructContextualMenu;
     // The platform's menu-enabling event, left to the window; the dispatcher raises it.
@@ -111,6 +95,13 @@ public:
     QString OrderingAttribute() const;
 
 protected:
+    bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;
+    bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override;
+    bool Event_CellAction(int row, int column, bool fromEdit) override;
+    void Event_Change() override;
+    // Return, Enter, Escape, Tab and Ctrl+A in the open editor.
+    bool Event_CellKeyDown(int row, int column, QKeyEvent* event) override;
+
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -120,21 +111,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyboardSearch(const QString& search) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    friend class ToDoListModel;
-    friend class ToDoListDelegate;
-
-    enum class EditKind { None, NewItem, Title };
-
-    // Answers whether the editor took the key (Return, Enter, Escape, Tab, Ctrl+A).
-    bool CellKeyDown(QWidget* editor, QKeyEvent* event);
-    // The model reports a committed edit or a check change; handled once the editor closed.
-    void noteTextCommitted(int row);
-    void checkChanged(int row);
-    void runCellAction(int row, bool titleCommit);
     void commitNewItem(int row);
     void DragReorderRows(int newPosition);
     // Where a drag released at pos would drop: the row under it, the new-item row below the
@@ -143,34 +121,22 @@ private:
     void trackDrag(const QPoint& pos);
     void stopDragTracking();
     void applyFontSize(int size, bool store);
-    int rowAt(const QPoint& pos) const;
     // A row that shows an item: neither -1, nor the new-item row, nor out of range.
     bool isItemRow(int row) const;
-    // Whether pos (viewport coordinates) lies in the row's check box.
-    bool isOnCheckBox(int row, const QPoint& pos) const;
     bool infoWindowUsable() const;
     void clearAllFocus();
 
-    ToDoListModel* mModel = nullptr;
-    ToDoListDelegate* mDelegate = nullptr;
-
     int mTextSize = kDefaultFontSize;
-    int mRowHeight = kDefaultFontSize + 6;
 
     int mMouseDownRow = -1;      // item row being dragged
     int mPressRow = -1;          // item row under the last left press
     QPoint mPressPos;
-    bool mPressOnCheck = false;  // the press hit the row's check box
     int mLastMouseOver = -1;
     int mDropRow = -1;           // where the current drag would drop, for its marker
     QPoint mDragPos;
     QTimer* mDragScrollTimer = nullptr;
 
-    // Editing state: which row is open and what kind of edit it is.
-    EditKind mEditKind = EditKind::None;
-    int mEditRow = -1;
-    QString mUndoText;
-    int mCommittedRow = -1;      // set by a text commit, consumed when the editor closes
+    QString mUndoText;           // a title's text before its edit, for Escape
 
     InfoWindowLink* mInfoWindow = nullptr;
     QPointer<QWidget> mInfoWidget;

@@ -1,9 +1,10 @@
 #pragma once
 #include "TestKit.h"
 #include "app/App.h"
-#include "app/MainMenu.h"
-#include "app/MakerSite.h"
 #include "app/Startup.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MainMenu.h"
+#include "appkit/MakerSite.h"
 #include "document/MorvantaKit.h"
 #include "framework/Platform.h"
 #include "listwindow/BasicListWindow.h"

@@ -170,14 +170,14 @@ TEST_F(AppObjectTest, TheReopenEventOpensTheDefaultDocumentOnlyWithNoWindowOpen)
 
 TEST_F(AppObjectTest, HelpMenuPagesOpenOnTheMakersSiteOnly)
 {
-    ASSERT_TRUE(App()->_HelpVisitMorvantaSoftware_Action());
-    ASSERT_TRUE(App()->_HelpProvideFeedback_Action());
+    ASSERT_TRUE(App()->HelpVisitMorvantaSoftware_Action());
+    ASSERT_TRUE(App()->HelpProvideFeedback_Action());
     EXPECT_EQ(mOpened, (QList<QUrl>{QUrl(QStringLiteral("https://www.morvanta.com/")),
                                     QUrl(QStringLiteral("https://www.morvanta.com/tavlin/feedback.html"))}));
 
     mOpened.clear();
     MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:8080")));
-    ASSERT_TRUE(App()->_HelpProvideFeedback_Action());
+    ASSERT_TRUE(App()->HelpProvideFeedback_Action());
     EXPECT_EQ(mOpened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080/tavlin/feedback.html"))});
 
     // Addresses that are not web pages of a host are refused as the site.

@@ -126,9 +126,9 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         ASSERT_TRUE(open(sixItems(c.filter)));
         list()->SetListIndex(-1);
         QTest::keyClicks(list(), QStringLiteral("B"));
-        ASSERT_NE(list()->ActiveEditor(), nullptr);
-        QTest::keyClicks(list()->ActiveEditor(), QStringLiteral("read"));
-        QTest::keyClick(list()->ActiveEditor(), Qt::Key_Return);
+        ASSERT_NE(list()->ActiveCell(), nullptr);
+        QTest::keyClicks(list()->ActiveCell(), QStringLiteral("read"));
+        QTest::keyClick(list()->ActiveCell(), Qt::Key_Return);
         EXPECT_EQ(Rows(list()), c.rows);
         HTMLTag::Ptr bread = find(QStringLiteral("Bread"));
         ASSERT_NE(bread, nullptr);
@@ -171,7 +171,7 @@ TEST_F(ListWindowUseTest, KeysOutsideTheStartTypingSetStartNothing)
     // A key of the set does start one.
     QTest::keyClick(list(), 'x');
     ASSERT_TRUE(list()->IsEditing());
-    QTest::keyClick(list()->ActiveEditor(), Qt::Key_Return);
+    QTest::keyClick(list()->ActiveCell(), Qt::Key_Return);
     EXPECT_EQ(itemCount(), 7);
     EXPECT_NE(find(QStringLiteral("x")), nullptr);
 }
@@ -185,7 +185,7 @@ TEST_F(ListWindowUseTest, EscapeAfterEditingACompletedTitleKeepsItsCompletionDat
     ASSERT_TRUE(list()->CellCheck(2));
     list()->SetListIndex(2);
     doubleClick(2);
-    QWidget* editor = list()->ActiveEditor();
+    QWidget* editor = list()->ActiveCell();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Changed"));
     QTest::keyClick(editor, Qt::Key_Escape);
@@ -366,15 +366,15 @@ TEST_F(ListWindowUseTest, ClosingWhileTypingKeepsWhatWasTyped)
 {
     ASSERT_TRUE(open(sixItems()));
     QTest::keyClicks(list(), QStringLiteral("M"));
-    QTest::keyClicks(list()->ActiveEditor(), QStringLiteral("ilk"));
+    QTest::keyClicks(list()->ActiveCell(), QStringLiteral("ilk"));
     ASSERT_TRUE(reopen());
     ASSERT_NE(find(QStringLiteral("Milk")), nullptr) << "a new item still being typed";
     EXPECT_EQ(list()->Cell(6), QStringLiteral("Milk"));
 
     list()->SetListIndex(0);
     doubleClick(0);
-    ASSERT_NE(list()->ActiveEditor(), nullptr);
-    QTest::keyClicks(list()->ActiveEditor(), QStringLiteral("Apples"));
+    ASSERT_NE(list()->ActiveCell(), nullptr);
+    QTest::keyClicks(list()->ActiveCell(), QStringLiteral("Apples"));
     w->close();
     Settle();
     EXPECT_TRUE(file().contains("title=\"Apples\""));
@@ -404,7 +404,7 @@ TEST_F(ListWindowUseTest, TheScrollBarShowsOnlyWhenTheRowsDoNotFit)
     EXPECT_FALSE(list()->verticalScrollBar()->isVisible());
     for (int i = 0; i < 12; ++i) {
         QTest::keyClicks(list(), QStringLiteral("n"));
-        QTest::keyClick(list()->ActiveEditor(), Qt::Key_Return);
+        QTest::keyClick(list()->ActiveCell(), Qt::Key_Return);
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(list()->verticalScrollBar()->isVisible());

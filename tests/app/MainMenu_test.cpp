@@ -208,11 +208,11 @@ TEST_F(MainMenuTest, SelectAllRefocusesTheFilterFieldOnlyWhenItHasTheFocus)
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->setFocus();
-    EXPECT_TRUE(w->_EditSelectAll_Action());
+    EXPECT_TRUE(w->EditSelectAll_Action());
     EXPECT_TRUE(w->MainList->hasFocus());
     w->SelectLabel->setFocus();
     w->SelectLabel->lineEdit()->deselect();
-    EXPECT_TRUE(w->_EditSelectAll_Action());
+    EXPECT_TRUE(w->EditSelectAll_Action());
     EXPECT_TRUE(w->mSelectLabelHasFocus);
     EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QStringLiteral("All Labels"));
 }
@@ -223,7 +223,7 @@ TEST_F(MainMenuTest, FindWithAnEmptyFieldFocusesItWithNothingSelected)
     ASSERT_NE(w, nullptr);
     activate(w);
     w->SelectLabel->setEditText(QString());
-    EXPECT_TRUE(w->_EditFind_Action());
+    EXPECT_TRUE(w->EditFind_Action());
     EXPECT_TRUE(w->mSelectLabelHasFocus);
     EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QString());
 }

@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, ANewItemTakesTheFilterLabelAndItsPlace)
     w->MainList->setFocus();
     w->MainList->SetListIndex(-1);
     QTest::keyClick(w->MainList, 'E');
-    QWidget* editor = w->MainList->ActiveEditor();
+    QWidget* editor = w->MainList->ActiveCell();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("ggs"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -498,4 +498,26 @@ TEST_F(MainWindowTest, TextFromTheFileIsShownAsPlainText)
     EXPECT_EQ(w->windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]")),
               w->Document->getDisplayName());
     EXPECT_EQ(w->SelectLabel->itemText(2), w->Document->getLabelList().at(1)->getText());
+}
+
+// Deleting a window in the middle of use (a search armed, a new item being typed, the focus
+// inside it): its controls go first, and nothing they raise on the way reaches it.
+TEST_F(MainWindowTest, AWindowDeletedInUseIsLeftAlone)
+{
+    QPointer<BasicListWindow> w = open();
+    ASSERT_TRUE(w);
+    activate(w);
+    w->SelectLabel->setFocus();
+    QTest::keyClicks(w->SelectLabel->lineEdit(), QStringLiteral("x"));
+    EXPECT_TRUE(w->ReloadTimer->isActive());
+    w->MainList->setFocus();
+    w->MainList->EditCell(w->MainList->ListCount() - 1);
+    ASSERT_TRUE(w->MainList->IsEditing());
+    QTest::keyClicks(w->MainList->ActiveCell(), QStringLiteral("half"));
+
+    delete w.data();
+    EXPECT_TRUE(w.isNull());
+    Settle();
+    MainMenu()->UpdateEnabledStates();
+    EXPECT_TRUE(MainWindows().isEmpty());
 }

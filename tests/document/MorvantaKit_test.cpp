@@ -118,7 +118,6 @@ TEST(FileTypes, DocumentTypeIsRegisteredOnce)
     EXPECT_EQ(type->extensions, QStringList{QStringLiteral(".tavlin")});
     EXPECT_EQ(type->macType, "TvPD");
     EXPECT_EQ(type->macCreator, "Tvln");
-    EXPECT_EQ(FileTypes::NameFilter(*type), "Tavlin Portable Document (*.tavlin)");
 
     FileTypes::Register(type);
     FileTypes::Register(type);

@@ -100,9 +100,6 @@ TEST(TextKit, CaseInsensitiveHelpers)
 {
     EXPECT_TRUE(TextKit::EqualsCI("ListItem", "LISTITEM"));
     EXPECT_FALSE(TextKit::EqualsCI("list", "list "));
-    EXPECT_EQ(TextKit::IndexOfCI("Buy milk", "MILK"), 4);
-    EXPECT_EQ(TextKit::IndexOfCI("Buy milk", "bread"), -1);
-    EXPECT_EQ(TextKit::ReplaceAllCI("aXbxc", "x", "-"), "a-b-c");
     EXPECT_EQ(TextKit::CountFields("2008-5-1", "-"), 3);
     EXPECT_EQ(TextKit::CountFields("", "-"), 0);
     EXPECT_EQ(TextKit::NthField("2008-5-1", "-", 2), "5");

@@ -4,6 +4,7 @@
 #include "document/RPreferences.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
+#include "listwindow/ListWindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,7 @@ protected:
     void TearDown() override
     {
         Platform::SetBeepHandler({});
-        InfoWindowLink::Accessor = nullptr;
+        ListWindowHooks::Installed().InfoWindow = nullptr;
     }
 
     void load(const std::vector<ItemSpec>& specs, int32_t label = 0)
@@ -316,7 +317,7 @@ TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
     }
     // Without a preferences store the commands still work and store nothing.
     load({{"a"}});
-    EXPECT_TRUE(list._ViewSmallerFont_Action());
+    EXPECT_TRUE(list.ViewSmallerFont_Action());
     EXPECT_EQ(list.TextSize(), 17);
 }
 
@@ -340,7 +341,7 @@ TEST_F(ToDoListBoxTest, TypingANewItemCreatesAndNumbersIt)
         owner.newValues.clear();
         showFocused();
         QTest::keyClick(&list, 'B', Qt::ShiftModifier);
-        auto* editor = qobject_cast<QLineEdit*>(list.ActiveEditor());
+        auto* editor = qobject_cast<QLineEdit*>(list.ActiveCell());
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->text(), "B");
         EXPECT_EQ(editor->cursorPosition(), 1);
@@ -368,8 +369,8 @@ TEST_F(ToDoListBoxTest, NewItemRowCommitsOnlyANonEmptyTextTheOwnerAccepts)
     showFocused();
     // Return opens the row empty; committing it empty raises nothing.
     QTest::keyClick(&list, Qt::Key_Return);
-    ASSERT_NE(list.ActiveEditor(), nullptr);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(list.ActiveEditor())->text(), QString());
+    ASSERT_NE(list.ActiveCell(), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(list.ActiveCell())->text(), QString());
     QTest::keyClick(focus(), Qt::Key_Enter);
     EXPECT_TRUE(owner.newValues.isEmpty());
     EXPECT_EQ(list.ListCount(), 3);
@@ -396,7 +397,7 @@ TEST_F(ToDoListBoxTest, NewItemRowCommitsOnlyANonEmptyTextTheOwnerAccepts)
 
     // A click on the new-item row opens it too.
     click(textPoint(2));
-    ASSERT_NE(list.ActiveEditor(), nullptr);
+    ASSERT_NE(list.ActiveCell(), nullptr);
     typeText("zz");
     QTest::keyClick(focus(), Qt::Key_Return);
     EXPECT_EQ(owner.newValues, (QStringList{"x", "zz"}));
@@ -449,7 +450,7 @@ TEST_F(ToDoListBoxTest, EscapeAfterEditingACompletedTitleRaisesNothing)
     click(textPoint(1));
     ASSERT_EQ(list.ListIndex(), 1);
     doubleClick(textPoint(1));
-    auto* editor = qobject_cast<QLineEdit*>(list.ActiveEditor());
+    auto* editor = qobject_cast<QLineEdit*>(list.ActiveCell());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->selectedText(), "done");
     typeText("xyz");
@@ -519,7 +520,7 @@ TEST_F(ToDoListBoxTest, TabCommitsThenAsksForGetInfoOnTheMemo)
         void setDontFightClose(bool) override {}
         QWidget* infoWidget() override { return &widget; }
     } info;
-    InfoWindowLink::Accessor = [&info] { return &info; };
+    ListWindowHooks::Installed().InfoWindow = [&info] { return &info; };
     info.widget.show();
     load({{"a", "0"}, {"b", "1"}});
     list.notifyInfoWindowForChanges(&info);

@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "appkit/Pictures.h"
 #include "controls/QZGraphics.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MainMenu.h"
 
-#include "App.h"
+#include "ApplicationLink.h"
 #include "framework/MenuCommandTarget.h"
 
 #include <QAction>
@@ -226,12 +226,14 @@ bool MainMenu::Dispatch(const QString& itemName)
             handled = target->HandleMenuCommand(itemName);
     }
     if (!handled) {
-        if (class App* app = App())
+        if (ApplicationLink* app = Application())
             handled = app->HandleMenuCommand(itemName);
     }
     if (!handled && itemName == QLatin1String("FileQuit")) {
-        App::QuitByClosingWindows();
-        handled = true;
+        if (ApplicationLink* app = Application()) {
+            app->Quit();
+            handled = true;
+        }
     }
     emit commandDispatched(itemName, handled);
     return handled;
@@ -247,7 +249,7 @@ void MainMenu::UpdateEnabledStates()
             continue; // the menu titles stay usable
         it.value()->setEnabled(mAutoEnable.contains(it.key()));
     }
-    if (class App* app = App())
+    if (ApplicationLink* app = Application())
         app->Event_EnableMenuItems();
     QWidget* front = FrontWindow();
     if (auto* enabler = dynamic_cast<MenuItemsEnabler*>(front))

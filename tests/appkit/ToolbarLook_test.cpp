@@ -1,6 +1,6 @@
 // Renders the real toolbar with the shipped icons, and a white button bar, in every look.
 // Set TAVLIN_SHOTS to a folder to keep the pictures for viewing.
-#include "app/Pictures.h"
+#include "appkit/Pictures.h"
 #include "controls/QZGraphics.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZWhiteButtonBar.h"

@@ -1,0 +1,478 @@
+#include "QZListBox.h"
+
+#include "QZListBoxDelegate.h"
+#include "QZListBoxModel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+QZListBox::QZListBox(QWidget* parent)
+    : QListView(parent)
+    , mModel(new QZListBoxModel(this))
+    , mDelegate(new QZListBoxDelegate(this))
+{
+    setModel(mModel);
+    setItemDelegate(mDelegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The editor opens through EditCell only.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QZListBox::~QZListBox() = default;
+
+// --- columns ----------------------------------------------------------------------------------
+
+void QZListBox::SetColumnCount(int count)
+{
+    count = std::max(1, count);
+    if (count == mColumnCount)
+        return;
+    mColumnCount = count;
+    for (int i = 0; i < mModel->count(); ++i)
+        mModel->editRow(i).cells.resize(count);
+    viewport()->update();
+}
+
+void QZListBox::SetColumnWidths(const QList<int>& widths)
+{
+    mColumnWidths = widths;
+    viewport()->update();
+}
+
+QRect QZListBox::cellRectIn(const QRect& rowRect, int column) const
+{
+    if (column < 0 || column >= mColumnCount)
+        return {};
+    // Fixed widths first; the columns without one share what is left.
+    int fixed = 0;
+    int shared = 0;
+    for (int c = 0; c < mColumnCount; ++c) {
+        const int w = c < mColumnWidths.size() ? mColumnWidths[c] : 0;
+        if (w > 0)
+            fixed += w;
+        else
+            ++shared;
+    }
+    const int rest = std::max(0, rowRect.width() - fixed);
+    int x = rowRect.left();
+    int sharedSeen = 0;
+    for (int c = 0;; ++c) {
+        int w = c < mColumnWidths.size() ? mColumnWidths[c] : 0;
+        if (w <= 0) {
+            // The last sharing column takes the pixels that do not divide evenly.
+            w = sharedSeen == shared - 1 ? rest - (rest / shared) * sharedSeen : rest / shared;
+            ++sharedSeen;
+        }
+        if (c == column)
+            return QRect(x, rowRect.top(), w, rowRect.height());
+        x += w;
+    }
+}
+
+int QZListBox::ColumnAt(int x) const
+{
+    const QRect row(0, 0, viewport()->width(), 1);
+    for (int c = 0; c < mColumnCount; ++c) {
+        const QRect cell = cellRectIn(row, c);
+        if (x >= cell.left() && x <= cell.right())
+            return c;
+    }
+    return -1;
+}
+
+QRect QZListBox::CellRect(int row, int column) const
+{
+    if (!cellInRange(row, column))
+        return {};
+    return cellRectIn(visualRect(mModel->index(row)), column);
+}
+
+// --- rows -------------------------------------------------------------------------------------
+
+int QZListBox::ListCount() const
+{
+    return mModel->count();
+}
+
+bool QZListBox::cellInRange(int row, int column) const
+{
+    return row >= 0 && row < mModel->count() && column >= 0 && column < mColumnCount;
+}
+
+void QZListBox::AddRow(const QStringList& texts)
+{
+    QZListBoxRow row;
+    row.cells.resize(mColumnCount);
+    for (int c = 0; c < mColumnCount && c < texts.size(); ++c)
+        row.cells[c].text = texts[c];
+    mModel->appendRow(std::move(row));
+    mLastIndex = mModel->count() - 1;
+}
+
+void QZListBox::SetRows(std::vector<QZListBoxRow> rows)
+{
+    for (QZListBoxRow& row : rows)
+        row.cells.resize(mColumnCount);
+    // The reset closes an open editor without a commit.
+    mEditRow = -1;
+    mCommittedRow = -1;
+    mPressCheckRow = -1;
+    mModel->resetRows(std::move(rows));
+    mLastIndex = mModel->count() - 1;
+}
+
+void QZListBox::RemoveRow(int row)
+{
+    if (row < 0 || row >= mModel->count())
+        return;
+    mModel->removeRow(row);
+    if (mLastIndex >= mModel->count())
+        mLastIndex = mModel->count() - 1;
+}
+
+void QZListBox::MoveRow(int from, int to)
+{
+    if (from < 0 || from >= mModel->count() || to < 0 || to >= mModel->count())
+        return;
+    mModel->moveRowTo(from, to);
+}
+
+// --- cells and tags ---------------------------------------------------------------------------
+
+QString QZListBox::Cell(int row, int column) const
+{
+    return cellInRange(row, column) ? mModel->row(row).cells[column].text : QString();
+}
+
+void QZListBox::changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change)
+{
+    if (!cellInRange(row, column))
+        return;
+    change(mModel->editRow(row).cells[column]);
+    mModel->rowChanged(row);
+}
+
+void QZListBox::SetCell(int row, int column, const QString& text)
+{
+    changeCell(row, column, [&](QZListBoxCell& cell) { cell.text = text; });
+}
+
+bool QZListBox::CellHasCheckBox(int row, int column) const
+{
+    return cellInRange(row, column) && mModel->row(row).cells[column].hasCheckBox;
+}
+
+void QZListBox::SetCellHasCheckBox(int row, int column, bool hasCheckBox)
+{
+    changeCell(row, column, [&](QZListBoxCell& cell) { cell.hasCheckBox = hasCheckBox; });
+}
+
+bool QZListBox::CellCheck(int row, int column) const
+{
+    return cellInRange(row, column) && mModel->row(row).cells[column].checked;
+}
+
+void QZListBox::SetCellCheck(int row, int column, bool checked)
+{
+    changeCell(row, column, [&](QZListBoxCell& cell) { cell.checked = checked; });
+}
+
+QVariant QZListBox::RowTag(int row) const
+{
+    return row >= 0 && row < mModel->count() ? mModel->row(row).tag : QVariant();
+}
+
+void QZListBox::SetRowTag(int row, const QVariant& tag)
+{
+    if (row >= 0 && row < mModel->count())
+        mModel->editRow(row).tag = tag;
+}
+
+QVariant QZListBox::CellTag(int row, int column) const
+{
+    return cellInRange(row, column) ? mModel->row(row).cells[column].tag : QVariant();
+}
+
+void QZListBox::SetCellTag(int row, int column, const QVariant& tag)
+{
+    if (cellInRange(row, column))
+        mModel->editRow(row).cells[column].tag = tag;
+}
+
+// --- selection --------------------------------------------------------------------------------
+
+int QZListBox::ListIndex() const
+{
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void QZListBox::SetListIndex(int row)
+{
+    if (row < 0 || row >= ListCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(mModel->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+bool QZListBox::Selected(int row) const
+{
+    return row >= 0 && row < ListCount() && selectionModel()->isSelected(mModel->index(row));
+}
+
+int QZListBox::SelCount() const
+{
+    return int(selectionModel()->selectedIndexes().size());
+}
+
+void QZListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    Event_Change();
+}
+
+// --- editing ----------------------------------------------------------------------------------
+
+void QZListBox::EditCell(int row, int column)
+{
+    if (!cellInRange(row, column))
+        return;
+    // One editor at a time: an open one is committed first (which may change the rows).
+    EndEdit();
+    if (!cellInRange(row, column))
+        return;
+    mEditRow = row;
+    mEditColumn = column;
+    mCommittedRow = -1;
+    const QModelIndex index = mModel->index(row);
+    scrollTo(index);
+    if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr)) {
+        mEditRow = -1;
+        return;
+    }
+    if (QWidget* editor = mDelegate->mEditor)
+        editor->setFocus();
+}
+
+QLineEdit* QZListBox::ActiveCell() const
+{
+    return mEditRow >= 0 ? mDelegate->mEditor.data() : nullptr;
+}
+
+void QZListBox::EndEdit()
+{
+    if (QLineEdit* open = ActiveCell())
+        CommitEdit(open);
+}
+
+void QZListBox::CommitEdit(QWidget* editor)
+{
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void QZListBox::CancelEdit(QWidget* editor)
+{
+    mCommittedRow = -1;
+    mEditRow = -1;
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void QZListBox::noteTextCommitted(int row, int column, const QString& text)
+{
+    if (!cellInRange(row, column))
+        return;
+    SetCell(row, column, text);
+    // Acted on once the editor has closed (closeEditor).
+    mCommittedRow = row;
+    mCommittedColumn = column;
+}
+
+void QZListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QListView::closeEditor(editor, hint);
+    if (mDelegate->mEditor == editor)
+        mDelegate->mEditor = nullptr;
+    const int row = mCommittedRow;
+    const int column = mCommittedColumn;
+    const bool wasEdit = mEditRow >= 0;
+    mCommittedRow = -1;
+    mEditRow = -1;
+    if (row >= 0 && wasEdit && cellInRange(row, column))
+        Event_CellAction(row, column, true);
+}
+
+bool QZListBox::Event_CellKeyDown(int, int, QKeyEvent* event)
+{
+    QLineEdit* editor = ActiveCell();
+    if (!editor)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        CommitEdit(editor);
+        setFocus();
+        return true;
+    case Qt::Key_Escape:
+        CancelEdit(editor);
+        setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- mouse ------------------------------------------------------------------------------------
+
+int QZListBox::RowAt(const QPoint& pos) const
+{
+    const QModelIndex i = indexAt(pos);
+    return i.isValid() ? i.row() : -1;
+}
+
+bool QZListBox::IsOnCheckBox(int row, int column, const QPoint& pos) const
+{
+    if (!CellHasCheckBox(row, column))
+        return false;
+    const QModelIndex index = mModel->index(row);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return mDelegate->checkRect(option, index, column).contains(pos);
+}
+
+void QZListBox::mousePressEvent(QMouseEvent* event)
+{
+    mPressCheckRow = -1;
+    const QPoint pos = event->position().toPoint();
+    const int row = RowAt(pos);
+    const int column = ColumnAt(pos.x());
+    if (event->button() == Qt::LeftButton && row >= 0 && column >= 0) {
+        const QRect cell = CellRect(row, column);
+        if (Event_CellClick(row, column, pos.x() - cell.left(), pos.y() - cell.top())) {
+            event->accept();
+            return;
+        }
+        if (IsOnCheckBox(row, column, pos)) {
+            mPressCheckRow = row;
+            mPressCheckColumn = column;
+        }
+    }
+    QListView::mousePressEvent(event);
+}
+
+void QZListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int row = mPressCheckRow;
+    const int column = mPressCheckColumn;
+    mPressCheckRow = -1;
+    QListView::mouseReleaseEvent(event);
+    const QPoint pos = event->position().toPoint();
+    // A tick needs the press and the release on the same check box.
+    if (event->button() == Qt::LeftButton && row >= 0 && RowAt(pos) == row
+        && IsOnCheckBox(row, column, pos)) {
+        SetCellCheck(row, column, !CellCheck(row, column));
+        Event_CellAction(row, column, false);
+    }
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void QZListBox::SetDefaultRowHeight(int height)
+{
+    mRowHeight = std::max(1, height);
+    doItemsLayout();
+    viewport()->update();
+}
+
+void QZListBox::InvalidateCell(int row, int column)
+{
+    if (row < 0 && column < 0) {
+        viewport()->update();
+    } else if (row >= 0 && row < ListCount()) {
+        viewport()->update(column < 0 ? visualRect(mModel->index(row)) : CellRect(row, column));
+    }
+}
+
+int QZListBox::ScrollPosition() const
+{
+    return std::max(0, RowAt(QPoint(1, 1)));
+}
+
+void QZListBox::SetScrollPosition(int row)
+{
+    if (row >= 0 && row < ListCount())
+        scrollTo(mModel->index(row), QAbstractItemView::PositionAtTop);
+}
+
+void QZListBox::paintDefaultBackground(QPainter& g, int row, const QRect& cell, bool selected) const
+{
+    const QPalette& p = palette();
+    if (selected)
+        g.fillRect(cell, p.brush(QPalette::Highlight));
+    else if (alternatingRowColors() && (row & 1))
+        g.fillRect(cell, p.brush(QPalette::AlternateBase));
+    else
+        g.fillRect(cell, p.brush(QPalette::Base));
+}
+
+void QZListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    // The empty rows below the last row get their background too.
+    const int count = ListCount();
+    int top = count > 0 ? visualRect(mModel->index(count - 1)).bottom() + 1 : 0;
+    const int height = viewport()->height();
+    if (top >= height)
+        return;
+    QPainter g(viewport());
+    const int width = viewport()->width();
+    for (int row = count; top < height; ++row, top += mRowHeight) {
+        const QRect rowRect(0, top, width, mRowHeight);
+        for (int column = 0; column < mColumnCount; ++column) {
+            const QRect cell = cellRectIn(rowRect, column);
+            const QRect local(QPoint(0, 0), cell.size());
+            g.save();
+            g.translate(cell.topLeft());
+            if (!Event_CellBackgroundPaint(g, row, column, local))
+                paintDefaultBackground(g, row, local, false);
+            g.restore();
+        }
+    }
+}
+
+// --- events -----------------------------------------------------------------------------------
+
+bool QZListBox::Event_CellClick(int row, int column, int x, int y)
+{
+    return CellClick && CellClick(row, column, x, y);
+}
+
+bool QZListBox::Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell)
+{
+    return CellBackgroundPaint && CellBackgroundPaint(g, row, column, cell);
+}
+
+bool QZListBox::Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea)
+{
+    return CellTextPaint && CellTextPaint(g, row, column, textArea);
+}
+
+bool QZListBox::Event_CellAction(int row, int column, bool)
+{
+    return CellAction && CellAction(row, column);
+}
+
+void QZListBox::Event_Change()
+{
+    if (Change)
+        Change();
+}

@@ -1,0 +1,179 @@
+#pragma once
+#include <QListView>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+class QPainter;
+class QZListBoxDelegate;
+class QZListBoxModel;
+
+// One cell of a list box row.
+struct QZListBoxCell {
+    QString text;
+    bool hasCheckBox = false;
+    bool checked = false;
+    QVariant tag;
+};
+
+// One row: a cell per column (column 0 first) and the owner's tag for the row.
+struct QZListBoxRow {
+    std::vector<QZListBoxCell> cells;
+    QVariant tag;
+};
+
+// The list box every window shares: rows of cells in one or more columns, a check box per cell
+// where asked for, a tag per row, in-place editing of one cell at a time, and painting that
+// the owner may take over cell by cell. Rows are laid out from the top, all DefaultRowHeight()
+// high; columns side by side across the width.
+//
+// Events go to the owner through the std::function members below (unset: the default answer,
+// false); a subclass handles them by overriding the matching Event_ method and may pass them
+// on to the owner by calling the base's.
+class QZListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit QZListBox(QWidget* parent = nullptr);
+    ~QZListBox() override;
+
+    // --- columns
+    int ColumnCount() const { return mColumnCount; }
+    // At least one; every row gets or loses cells to match.
+    void SetColumnCount(int count);
+    // Widths in pixels, one per column; a width of 0 or less shares what the others leave.
+    // Without widths every column shares the whole width.
+    void SetColumnWidths(const QList<int>& widths);
+    // The column under x (viewport coordinates), -1 outside every column.
+    int ColumnAt(int x) const;
+
+    // --- rows
+    int ListCount() const;
+    // Appends a row whose cells show texts (missing ones empty); LastIndex becomes its index.
+    void AddRow(const QStringList& texts);
+    void AddRow(const QString& text) { AddRow(QStringList{text}); }
+    // Replaces every row at once (one reset: cheap for many rows; no Change is raised);
+    // LastIndex becomes the last row.
+    void SetRows(std::vector<QZListBoxRow> rows);
+    void RemoveRow(int row);
+    void DeleteAllRows() { SetRows({}); }
+    // Moves row from so that it ends at index to.
+    void MoveRow(int from, int to);
+    // The row last added; -1 for none.
+    int LastIndex() const { return mLastIndex; }
+
+    // --- cells and tags (rows or columns out of range: empty answers, no change)
+    QString Cell(int row, int column = 0) const;
+    void SetCell(int row, int column, const QString& text);
+    bool CellHasCheckBox(int row, int column = 0) const;
+    void SetCellHasCheckBox(int row, int column, bool hasCheckBox);
+    // Setting a check mark in code raises no CellAction; only the user's click does.
+    bool CellCheck(int row, int column = 0) const;
+    void SetCellCheck(int row, int column, bool checked);
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
+    QVariant CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, const QVariant& tag);
+
+    // --- selection
+    // Selected row, -1 for none.
+    int ListIndex() const;
+    // Selects the row alone; -1 (or out of range) clears the selection.
+    void SetListIndex(int row);
+    bool Selected(int row) const;
+    int SelCount() const;
+
+    // --- in-place editing
+    // Opens the editor on the cell (an open one is committed first).
+    void EditCell(int row, int column = 0);
+    // The open editor's text field (text, selection), null when none is open.
+    QLineEdit* ActiveCell() const;
+    bool IsEditing() const { return ActiveCell() != nullptr; }
+    // Ends an open edit as a click elsewhere does: its text is committed (CellAction follows).
+    void EndEdit();
+
+    // --- drawing
+    int DefaultRowHeight() const { return mRowHeight; }
+    void SetDefaultRowHeight(int height);
+    // Redraws one cell; column -1 the whole row; -1, -1 every cell.
+    void InvalidateCell(int row, int column);
+    // The top visible row; setting it scrolls that row to the top.
+    int ScrollPosition() const;
+    void SetScrollPosition(int row);
+    // The cell's rectangle in viewport coordinates; empty when out of range.
+    QRect CellRect(int row, int column) const;
+    // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
+
+    // --- events
+    // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).
+    std::function<bool(int row, int column, int x, int y)> CellClick;
+    // The paint events draw in cell coordinates: g's origin is the cell's top-left corner.
+    // The background of a cell (cell: 0, 0, its width and height), also raised for the empty
+    // rows below the last row (row >= ListCount()); true: the handler painted it.
+    std::function<bool(QPainter& g, int row, int column, const QRect& cell)> CellBackgroundPaint;
+    // The text of a cell, after its background and check box: g is clipped to the text area
+    // (right of the check box, full cell height) and has the list's font; true: the handler
+    // painted it.
+    std::function<bool(QPainter& g, int row, int column, const QRect& textArea)> CellTextPaint;
+    // An edit of the cell ended with its text stored, or the user ticked its check box. True
+    // tells a subclass that the owner dealt with it.
+    std::function<bool(int row, int column)> CellAction;
+    // The selection changed.
+    std::function<void()> Change;
+
+protected:
+    virtual bool Event_CellClick(int row, int column, int x, int y);
+    virtual bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell);
+    virtual bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea);
+    // fromEdit tells a committed edit from a tick.
+    virtual bool Event_CellAction(int row, int column, bool fromEdit);
+    virtual void Event_Change();
+    // A key typed into the open editor; true: taken. By default Return, Enter and Tab commit
+    // the edit and Escape abandons it.
+    virtual bool Event_CellKeyDown(int row, int column, QKeyEvent* event);
+
+    // Closes the editor with its text stored (CellAction follows) or abandoned (nothing follows).
+    void CommitEdit(QWidget* editor);
+    void CancelEdit(QWidget* editor);
+    // The row under pos (viewport coordinates), -1 for none.
+    int RowAt(const QPoint& pos) const;
+    bool IsOnCheckBox(int row, int column, const QPoint& pos) const;
+    // Whether the last left press began on a check box.
+    bool PressedOnCheckBox() const { return mPressCheckRow >= 0; }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    friend class QZListBoxDelegate;
+
+    // The column's part of a row rectangle.
+    QRect cellRectIn(const QRect& rowRect, int column) const;
+    // Selection colour, else the alternating colour where asked for, else the base colour.
+    void paintDefaultBackground(QPainter& g, int row, const QRect& cell, bool selected) const;
+    void noteTextCommitted(int row, int column, const QString& text);
+    bool cellInRange(int row, int column) const;
+    // Changes a cell in place and redraws its row; nothing for a cell out of range.
+    void changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change);
+
+    QZListBoxModel* mModel = nullptr;
+    QZListBoxDelegate* mDelegate = nullptr;
+    int mColumnCount = 1;
+    QList<int> mColumnWidths;
+    int mRowHeight = 16;
+    int mLastIndex = -1;
+
+    int mEditRow = -1;           // the cell being edited
+    int mEditColumn = 0;
+    int mCommittedRow = -1;      // set by a commit, acted on once the editor closed
+    int mCommittedColumn = 0;
+
+    int mPressCheckRow = -1;     // the check box under the last left press
+    int mPressCheckColumn = 0;
+};

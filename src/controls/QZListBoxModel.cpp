@@ -1,0 +1,74 @@
+#include "QZListBoxModel.h"
+
+int QZListBoxModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant QZListBoxModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const QZListBoxCell& cell = row(index.row()).cells[0];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell.text;
+    case Qt::CheckStateRole:
+        if (cell.hasCheckBox)
+            return cell.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags QZListBoxModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    if (row(index.row()).cells[0].hasCheckBox)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void QZListBoxModel::rowChanged(int i)
+{
+    const QModelIndex changed = index(i);
+    emit dataChanged(changed, changed);
+}
+
+void QZListBoxModel::resetRows(std::vector<QZListBoxRow>&& rows)
+{
+    beginResetModel();
+    mRows = std::move(rows);
+    endResetModel();
+}
+
+void QZListBoxModel::appendRow(QZListBoxRow row)
+{
+    const int n = count();
+    beginInsertRows(QModelIndex(), n, n);
+    mRows.push_back(std::move(row));
+    endInsertRows();
+}
+
+void QZListBoxModel::removeRow(int i)
+{
+    beginRemoveRows(QModelIndex(), i, i);
+    mRows.erase(mRows.begin() + i);
+    endRemoveRows();
+}
+
+void QZListBoxModel::moveRowTo(int src, int dst)
+{
+    if (src == dst)
+        return;
+    if (!beginMoveRows(QModelIndex(), src, src, QModelIndex(), src < dst ? dst + 1 : dst))
+        return;
+    QZListBoxRow moved = std::move(mRows[size_t(src)]);
+    mRows.erase(mRows.begin() + src);
+    mRows.insert(mRows.begin() + dst, std::move(moved));
+    endMoveRows();
+}

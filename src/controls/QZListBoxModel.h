@@ -1,0 +1,31 @@
+#pragma once
+#include "QZListBox.h"
+
+#include <QAbstractListModel>
+#include <vector>
+
+// The rows of a QZListBox. Qt sees one column (column 0's text and check box); the list box and
+// its delegate read the other cells from the rows themselves.
+class QZListBoxModel : public QAbstractListModel {
+public:
+    explicit QZListBoxModel(QObject* parent) : QAbstractListModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int count() const { return int(mRows.size()); }
+    const QZListBoxRow& row(int i) const { return mRows[size_t(i)]; }
+    // A row to change in place; rowChanged() tells the view.
+    QZListBoxRow& editRow(int i) { return mRows[size_t(i)]; }
+    void rowChanged(int i);
+
+    void resetRows(std::vector<QZListBoxRow>&& rows);
+    void appendRow(QZListBoxRow row);
+    void removeRow(int i);
+    // Moves row src so that it ends at index dst.
+    void moveRowTo(int src, int dst);
+
+private:
+    std::vector<QZListBoxRow> mRows;
+};

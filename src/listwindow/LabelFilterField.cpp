@@ -1,0 +1,104 @@
+#include "LabelFilterField.h"
+
+#include "SearchableComboBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+LabelFilterField::LabelFilterField(QWidget* content)
+    : QObject(content)
+    , Caption(new QLabel(QStringLiteral("Show:"), content))
+    , Combo(new SearchableComboBox(content))
+    , Timer(new QTimer(this))
+{
+    Combo->setObjectName(QStringLiteral("SelectLabel"));
+    Combo->installEventFilter(this);
+    if (QLineEdit* edit = Combo->lineEdit())
+        edit->installEventFilter(this);
+    connect(Combo, &QComboBox::currentIndexChanged, this, [this] {
+        if (Change)
+            Change();
+    });
+    connect(Combo, &QComboBox::editTextChanged, this, [this] {
+        if (TextChanged)
+            TextChanged();
+    });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+
+    Caption->setObjectName(QStringLiteral("StaticText1"));
+    Caption->setTextFormat(Qt::PlainText);
+    Caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette captionPalette = Caption->palette();
+    captionPalette.setColor(QPalette::WindowText, Qt::black);
+    Caption->setPalette(captionPalette);
+
+    Timer->setObjectName(QStringLiteral("ReloadTimer"));
+    Timer->setInterval(300);
+    Timer->setSingleShot(true);
+    connect(Timer, &QTimer::timeout, this, [this] {
+        if (TimerAction)
+            TimerAction();
+    });
+}
+
+void LabelFilterField::layoutFor(int contentWidth)
+{
+    // The combo box keeps its right edge 67 pixels in from the content's (215 pixels wide in
+    // the designed 350).
+    Combo->setGeometry(68, 68, qMax(0, contentWidth - 68 - 67), 22);
+    Caption->setGeometry(6, 69, 50, 20);
+}
+
+QString LabelFilterField::ReturnOrEscapeKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QString(QChar(13));
+    case Qt::Key_Escape:
+        return QString(QChar(27));
+    default:
+        return QString();
+    }
+}
+
+bool LabelFilterField::eventFilter(QObject* watched, QEvent* event)
+{
+    QLineEdit* edit = Combo->lineEdit();
+    if (watched == Combo && event->type() == QEvent::Enter) {
+        if (MouseEnter)
+            MouseEnter();
+        return false;
+    }
+    if ((watched == edit || watched == Combo) && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint p = static_cast<QWidget*>(watched)->mapTo(Combo, mouse->position().toPoint());
+        return MouseDown && MouseDown(p.x(), p.y());
+    }
+    if (watched == edit && event->type() == QEvent::KeyPress) {
+        const QString key = ReturnOrEscapeKey(static_cast<QKeyEvent*>(event));
+        // Return and Escape belong to the window before the field sees them.
+        if (!key.isEmpty() && KeyDown && KeyDown(key))
+            return true;
+    }
+    return false;
+}
+
+void LabelFilterField::onFocusChanged(QWidget* now)
+{
+    const bool has = now && (now == Combo || Combo->isAncestorOf(now));
+    if (has == mHasFocus)
+        return;
+    mHasFocus = has;
+    if (has) {
+        if (GotFocus)
+            GotFocus();
+    } else if (LostFocus) {
+        LostFocus();
+    }
+}

@@ -1,0 +1,225 @@
+#include "controls/QZListBox.h"
+
+#include "TestKit.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// A two-column list like the label editor's: a swatch column 30 pixels wide, then names.
+class QZListBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.resize(200, 200);
+        list.SetColumnCount(2);
+        list.SetColumnWidths({30, 0});
+        list.SetDefaultRowHeight(20);
+        for (const char* name : {"Home", "Work", "Shopping"})
+            list.AddRow({QString(), QString::fromLatin1(name)});
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+
+    QPoint centre(int row, int column) const { return list.CellRect(row, column).center(); }
+
+    QImage grab() { return list.viewport()->grab().toImage(); }
+
+    QZListBox list;
+};
+
+}
+
+TEST_F(QZListBoxTest, RowsCellsAndTags)
+{
+    EXPECT_EQ(list.ListCount(), 3);
+    EXPECT_EQ(list.LastIndex(), 2);
+    EXPECT_EQ(list.Cell(1, 1), QStringLiteral("Work"));
+    EXPECT_EQ(list.Cell(1, 0), QString());
+    EXPECT_EQ(list.Cell(5, 1), QString()) << "out of range reads empty";
+
+    list.SetRowTag(2, QVariant::fromValue(42));
+    list.SetCellTag(2, 1, QStringLiteral("label"));
+    EXPECT_EQ(list.RowTag(2).toInt(), 42);
+    EXPECT_EQ(list.CellTag(2, 1).toString(), QStringLiteral("label"));
+    EXPECT_FALSE(list.CellTag(2, 0).isValid());
+    list.RemoveRow(0);
+    EXPECT_EQ(list.Cell(0, 1), QStringLiteral("Work"));
+    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tags move with their row";
+    EXPECT_EQ(list.CellTag(1, 1).toString(), QStringLiteral("label"));
+    EXPECT_EQ(list.LastIndex(), 1);
+
+    list.AddRow(QStringList{QString(), QStringLiteral("Later")});
+    EXPECT_EQ(list.LastIndex(), 2);
+    list.DeleteAllRows();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.LastIndex(), -1);
+}
+
+TEST_F(QZListBoxTest, ColumnsSplitTheWidth)
+{
+    const int width = list.viewport()->width();
+    EXPECT_EQ(list.CellRect(0, 0).width(), 30);
+    EXPECT_EQ(list.CellRect(0, 1).left(), 30);
+    EXPECT_EQ(list.CellRect(0, 1).width(), width - 30);
+    EXPECT_EQ(list.CellRect(1, 1).top(), 20);
+    EXPECT_EQ(list.ColumnAt(10), 0);
+    EXPECT_EQ(list.ColumnAt(40), 1);
+    EXPECT_EQ(list.ColumnAt(width + 5), -1);
+}
+
+TEST_F(QZListBoxTest, CellClickSeesTheCellAndATrueAnswerKeepsTheSelection)
+{
+    std::vector<std::tuple<int, int, int, int>> clicks;
+    bool answer = true;
+    list.CellClick = [&](int row, int column, int x, int y) {
+        clicks.emplace_back(row, column, x, y);
+        return answer;
+    };
+    const QRect cell = list.CellRect(1, 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(5, 7));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], std::make_tuple(1, 1, 5, 7));
+    EXPECT_EQ(list.ListIndex(), -1) << "a handled click does not select";
+
+    answer = false;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(2, 0));
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(list.Selected(2));
+    EXPECT_EQ(list.SelCount(), 1);
+}
+
+TEST_F(QZListBoxTest, PaintEventsCoverEveryCellAndTheEmptyRowsBelow)
+{
+    std::set<std::pair<int, int>> backgrounds;
+    std::set<std::pair<int, int>> texts;
+    list.CellBackgroundPaint = [&](QPainter& g, int row, int column, const QRect& cell) {
+        backgrounds.insert({row, column});
+        EXPECT_EQ(cell.topLeft(), QPoint(0, 0)) << "cell coordinates";
+        EXPECT_EQ(cell.height(), 20);
+        // The swatch column is the owner's: red.
+        if (column == 0) {
+            g.fillRect(cell, Qt::red);
+            return true;
+        }
+        return false;
+    };
+    list.CellTextPaint = [&](QPainter&, int row, int column, const QRect&) {
+        texts.insert({row, column});
+        return false;
+    };
+    const QImage image = grab();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(backgrounds.count({row, 0}) && backgrounds.count({row, 1})) << row;
+        EXPECT_TRUE(texts.count({row, 1})) << row;
+    }
+    const int rowsThatFit = (list.viewport()->height() + 19) / 20;
+    for (int row = 3; row < rowsThatFit; ++row)
+        EXPECT_TRUE(backgrounds.count({row, 0})) << "empty row " << row;
+    EXPECT_EQ(texts.count({3, 1}), 0u) << "empty rows have no text";
+    // What the handler painted shows, on rows and below them alike.
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 190 * image.height() / 200), QColor(Qt::red));
+}
+
+TEST_F(QZListBoxTest, AlternatingRowColoursContinueBelowTheRows)
+{
+    list.setAlternatingRowColors(true);
+    QPalette p = list.palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(200, 220, 255));
+    list.setPalette(p);
+    const QImage image = grab();
+    const qreal dpr = image.devicePixelRatio();
+    const auto at = [&](int y) { return image.pixelColor(int(100 * dpr), int(y * dpr)); };
+    EXPECT_EQ(at(10), QColor(Qt::white));
+    EXPECT_EQ(at(30), QColor(200, 220, 255));
+    EXPECT_EQ(at(70), QColor(200, 220, 255)) << "row 3 lies below the last row";
+    EXPECT_EQ(at(90), QColor(Qt::white));
+}
+
+TEST_F(QZListBoxTest, AnEditEndsInCellActionWithTheTextStored)
+{
+    std::vector<std::pair<int, int>> actions;
+    list.CellAction = [&](int row, int column) {
+        actions.emplace_back(row, column);
+        return false;
+    };
+    list.EditCell(1, 1);
+    QLineEdit* editor = list.ActiveCell();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Work"));
+    EXPECT_TRUE(list.CellRect(1, 1).contains(editor->geometry().center()));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Office"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.Cell(1, 1), QStringLiteral("Office"));
+    EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{1, 1}}));
+
+    // Escape abandons: no text stored, nothing raised.
+    list.EditCell(0, 1);
+    ASSERT_NE(list.ActiveCell(), nullptr);
+    QTest::keyClicks(list.ActiveCell(), QStringLiteral("xyz"));
+    QTest::keyClick(list.ActiveCell(), Qt::Key_Escape);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.Cell(0, 1), QStringLiteral("Home"));
+    EXPECT_EQ(actions.size(), 1u);
+
+    // EndEdit commits, as a click elsewhere does.
+    list.EditCell(2, 1);
+    list.ActiveCell()->setText(QStringLiteral("Food"));
+    list.EndEdit();
+    EXPECT_EQ(list.Cell(2, 1), QStringLiteral("Food"));
+    EXPECT_EQ(actions.back(), std::make_pair(2, 1));
+}
+
+TEST_F(QZListBoxTest, ACheckBoxTicksOnAClickOnItAndRaisesCellAction)
+{
+    list.SetCellHasCheckBox(1, 0, true);
+    int actions = 0;
+    list.CellAction = [&](int row, int column) {
+        EXPECT_EQ(row, 1);
+        EXPECT_EQ(column, 0);
+        ++actions;
+        return false;
+    };
+    list.SetCellCheck(1, 0, true);
+    EXPECT_EQ(actions, 0) << "a check set in code raises nothing";
+    list.SetCellCheck(1, 0, false);
+
+    // Fusion draws the box at the cell's left edge, vertically centred.
+    const QRect cell = list.CellRect(1, 0);
+    const QPoint box(cell.left() + 8, cell.center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_TRUE(list.CellCheck(1, 0));
+    EXPECT_EQ(actions, 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(1, 1));
+    EXPECT_TRUE(list.CellCheck(1, 0)) << "a click beside the box does not tick";
+    EXPECT_EQ(actions, 1);
+}
+
+TEST_F(QZListBoxTest, ScrollPositionAndInvalidateCell)
+{
+    for (int i = 0; i < 40; ++i)
+        list.AddRow({QString(), QStringLiteral("Row %1").arg(i)});
+    EXPECT_EQ(list.ScrollPosition(), 0);
+    list.SetScrollPosition(20);
+    EXPECT_EQ(list.ScrollPosition(), 20);
+
+    int painted = 0;
+    list.CellTextPaint = [&](QPainter&, int, int, const QRect&) {
+        ++painted;
+        return false;
+    };
+    list.InvalidateCell(-1, -1);
+    QTRY_VERIFY(painted > 0);
+}
