@@ -128,6 +128,10 @@ void ToDoListBox::reload()
         ~Reset() { flag = false; }
     } reset{isReloading};
 
+    // A title or new item still being typed counts, as it would after a click elsewhere: the
+    // rows it was typed into are about to go.
+    EndEdit();
+
     mMouseDownRow = -1;
     mPressRow = -1;
     stopDragTracking();

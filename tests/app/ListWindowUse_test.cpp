@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <functional>
+#include <vector>
+
 using namespace AppTestKit;
 
 // A user's session with a main list window, driven through its real widgets; every check reads
@@ -408,4 +411,67 @@ TEST_F(ListWindowUseTest, TheScrollBarShowsOnlyWhenTheRowsDoNotFit)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(list()->verticalScrollBar()->isVisible());
+}
+
+namespace {
+
+// Every way a list reloads while the user types: the typed text is kept as if the user had
+// pressed Return first.
+struct ReloadCase {
+    const char* name;
+    std::function<void(BasicListWindow*)> reload;
+};
+
+const std::vector<ReloadCase>& reloads()
+{
+    static const std::vector<ReloadCase> cases = {
+        {"View > Refresh (Ctrl+R)",
+         [](BasicListWindow*) { ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewRefresh"))); }},
+        {"View > Show Completed",
+         [](BasicListWindow*) {
+             ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewShowCompleted")));
+         }},
+        {"the search timer",
+         [](BasicListWindow* w) {
+             w->ReloadTimer->setInterval(0);
+             w->ReloadTimer->start();
+             QTRY_VERIFY(!w->ReloadTimer->isActive());
+         }},
+    };
+    return cases;
+}
+
+}
+
+TEST_F(ListWindowUseTest, AReloadKeepsWhatIsBeingTyped)
+{
+    for (const ReloadCase& c : reloads()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(sixItems()));
+        // A new item being typed.
+        list()->SetListIndex(-1);
+        QTest::keyClicks(list(), QStringLiteral("M"));
+        ASSERT_NE(list()->ActiveCell(), nullptr);
+        QTest::keyClicks(list()->ActiveCell(), QStringLiteral("ilk"));
+        c.reload(w);
+        EXPECT_FALSE(list()->IsEditing());
+        ASSERT_NE(find(QStringLiteral("Milk")), nullptr);
+        EXPECT_TRUE(Rows(list()).contains(QStringLiteral("Milk")));
+
+        // A title being changed.
+        list()->SetListIndex(0);
+        doubleClick(0);
+        ASSERT_NE(list()->ActiveCell(), nullptr);
+        list()->ActiveCell()->selectAll();
+        QTest::keyClicks(list()->ActiveCell(), QStringLiteral("Apples"));
+        c.reload(w);
+        EXPECT_FALSE(list()->IsEditing());
+        EXPECT_NE(find(QStringLiteral("Apples")), nullptr);
+        EXPECT_EQ(find(QStringLiteral("A")), nullptr);
+
+        w->close();
+        Settle();
+        EXPECT_TRUE(file().contains("title=\"Milk\""));
+        EXPECT_TRUE(file().contains("title=\"Apples\""));
+    }
 }
