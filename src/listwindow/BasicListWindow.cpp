@@ -359,9 +359,10 @@ bool BasicListWindow::isItemRowSelected() const
     return s >= 0 && s < MainList->ListCount() - 1;
 }
 
-void BasicListWindow::deleteSelectedItem()
+void BasicListWindow::deleteItems(const QList<HTMLTag::Ptr>& items)
 {
-    MainList->markSelectedAsDeleted();
+    for (const HTMLTag::Ptr& item : items)
+        item->MarkAsDeleted = true;
     MainList->reload();
 }
 
@@ -547,8 +548,10 @@ bool BasicListWindow::MainList_KeyDown(const QString& key)
         return false;
     const bool bypass = MainList->KeyModifiers().testFlag(Qt::ControlModifier)
         || MiscTools::BypassConfirmationKey();
+    // Taken before asking: a search reload may empty the selection while the question is up.
+    const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
     if (bypass || ShouldDeleteItem())
-        deleteSelectedItem();
+        deleteItems(selected);
     return true;
 }
 
@@ -583,8 +586,9 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
     }
     const auto is = [&](const char* name) { return TextKit::EqualsCI(text, QLatin1String(name)); };
     if (is("Delete Item...")) {
+        const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
         if (isItemRowSelected() && ShouldDeleteItem())
-            deleteSelectedItem();
+            deleteItems(selected);
     } else if (is("Edit Labels...")) {
         DoEditLabels();
     } else if (is("Clear Label")) {
@@ -655,8 +659,9 @@ void BasicListWindow::MainToolbar_Action(QZToolbarItem* item)
     } else if (is("getinfo")) {
         DoGetInfo();
     } else if (is("removeitem")) {
+        const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
         if (ShouldDeleteItem())
-            deleteSelectedItem();
+            deleteItems(selected);
     } else if (is("newitem")) {
         MainList->setFocus(Qt::OtherFocusReason);
         MainList->EditCell(MainList->ListCount() - 1);

@@ -162,7 +162,8 @@ private:
     // The document's "completed" setting: whether completed items are listed.
     bool showsCompleted() const;
     bool isItemRowSelected() const;
-    void deleteSelectedItem();
+    // Marks the records deleted (those selected when the user was asked) and reloads.
+    void deleteItems(const QList<HTMLTag::Ptr>& items);
     void refocusSelectLabel();
 
     TavlinPortableFormat::ItemSet mTemporaryList;
