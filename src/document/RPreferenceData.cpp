@@ -172,11 +172,19 @@ QString RPreferenceData::GetKey() const
 
 bool RPreferenceData::MakeWritable()
 {
-    if (mTagName.contains(u'<') || mTagName.startsWith(u'/'))
+    // The writer has no close form: a close tag is written as an opening one, whose name is
+    // read trimmed (the reader trimmed it before taking the "/" off).
+    QString name = mTagName;
+    if (mCloseTag) {
+        name = name.trimmed();
+        if (name != mTagName && name == u"!--")
+            return false;
+    }
+    if (name.contains(u'<') || name.startsWith(u'/'))
         return false;
-    // The writer has no close form, and written children would read back as records of their
-    // own.
+    mTagName = name;
     mCloseTag = false;
+    // Written children would read back as records of their own.
     mTagArray.clear();
     const bool comment = mTagName == u"!--";
     for (qsizetype i = AttributeCount() - 1; i >= 0; --i) {

@@ -69,6 +69,47 @@ FifoFeeder::~FifoFeeder()
     ::close(mPipe);
 }
 
+CapturedStderr::CapturedStderr()
+{
+    std::fflush(stderr);
+    mFile = std::tmpfile();
+    if (!mFile)
+        return;
+    mSaved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(mFile), STDERR_FILENO);
+}
+
+CapturedStderr::~CapturedStderr()
+{
+    restore();
+    if (mFile)
+        std::fclose(mFile);
+}
+
+void CapturedStderr::restore()
+{
+    if (mSaved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(mSaved, STDERR_FILENO);
+    ::close(mSaved);
+    mSaved = -1;
+}
+
+QString CapturedStderr::text()
+{
+    restore();
+    if (!mFile)
+        return QString();
+    QByteArray bytes;
+    std::rewind(mFile);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, mFile)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    return QString::fromUtf8(bytes);
+}
+
 WithoutRootAccess::WithoutRootAccess()
 {
     if (::geteuid() != 0)

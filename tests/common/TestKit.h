@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <ostream>
 #include <thread>
 
@@ -43,6 +44,22 @@ private:
     int mPipe = -1;
     bool mValid = false;
     std::thread mWriter;
+};
+
+// Everything written to standard error (the file descriptor) while the object lives.
+class CapturedStderr {
+public:
+    CapturedStderr();
+    ~CapturedStderr();
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+    // Stops capturing and gives what was written.
+    QString text();
+
+private:
+    void restore();
+    int mSaved = -1;
+    std::FILE* mFile = nullptr;
 };
 
 // File permissions bind this thread while the object lives, also when the tests run as root
