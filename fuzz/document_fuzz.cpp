@@ -1,7 +1,7 @@
 // Arbitrary bytes as a document file: loading, the queries, the label operations and a save
-// must not crash; a document that loaded is written, and what it wrote loads again and is
-// written back the same after one rewrite (unless a record holds a nameless attribute, which
-// the tag format itself does not keep).
+// must not crash; a document that loaded is written, what it wrote loads back to the same
+// records, and is written back the same after one rewrite (unless a record holds a nameless
+// attribute, which the tag format itself does not keep).
 #include "document/DocumentOwner.h"
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileKit.h"
@@ -41,6 +41,37 @@ bool anyNameless(const HTMLTag& record)
             return true;
     }
     return false;
+}
+
+// One line per record that a save writes: the root, its foreign records, each container and
+// the records in it that are not marked deleted; each with its tag name and attributes as
+// stored.
+void describe(const HTMLTag& record, const QString& role, QStringList& out)
+{
+    QStringList line{role, record.GetTagName()};
+    for (qsizetype i = 0; i < record.AttributeNames().size(); ++i)
+        line << record.AttributeNames()[i] << record.StoredValues()[i];
+    out << line.join(QChar(0));
+}
+
+QStringList recordsOf(TavlinPortableFormat& doc)
+{
+    QStringList out;
+    describe(doc, QStringLiteral("root"), out);
+    const std::pair<QString, HTMLTag*> parts[] = {
+        {QStringLiteral("foreign"), &doc},
+        {QStringLiteral("item"), doc.getTavlinList().get()},
+        {QStringLiteral("label"), doc.mLabelList.get()},
+    };
+    for (const auto& [role, parent] : parts) {
+        if (parent != &doc)
+            describe(*parent, role + QStringLiteral(" container"), out);
+        for (const HTMLTag::Ptr& child : parent->Children()) {
+            if (!child->MarkAsDeleted)
+                describe(*child, role, out);
+        }
+    }
+    return out;
 }
 
 // Loads the file and writes it back; nameless tells whether a record read held an attribute
@@ -106,6 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!doc->saveToFile())
         std::abort();
+    const bool nameless = anyNameless(*doc) || anyNameless(*doc->getTavlinList())
+        || anyNameless(*doc->mLabelList);
+    {
+        Owner reader;
+        auto back = std::make_shared<TavlinPortableFormat>();
+        back->Owner = &reader;
+        if (!back->initWithFile(path))
+            std::abort();
+        if (!nameless && recordsOf(*back) != recordsOf(*doc))
+            std::abort();
+    }
 
     bool namelessOnce = false;
     bool namelessTwice = false;

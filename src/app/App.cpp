@@ -242,6 +242,8 @@ void App::InstallTerminationHandlers()
         char buffer[16];
         while (::read(gSignalFds[1], buffer, sizeof buffer) > 0) {
         }
+        if (class App* app = ::App())
+            app->mEndingUnattended = true;
         QuitByClosingWindows();
     });
     struct sigaction action {};
@@ -302,7 +304,9 @@ void App::onApplicationStateChanged(Qt::ApplicationState state)
 
 void App::onSessionEnd()
 {
-    // The session (or the event loop) ends: every document is saved by its window's close.
+    // The session (or the event loop) ends: every document is saved by its window's close,
+    // and nobody is there to answer when one cannot be.
+    mEndingUnattended = true;
     QApplication::closeAllWindows();
 }
 

@@ -24,6 +24,7 @@ public:
     // ApplicationLink.
     RPreferences* PreferencesStore() override { return Preferences.get(); }
     void Quit() override { QuitByClosingWindows(); }
+    bool EndingUnattended() const override { return mEndingUnattended; }
 
     // Application events.
     virtual void Event_Deactivate();
@@ -53,7 +54,7 @@ public:
     // Closes every window through its close steps; ends the event loop once none is left.
     static void QuitByClosingWindows();
     // SIGTERM, SIGINT and SIGHUP close every window on the event loop (so every document is
-    // saved) instead of killing the process.
+    // saved, or written to a recovery copy when it cannot be) instead of killing the process.
     static void InstallTerminationHandlers();
     static void RemoveTerminationHandlers();
 
@@ -72,6 +73,8 @@ private:
     void showMessage(const QString& text);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionEnd();
+
+    bool mEndingUnattended = false;
 };
 
 // The one application object; null before start-up made it and after shutdown. The accessor

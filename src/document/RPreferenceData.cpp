@@ -170,6 +170,38 @@ QString RPreferenceData::GetKey() const
     return GetValue(kKey, QString());
 }
 
+bool RPreferenceData::MakeWritable()
+{
+    // The writer has no close form: a close tag is written as an opening one, whose name is
+    // read trimmed (the reader trimmed it before taking the "/" off).
+    QString name = mTagName;
+    if (mCloseTag) {
+        name = name.trimmed();
+        if (name != mTagName && name == u"!--")
+            return false;
+    }
+    if (name.contains(u'<') || name.startsWith(u'/'))
+        return false;
+    mTagName = name;
+    mCloseTag = false;
+    // Written children would read back as records of their own.
+    mTagArray.clear();
+    const bool comment = mTagName == u"!--";
+    for (qsizetype i = AttributeCount() - 1; i >= 0; --i) {
+        // A nameless attribute is written without "=" and reads back as no attribute at all;
+        // a "<" in a name would open a record of its own.
+        const QString name = GetAttribute(int(i));
+        if (!comment && (name.isEmpty() || name.contains(u'<'))) {
+            RemoveAttributeAt(i);
+            continue;
+        }
+        const QString value = StoredValueAt(i);
+        if (value.contains(u'<'))
+            SetStoredValueAt(i, QString(value).replace(u'<', QStringLiteral("%60")));
+    }
+    return true;
+}
+
 QString RPreferenceData::EncodeHexString(const QString& /*s*/) const
 {
     return QString();

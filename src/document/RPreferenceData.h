@@ -46,6 +46,13 @@ public:
     void SetKey(const QString& k);
     QString GetKey() const;
 
+    // What the store loads must be what Commit can write so that it reads back the same: a
+    // record read from a damaged file loses the parts that its written form cannot carry (tags
+    // nested in it, attributes without a name or with "<" in it) and a raw "<" in a value is
+    // stored escaped (it reads the same), and the name of a close tag is trimmed. False when the
+    // record as a whole cannot be written back (its tag name holds "<" or begins with "/").
+    bool MakeWritable();
+
     QString EncodeHexString(const QString& s) const;
     QString DecodeHexString(const QString& s) const;
 

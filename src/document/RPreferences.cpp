@@ -5,9 +5,11 @@
 #include "framework/TextKit.h"
 #include "framework/WindowPlace.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRect>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -41,21 +43,46 @@ bool RPreferences::Open(const QString& path)
 
 void RPreferences::Rollback()
 {
-    if (mFile.isEmpty() || !QFileInfo::exists(mFile))
+    if (mFile.isEmpty() || !QFileInfo::exists(mFile)) {
+        mUnreadable = false;
         return;
+    }
     QByteArray bytes;
-    if (!FileKit::ReadWholeFile(mFile, bytes))
+    if (!FileKit::ReadWholeFile(mFile, bytes)) {
+        // It may hold everything the user set: it is never replaced by what this run knows.
+        if (!mUnreadable)
+            qWarning("Tavlin: the preferences file %s cannot be read; it is left as it is.",
+                     qPrintable(QDir::toNativeSeparators(mFile)));
+        mUnreadable = true;
         return;
+    }
+    mUnreadable = false;
     // "<" and ">" never occur inside a multi-byte UTF-8 sequence, so scanning the decoded
     // text finds the same records as scanning the bytes.
     const QString text = FileKit::DecodeFileText(bytes);
 
+    // A record runs from a "<" to the ">" that closes it, nested pairs staying inside. A "<"
+    // that no ">" ever closes (a ">" closes the latest open "<") is stray text: counted, it
+    // would keep every record after it open to the end of the file.
+    std::vector<qsizetype> unclosed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<')
+            unclosed.push_back(i);
+        else if (text[i] == u'>' && !unclosed.empty())
+            unclosed.pop_back();
+    }
+
     mData.clear();
+    auto stray = unclosed.cbegin();
     int depth = 0;
     qsizetype start = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'<') {
+            if (stray != unclosed.cend() && *stray == i) {
+                ++stray;
+                continue;
+            }
             if (depth == 0)
                 start = i;
             ++depth;
@@ -66,6 +93,8 @@ void RPreferences::Rollback()
                 continue;
             if (--depth == 0) {
                 auto record = std::make_shared<RPreferenceData>(text.mid(start, i - start + 1));
+                if (!record->MakeWritable())
+                    continue;
                 record->SetChanged(false);
                 mData.append(record);
             }
@@ -75,7 +104,7 @@ void RPreferences::Rollback()
 
 bool RPreferences::Commit()
 {
-    if (mFile.isEmpty())
+    if (mFile.isEmpty() || mUnreadable)
         return false;
     QString text;
     for (const RPreferenceData::Ptr& record : mData)

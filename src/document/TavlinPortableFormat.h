@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <set>
 
 class DocumentOwner;
 
@@ -70,8 +71,9 @@ public:
     // The live label list, in menu order.
     virtual QList<LabelListItem::Ptr>& getLabelList();
     virtual LabelListItem::Ptr findLabelByRefNum(int32_t refNum) const;
-    // Moves a wrapper to the index within the label list (not within the file).
-    virtual void arrangeLabel(const LabelListItem::Ptr& item, int index);
+    // Moves a wrapper to the index within the label list (not within the file). Taken by value:
+    // callers pass elements of the very list that this changes.
+    virtual void arrangeLabel(LabelListItem::Ptr item, int index);
 
     // The item container; null until the document is loaded or filled.
     HTMLTag::Ptr getTavlinList() const { return mTavlinList; }
@@ -90,6 +92,8 @@ protected:
     QString mFile;
     HTMLTag::Ptr mTavlinList;
     bool mChanged = false;
+    // Bytes of the file as last read or written: the size of the next save's buffer.
+    qsizetype mSavedSize = 0;
     QList<LabelListItem::Ptr> mLabel;
 
 private:
@@ -98,6 +102,22 @@ private:
     LabelListItem::Ptr addNumberedLabel(const QString& title);
     int32_t getNextLabelRefNum();
     int32_t getNextTavlinListRefNum();
+
+    // What is known of the reference numbers in one container, so that a new number costs no
+    // walk over every record: the records looked at so far and the largest number among them.
+    // Once the counter has reached the top of the 32-bit range, every number in use too, and
+    // where the search for a free one goes on.
+    struct RefNumbers {
+        std::weak_ptr<HTMLTag> container;
+        qsizetype seen = 0;
+        int32_t top = 0;
+        bool full = false;
+        std::set<int32_t> used;
+        int32_t nextFree = 0;
+    };
+    static int32_t nextRefNum(const HTMLTag::Ptr& container, RefNumbers& numbers);
+    RefNumbers mListNumbers;
+    RefNumbers mLabelNumbers;
 
     // Containers the reader made because an item or label came before its container; the
     // container read later takes over their records.

@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 namespace FileKit {
@@ -47,6 +52,45 @@ void writeAttr(const QString& path, const char* name, const QString& value)
     (void)::setxattr(p.constData(), name, v.constData(), size_t(v.size()), 0);
 }
 
+using Attributes = QList<std::pair<QByteArray, QByteArray>>;
+
+// Every "user." attribute of the file, name and value; none where the file system keeps none.
+Attributes userAttributes(const QString& path)
+{
+    Attributes out;
+    const QByteArray p = QFile::encodeName(path);
+    QByteArray names;
+    // The list can grow between asking its size and reading it: ask again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::listxattr(p.constData(), nullptr, 0);
+        if (size <= 0)
+            return out;
+        names.resize(size);
+        const ssize_t got = ::listxattr(p.constData(), names.data(), size_t(size));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        if (errno != ERANGE)
+            return out;
+        names.clear();
+    }
+    for (const QByteArray& name : names.split('\0')) {
+        if (!name.startsWith("user."))
+            continue;
+        const ssize_t size = ::getxattr(p.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::getxattr(p.constData(), name.constData(), value.data(), size_t(size));
+        if (got < 0)
+            continue;
+        value.resize(got);
+        out.append({name, value});
+    }
+    return out;
+}
+
 }
 
 QString DecodeMacRoman(const QByteArray& bytes)
@@ -60,13 +104,94 @@ QString DecodeMacRoman(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of b (n bytes available), or 0 when
+// none starts there. Valid: shortest form, no surrogates, nothing above U+10FFFF.
+int utf8SequenceLength(const unsigned char* b, qsizetype n)
+{
+    const unsigned char lead = b[0];
+    const auto cont = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < n && b[k] >= lo && b[k] <= hi;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = lead == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char lo = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = lead == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+}
+
 QString DecodeFileText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return DecodeMacRoman(bytes);
+    // Mixed text (an old file edited by a program that writes UTF-8): each valid sequence
+    // stays UTF-8 and only the bytes that belong to none are read as Mac Roman.
+    text.clear();
+    text.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    // A leading byte order mark is dropped, as the decoder above drops it.
+    const bool bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+    for (qsizetype i = bom ? 3 : 0; i < n;) {
+        const int length = utf8SequenceLength(b + i, n - i);
+        if (length == 0) {
+            text.append(QChar(kMacRomanHigh[b[i] - 0x80]));
+            ++i;
+        } else if (length == 1) {
+            text.append(QChar(b[i]));
+            ++i;
+        } else {
+            text.append(QString::fromUtf8(bytes.constData() + i, length));
+            i += length;
+        }
+    }
+    return text;
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const int length = utf8SequenceLength(b + i, n - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QByteArray Utf8FileBytes(const QByteArray& bytes)
+{
+    if (IsValidUtf8(bytes))
+        return bytes;
+    return DecodeFileText(bytes).toUtf8();
 }
 
 QByteArray EncodeFileText(const QString& text)
@@ -96,30 +221,64 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
     if (path.isEmpty())
         return false;
     const bool existed = QFileInfo::exists(path);
-    const QString keepType = existed ? MacType(path) : type;
-    const QString keepCreator = existed ? MacCreator(path) : creator;
+    // The new file takes the old one's attributes: its Mac codes, and whatever else users or
+    // their file manager keep there (tags, comments).
+    Attributes attributes;
+    if (existed) {
+        attributes = userAttributes(path);
+    } else {
+        for (const auto& [name, code] : {std::pair{kTypeAttr, type}, {kCreatorAttr, creator}}) {
+            if (!code.isEmpty())
+                attributes.append({QByteArray(name), code.toLatin1()});
+        }
+    }
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (existed)
         out.setPermissions(QFileInfo(path).permissions());
+    // Set on the new file before it takes the old one's place. A file system without
+    // attributes is no error.
+    for (const auto& [name, value] : attributes)
+        (void)::fsetxattr(out.handle(), name.constData(), value.constData(), size_t(value.size()), 0);
     // A short write (disk full, file size limit) is not an error to QSaveFile, which would
     // then put the truncated file in place: check what reached the disk.
     if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
         out.cancelWriting();
         return false;
     }
-    if (!out.commit())
+    return out.commit();
+}
+
+bool OpenRegularFile(const QString& path, QFile& file)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat info {};
+    // Looked at before opening: opening a pipe waits for a writer, and opening a device may
+    // do something of its own.
+    if (p.isEmpty() || ::stat(p.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    SetMacCodes(path, keepType, keepCreator);
+    // Without waiting, and looked at again, in case something else took the name meanwhile.
+    const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     return true;
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(path, f))
         return false;
     out = f.readAll();
     return f.error() == QFile::NoError;

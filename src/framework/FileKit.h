@@ -1,15 +1,21 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Files as this program keeps them: UTF-8 text (older Mac Roman files still read), Mac type
 // and creator codes as extended attributes, and writes that never truncate the old file first.
 namespace FileKit {
 
-// UTF-8 when the bytes are valid UTF-8, else Mac Roman (so no byte is lost).
+// UTF-8, except that bytes belonging to no valid UTF-8 sequence (older files) are read as
+// Mac Roman, so no byte is lost and valid UTF-8 beside them stays as it was.
 QString DecodeFileText(const QByteArray& bytes);
 QString DecodeMacRoman(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);
+// The text of file bytes as UTF-8: the bytes themselves when they are valid UTF-8 (no copy),
+// otherwise DecodeFileText's reading of them, encoded again.
+QByteArray Utf8FileBytes(const QByteArray& bytes);
+bool IsValidUtf8(QByteArrayView bytes);
 
 // Four-character Mac codes kept in extended attributes; empty when absent or unsupported.
 QString MacType(const QString& path);
@@ -18,12 +24,15 @@ QString MacCreator(const QString& path);
 void SetMacCodes(const QString& path, const QString& type, const QString& creator);
 
 // Writes bytes through a temporary file and an atomic rename. An existing file keeps its
-// permissions and Mac codes; a new one gets type and creator. On failure returns false and
-// the old file is untouched.
+// permissions and every "user." extended attribute (its Mac codes among them); a new one gets
+// type and creator. On failure returns false and the old file is untouched.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
                          const QString& creator = QString());
 
-// Whole file as bytes; false when it cannot be read.
+// Opens a regular file (or a link to one) for reading into file; false for anything else
+// (a folder, a pipe, a device), which is never opened, and for a file that cannot be opened.
+bool OpenRegularFile(const QString& path, QFile& file);
+// Whole file as bytes; false when it is not a regular file or cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& out);
 
 }

@@ -1,4 +1,6 @@
 #include "NumberKit.h"
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,19 +13,36 @@ double Val(const QString& text)
     qsizetype i = 0;
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
-    std::string digits;
+    bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        digits += char(text[i++].unicode());
-    bool any = false;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        digits += char(text[i++].unicode());
-        any = true;
+        negative = text[i++] == u'-';
+    const auto isDigit = [&](qsizetype at) {
+        return at < n && text[at].unicode() >= '0' && text[at].unicode() <= '9';
+    };
+    // The number is copied as plain ASCII and read by from_chars, which ignores the process
+    // locale (strtod would stop at the "." under a locale with a decimal comma).
+    std::string digits;
+    // The decimal exponent of the leading digit, to tell an overflow from an underflow.
+    long long magnitude = -1;
+    bool leading = true;
+    while (isDigit(i)) {
+        const char c = char(text[i++].unicode());
+        leading = leading && c == '0';
+        if (!leading)
+            ++magnitude;
+        digits += c;
     }
+    bool any = !digits.empty();
     if (i < n && text[i] == u'.') {
         digits += '.';
         ++i;
-        while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9') {
-            digits += char(text[i++].unicode());
+        while (isDigit(i)) {
+            const char c = char(text[i++].unicode());
+            if (leading && c != '0')
+                leading = false;
+            else if (leading)
+                --magnitude;
+            digits += c;
             any = true;
         }
     }
@@ -32,19 +51,31 @@ double Val(const QString& text)
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
         std::string exp = "e";
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
+        long long expValue = 0;
+        bool expNegative = false;
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+            expNegative = text[j] == u'-';
             exp += char(text[j++].unicode());
+        }
         bool expDigits = false;
-        while (j < n && text[j].unicode() >= '0' && text[j].unicode() <= '9') {
+        while (isDigit(j)) {
+            expValue = std::min(expValue * 10 + (text[j].unicode() - '0'), 1LL << 40);
             exp += char(text[j++].unicode());
             expDigits = true;
         }
-        if (expDigits)
+        if (expDigits) {
             digits += exp;
+            magnitude += expNegative ? -expValue : expValue;
+        }
     }
-    const double v = std::strtod(digits.c_str(), nullptr);
-    return std::isfinite(v) ? v : (v > 0 ? std::numeric_limits<double>::max()
-                                         : std::numeric_limits<double>::lowest());
+    double v = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    (void)end;
+    if (error == std::errc::result_out_of_range)
+        v = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
+    else if (!std::isfinite(v))
+        v = std::numeric_limits<double>::max();
+    return negative ? -v : v;
 }
 
 int32_t RealToInt(double value)

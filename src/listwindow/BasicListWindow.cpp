@@ -13,6 +13,7 @@
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/MiscTools.h"
+#include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
@@ -23,6 +24,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +37,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -205,12 +211,20 @@ bool BasicListWindow::OpenDocument(const QString& path)
     if (path.isEmpty())
         return false;
     Document = std::make_shared<TavlinPortableFormat>();
-    // The load reloads the list through its owner, so the owner comes first.
     Document->Owner = this;
-    if (!Document->initWithFile(path))
+    // The reload the load asks for would come before the label menu exists, as a search of
+    // every value for the menu's empty text; the menu built next picks the stored view and
+    // reloads once.
+    mOpeningDocument = true;
+    const bool loaded = Document->initWithFile(path);
+    mOpeningDocument = false;
+    if (!loaded)
         return false;
     mDocumentLoaded = true;
     SetupUI();
+    // A stored label that no longer exists selects no row: the list shows what its text finds.
+    if (SelectLabel->currentIndex() < 0)
+        MainList->reload();
     return true;
 }
 
@@ -367,9 +381,10 @@ bool BasicListWindow::isItemRowSelected() const
     return s >= 0 && s < MainList->ListCount() - 1;
 }
 
-void BasicListWindow::deleteSelectedItem()
+void BasicListWindow::deleteItems(const QList<HTMLTag::Ptr>& items)
 {
-    MainList->markSelectedAsDeleted();
+    for (const HTMLTag::Ptr& item : items)
+        item->MarkAsDeleted = true;
     MainList->reload();
 }
 
@@ -555,8 +570,10 @@ bool BasicListWindow::MainList_KeyDown(const QString& key)
         return false;
     const bool bypass = MainList->KeyModifiers().testFlag(Qt::ControlModifier)
         || MiscTools::BypassConfirmationKey();
+    // Taken before asking: a search reload may empty the selection while the question is up.
+    const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
     if (bypass || ShouldDeleteItem())
-        deleteSelectedItem();
+        deleteItems(selected);
     return true;
 }
 
@@ -591,8 +608,9 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
     }
     const auto is = [&](const char* name) { return TextKit::EqualsCI(text, QLatin1String(name)); };
     if (is("Delete Item...")) {
+        const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
         if (isItemRowSelected() && ShouldDeleteItem())
-            deleteSelectedItem();
+            deleteItems(selected);
     } else if (is("Edit Labels...")) {
         DoEditLabels();
     } else if (is("Clear Label")) {
@@ -663,8 +681,9 @@ void BasicListWindow::MainToolbar_Action(QZToolbarItem* item)
     } else if (is("getinfo")) {
         DoGetInfo();
     } else if (is("removeitem")) {
+        const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
         if (ShouldDeleteItem())
-            deleteSelectedItem();
+            deleteItems(selected);
     } else if (is("newitem")) {
         MainList->setFocus(Qt::OtherFocusReason);
         MainList->EditCell(MainList->ListCount() - 1);
@@ -791,10 +810,12 @@ bool BasicListWindow::Event_MouseDown(int, int)
     return false;
 }
 
-bool BasicListWindow::Event_CancelClose(bool)
+bool BasicListWindow::Event_CancelClose(bool appQuitting)
 {
     // A document that never loaded is left exactly as it is on disk.
-    if (HasLoadedDocument() && !Document->isNewDocument()) {
+    if (!HasLoadedDocument())
+        return false;
+    if (!Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
         // The info window this list drives closes with it: closed first, its place is among
         // the preferences written now instead of being lost when the program ends.
@@ -802,15 +823,6 @@ bool BasicListWindow::Event_CancelClose(bool)
         if (RPreferences* preferences = AppPreferences())
             preferences->Commit();
     }
-    return false;
-}
-
-void BasicListWindow::Event_Close()
-{
-    ReloadTimer->stop();
-    MainList->Close();
-    if (!HasLoadedDocument())
-        return;
     const int selected = SelectLabel->currentIndex();
     if (selected == 0) {
         Document->SetValue(QStringLiteral("label"), QStringLiteral("0"));
@@ -818,15 +830,70 @@ void BasicListWindow::Event_Close()
         if (LabelListItem::Ptr label = SelectLabelTag(selected))
             Document->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
     }
-    if (!Document->saveToFile()) {
-        // The old file is untouched; the user must know that the changes are not in it.
-        QMessageBox box;
-        box.setIcon(QMessageBox::Warning);
-        box.setTextFormat(Qt::PlainText);
-        box.setText(SaveFailedText(Document->getDisplayName()));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+    if (Document->saveToFile())
+        return false;
+
+    // The old file is untouched and the edits exist only here.
+    const ApplicationLink* app = Application();
+    if (appQuitting || (app && app->EndingUnattended())) {
+        // Nobody is there to answer: the edits go to a recovery copy, and the window closes.
+        writeRecoveryCopy();
+        return false;
     }
+    // The user is told and the window stays open, so that they can free some space or put
+    // the permissions right and close it again.
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(SaveFailedText(Document->getDisplayName()));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return true;
+}
+
+void BasicListWindow::Event_Close()
+{
+    ReloadTimer->stop();
+    MainList->Close();
+}
+
+QString BasicListWindow::writeRecoveryCopy()
+{
+    const QString file = Document->getFile();
+    QString name = QFileInfo(file).completeBaseName();
+    if (name.isEmpty())
+        name = Document->getDisplayName();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString folder = MorvantaKit::DocumentsFolder();
+    QString copy;
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        const QDir dir(folder);
+        copy = dir.filePath(QStringLiteral("%1 (recovered %2).tavlin").arg(name, stamp));
+        for (int n = 2; QFileInfo::exists(copy); ++n) {
+            copy = dir.filePath(
+                QStringLiteral("%1 (recovered %2, %3).tavlin").arg(name, stamp).arg(n));
+        }
+        Document->setFile(copy);
+        const bool written = Document->saveToFile();
+        Document->setFile(file);
+        if (!written)
+            copy.clear();
+    }
+    const QByteArray shown = QDir::toNativeSeparators(file).toLocal8Bit();
+    if (!copy.isEmpty()) {
+        std::fprintf(stderr,
+                     "Tavlin: the document %s could not be saved; it was written to %s instead.\n",
+                     shown.constData(), QDir::toNativeSeparators(copy).toLocal8Bit().constData());
+    } else {
+        std::fprintf(stderr,
+                     "Tavlin: the document %s could not be saved, nor a recovery copy of it in %s; "
+                     "its changes are lost.\n",
+                     shown.constData(), QDir::toNativeSeparators(folder).toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
+    return copy;
 }
 
 void BasicListWindow::closeEvent(QCloseEvent* event)
@@ -893,7 +960,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BasicListWindow::reloadMainList()
 {
-    if (MainList)
+    if (MainList && !mOpeningDocument)
         MainList->reload();
 }
 
@@ -917,7 +984,8 @@ void BasicListWindow::EnableMenuItems()
 QString BasicListWindow::SaveFailedText(const QString& displayName)
 {
     return QStringLiteral("The document \u201C%1\u201D could not be saved. The file on disk "
-                          "was left as it was.")
+                          "was left as it was, and the window stays open with your changes: "
+                          "free some space or correct the permissions, then close it again.")
         .arg(displayName);
 }
 

@@ -142,7 +142,8 @@ public:
     QTimer* ReloadTimer = nullptr;
     bool mSelectLabelHasFocus = false;
 
-    // The text of the message shown when the document could not be written at close.
+    // The text of the message shown when the document could not be written at close (the
+    // close is then cancelled).
     static QString SaveFailedText(const QString& displayName);
     // The delete confirmation's message.
     static QString DeleteConfirmationText();
@@ -162,13 +163,18 @@ private:
     // The document's "completed" setting: whether completed items are listed.
     bool showsCompleted() const;
     bool isItemRowSelected() const;
-    void deleteSelectedItem();
+    // Marks the records deleted (those selected when the user was asked) and reloads.
+    void deleteItems(const QList<HTMLTag::Ptr>& items);
     void refocusSelectLabel();
+    // Writes the document to a new file beside the default document, named after it and the
+    // time, and says so on standard error; the path written, empty when that failed too.
+    QString writeRecoveryCopy();
 
     TavlinPortableFormat::ItemSet mTemporaryList;
     QList<LabelListItem::Ptr> mSelectLabelTags;
     QWidget* mContent = nullptr;
     LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
+    bool mOpeningDocument = false;
     bool mClosed = false;
 };

@@ -128,6 +128,10 @@ void ToDoListBox::reload()
         ~Reset() { flag = false; }
     } reset{isReloading};
 
+    // A title or new item still being typed counts, as it would after a click elsewhere: the
+    // rows it was typed into are about to go.
+    EndEdit();
+
     mMouseDownRow = -1;
     mPressRow = -1;
     stopDragTracking();
@@ -170,7 +174,15 @@ void ToDoListBox::reload()
     rows = std::move(sorted);
     // The new-item row.
     rows.emplace_back();
+    // The new rows come unselected; whatever follows the selection (the info window, the
+    // toolbar, Get Info) must hear that it is gone, as after a click, except that the focus
+    // stays where it is (the user may be typing a search).
+    const bool hadSelection = selectionModel()->hasSelection();
     SetRows(std::move(rows));
+    if (hadSelection) {
+        pointInfoWindowAtSelection();
+        QZListBox::Event_Change();
+    }
 }
 
 QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
@@ -197,15 +209,23 @@ int32_t ToDoListBox::GetSelCount() const
     return count;
 }
 
-void ToDoListBox::markSelectedAsDeleted()
+QList<HTMLTag::Ptr> ToDoListBox::SelectedRecords() const
 {
+    QList<HTMLTag::Ptr> records;
     const int last = ListCount() - 1;
     for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
         if (i.row() < last) {
             if (const HTMLTag::Ptr tag = getObjectAtIndex(i.row()))
-                tag->MarkAsDeleted = true;
+                records.append(tag);
         }
     }
+    return records;
+}
+
+void ToDoListBox::markSelectedAsDeleted()
+{
+    for (const HTMLTag::Ptr& record : SelectedRecords())
+        record->MarkAsDeleted = true;
 }
 
 bool ToDoListBox::isItemRow(int row) const
@@ -359,6 +379,12 @@ void ToDoListBox::infoWindowChangedItem(const HTMLTag::Ptr& item)
 
 void ToDoListBox::RefreshInfoWindow()
 {
+    pointInfoWindowAtSelection();
+    setFocus();
+}
+
+void ToDoListBox::pointInfoWindowAtSelection()
+{
     if (infoWindowUsable()) {
         const int i = ListIndex();
         HTMLTag::Ptr item;
@@ -366,7 +392,6 @@ void ToDoListBox::RefreshInfoWindow()
             item = getObjectAtIndex(i);
         mInfoWindow->setup(item, this);
     }
-    setFocus();
 }
 
 void ToDoListBox::Close()

@@ -4,6 +4,7 @@
 #include "framework/MenuCommandTarget.h"
 
 #include <QColor>
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -41,6 +42,8 @@ public:
     // Operations.
     void reload();
     void markSelectedAsDeleted();
+    // The item records of the selected rows, in row order.
+    QList<HTMLTag::Ptr> SelectedRecords() const;
     // Row index -> item record for every item row, in display order.
     QMap<int32_t, HTMLTag::Ptr> getObjectStore() const;
     // The record of the row; null for -1, the new-item row and rows out of range.
@@ -124,6 +127,9 @@ private:
     // A row that shows an item: neither -1, nor the new-item row, nor out of range.
     bool isItemRow(int row) const;
     bool infoWindowUsable() const;
+    // Shows the selected item (nothing unless exactly one item row is selected) in the linked
+    // info window.
+    void pointInfoWindowAtSelection();
     void clearAllFocus();
 
     int mTextSize = kDefaultFontSize;

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QTcpServer>
+#include <functional>
+#include <vector>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -252,27 +254,136 @@ TEST_F(AppObjectTest, ASessionEndClosesEveryWindow)
     EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written at session end"));
 }
 
-TEST_F(AppObjectTest, AFailedSaveAtCloseIsReportedAndTheOldFileStays)
+namespace {
+
+// Ways a save can fail: each makes the folder of the document refuse the write and puts it
+// right again.
+struct SaveFailure {
+    const char* name;
+    std::function<void(const QString& folder)> fail;
+    std::function<void(const QString& folder)> mend;
+};
+
+const std::vector<SaveFailure>& saveFailures()
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
-    ASSERT_NE(a, nullptr);
-    const QByteArray before = TestKit::readBytes(path(QStringLiteral("a.tavlin")));
-    a->Document->createNewListItem(QStringLiteral("cannot be written"));
+    static const std::vector<SaveFailure> failures = {
+        // A full disk: no file may grow beyond a few bytes (root is stopped by this too).
+        {"disk full",
+         [](const QString&) {
+             rlimit tiny{};
+             ::getrlimit(RLIMIT_FSIZE, &tiny);
+             tiny.rlim_cur = 16;
+             ::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &tiny);
+         },
+         [](const QString&) {
+             rlimit all{};
+             ::getrlimit(RLIMIT_FSIZE, &all);
+             all.rlim_cur = all.rlim_max;
+             ::setrlimit(RLIMIT_FSIZE, &all);
+             ::signal(SIGXFSZ, SIG_DFL);
+         }},
+        // The folder is gone (a removable disk pulled out, a share gone away).
+        {"folder gone",
+         [](const QString& folder) {
+             QDir().rename(folder, folder + QStringLiteral(".away"));
+             TestKit::writeBytes(folder, "not a folder");
+         },
+         [](const QString& folder) {
+             QFile::remove(folder);
+             QDir().rename(folder + QStringLiteral(".away"), folder);
+         }},
+    };
+    return failures;
+}
 
-    // No file may grow beyond a few bytes while the window closes.
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = old;
-    tiny.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    ModalAnswerer answerer;
-    a->close();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, previous);
-    Settle();
+}
 
-    ASSERT_EQ(answerer.texts().size(), 1);
-    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("could not be saved")));
-    EXPECT_EQ(TestKit::readBytes(path(QStringLiteral("a.tavlin"))), before);
+// Given a window whose document cannot be written, when the user closes it (or quits), then
+// the message tells so and the window stays open with the edits; once the cause is gone, the
+// next close writes them.
+TEST_F(AppObjectTest, AFailedSaveAtCloseKeepsTheWindowAndItsEdits)
+{
+    const QString folder = path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/a.tavlin");
+    const std::vector<std::pair<const char*, std::function<void(BasicListWindow*)>>> closes = {
+        {"close box", [](BasicListWindow* w) { w->close(); }},
+        {"Quit", [](BasicListWindow*) { MainMenu()->Dispatch(QStringLiteral("FileQuit")); }},
+    };
+    for (const SaveFailure& failure : saveFailures()) {
+        for (const auto& [how, close] : closes) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + how);
+            ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+            App()->Event_OpenDocument(file);
+            BasicListWindow* a = App::WindowForFile(file);
+            ASSERT_NE(a, nullptr);
+            a->Document->createNewListItem(QStringLiteral("Kept"));
+
+            ModalAnswerer answerer;
+            failure.fail(folder);
+            close(a);
+            failure.mend(folder);
+            Settle();
+            ASSERT_EQ(answerer.texts().size(), 1);
+            EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("could not be saved")));
+            ASSERT_EQ(MainWindows(), QList<BasicListWindow*>{a}) << "the window stays open";
+            EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems) << "the old file stays";
+
+            a->close();
+            Settle();
+            EXPECT_TRUE(MainWindows().isEmpty());
+            EXPECT_EQ(answerer.texts().size(), 1);
+            EXPECT_TRUE(TestKit::readBytes(file).contains("title=\"Kept\""));
+        }
+    }
+}
+
+// With nobody to answer (a termination signal, the end of the session), a document that
+// cannot be saved is written to a recovery copy beside the default document, and standard
+// error says where.
+TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
+{
+    const QString folder = path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Errands.tavlin");
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"SIGTERM",
+         [] {
+             App::InstallTerminationHandlers();
+             ::raise(SIGTERM);
+             QTRY_VERIFY_WITH_TIMEOUT(MainWindows().isEmpty(), 5000);
+             App::RemoveTerminationHandlers();
+         }},
+        {"session end",
+         [] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }},
+    };
+    const SaveFailure& folderGone = saveFailures()[1];
+    for (const auto& [how, end] : ends) {
+        SCOPED_TRACE(how);
+        QDir(documents()).removeRecursively();
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+        App()->Event_OpenDocument(file);
+        BasicListWindow* a = App::WindowForFile(file);
+        ASSERT_NE(a, nullptr);
+        a->Document->createNewListItem(QStringLiteral("Recovered"));
+
+        ModalAnswerer answerer;
+        folderGone.fail(folder);
+        TestKit::CapturedStderr err;
+        end();
+        Settle();
+        const QString said = err.text();
+        folderGone.mend(folder);
+
+        EXPECT_TRUE(MainWindows().isEmpty());
+        EXPECT_TRUE(answerer.texts().isEmpty()) << "nothing is asked";
+        const QStringList copies =
+            QDir(documents()).entryList({QStringLiteral("Errands (recovered *).tavlin")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << said.toStdString();
+        const QString copy = QDir(documents()).filePath(copies[0]);
+        EXPECT_TRUE(TestKit::readBytes(copy).contains("title=\"Recovered\""));
+        EXPECT_TRUE(said.contains(copy)) << said.toStdString();
+        EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems);
+    }
 }

@@ -1,11 +1,18 @@
 #include "AppTestKit.h"
 
+#include "controls/QZToolbar.h"
+#include "controls/QZToolbarItem.h"
+#include "document/TavlinPortableFormatKeys.h"
+
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <functional>
+#include <vector>
 
 using namespace AppTestKit;
 
@@ -407,4 +414,153 @@ TEST_F(ListWindowUseTest, TheScrollBarShowsOnlyWhenTheRowsDoNotFit)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(list()->verticalScrollBar()->isVisible());
+}
+
+// Opening a document fills the list once, with the stored view, and never searches every value
+// for the empty text on the way.
+TEST_F(ListWindowUseTest, OpeningFillsTheListOnceWithTheStoredView)
+{
+    struct Case {
+        const char* filter;
+        int rows;
+    };
+    for (const Case& c : {Case{"0", 6}, Case{"1002", 3}}) {
+        const QString file = path(QStringLiteral("once-%1.tavlin").arg(c.filter));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + sixItems(c.filter)));
+        auto* window = new BasicListWindow();
+        int fills = 0;
+        int emptySearches = 0;
+        const auto count = window->MainList->ObjectNumberOfObjects;
+        window->MainList->ObjectNumberOfObjects = [&] {
+            ++fills;
+            if (window->SelectLabel->currentIndex() < 0 && window->SelectLabel->currentText().isEmpty())
+                ++emptySearches;
+            return count();
+        };
+        ASSERT_TRUE(window->OpenDocument(file)) << c.filter;
+        EXPECT_EQ(fills, 1) << c.filter;
+        EXPECT_EQ(emptySearches, 0) << c.filter;
+        EXPECT_EQ(window->MainList->ListCount() - 1, c.rows) << c.filter;
+        window->hide();
+        delete window;
+    }
+}
+
+namespace {
+
+// Every way a list reloads while the user types: the typed text is kept as if the user had
+// pressed Return first.
+struct ReloadCase {
+    const char* name;
+    std::function<void(BasicListWindow*)> reload;
+};
+
+const std::vector<ReloadCase>& reloads()
+{
+    static const std::vector<ReloadCase> cases = {
+        {"View > Refresh (Ctrl+R)",
+         [](BasicListWindow*) { ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewRefresh"))); }},
+        {"View > Show Completed",
+         [](BasicListWindow*) {
+             ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewShowCompleted")));
+         }},
+        {"the search timer",
+         [](BasicListWindow* w) {
+             w->ReloadTimer->setInterval(0);
+             w->ReloadTimer->start();
+             QTRY_VERIFY(!w->ReloadTimer->isActive());
+         }},
+    };
+    return cases;
+}
+
+}
+
+TEST_F(ListWindowUseTest, AReloadKeepsWhatIsBeingTyped)
+{
+    for (const ReloadCase& c : reloads()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(sixItems()));
+        // A new item being typed.
+        list()->SetListIndex(-1);
+        QTest::keyClicks(list(), QStringLiteral("M"));
+        ASSERT_NE(list()->ActiveCell(), nullptr);
+        QTest::keyClicks(list()->ActiveCell(), QStringLiteral("ilk"));
+        c.reload(w);
+        EXPECT_FALSE(list()->IsEditing());
+        ASSERT_NE(find(QStringLiteral("Milk")), nullptr);
+        EXPECT_TRUE(Rows(list()).contains(QStringLiteral("Milk")));
+
+        // A title being changed.
+        list()->SetListIndex(0);
+        doubleClick(0);
+        ASSERT_NE(list()->ActiveCell(), nullptr);
+        list()->ActiveCell()->selectAll();
+        QTest::keyClicks(list()->ActiveCell(), QStringLiteral("Apples"));
+        c.reload(w);
+        EXPECT_FALSE(list()->IsEditing());
+        EXPECT_NE(find(QStringLiteral("Apples")), nullptr);
+        EXPECT_EQ(find(QStringLiteral("A")), nullptr);
+
+        w->close();
+        Settle();
+        EXPECT_TRUE(file().contains("title=\"Milk\""));
+        EXPECT_TRUE(file().contains("title=\"Apples\""));
+    }
+}
+
+// A reload empties the selection: everything that follows the selection (Get Info, Delete
+// Item) follows it then too, without waiting for the next click.
+TEST_F(ListWindowUseTest, AReloadThatEmptiesTheSelectionTellsTheWindow)
+{
+    ASSERT_TRUE(open(sixItems()));
+    QAction* getInfo = MainMenu()->Child(QStringLiteral("FileGetInfo"));
+    QZToolbarItem* remove = w->MainToolbar->Item(2);
+    for (const ReloadCase& c : reloads()) {
+        SCOPED_TRACE(c.name);
+        list()->SetListIndex(1);
+        ASSERT_TRUE(getInfo->isEnabled());
+        ASSERT_TRUE(remove->Enabled);
+        c.reload(w);
+        EXPECT_EQ(list()->ListIndex(), -1);
+        EXPECT_FALSE(getInfo->isEnabled());
+        EXPECT_FALSE(remove->Enabled);
+    }
+}
+
+// The search timer may fire while the delete question is up (the user typed into "Show:" just
+// before): the item selected when the user asked is the one deleted.
+TEST_F(ListWindowUseTest, DeleteRemovesTheItemSelectedWhenAskedEvenAfterASearchReload)
+{
+    ASSERT_TRUE(open(sixItems()));
+    const std::vector<std::pair<const char*, std::function<void()>>> deletes = {
+        {"toolbar", [this] { w->MainToolbar_Action(w->MainToolbar->Item(2)); }},
+        {"backspace", [this] { QTest::keyClick(list(), Qt::Key_Backspace); }},
+    };
+    for (const auto& [how, remove] : deletes) {
+        SCOPED_TRACE(how);
+        list()->SetListIndex(1);
+        const HTMLTag::Ptr selected = list()->getObjectAtIndex(1);
+        ASSERT_NE(selected, nullptr);
+        list()->setFocus();
+        // The field's text changed: a search reload is due.
+        w->ReloadTimer->setInterval(0);
+        w->ReloadTimer->start();
+        // "Delete" is pressed only once the reload has happened under the question.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || w->ReloadTimer->isActive())
+                return;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Delete"))
+                    b->click();
+        });
+        answer.start();
+        remove();
+        answer.stop();
+        EXPECT_TRUE(selected->MarkAsDeleted);
+        EXPECT_FALSE(Rows(list()).contains(selected->GetValue(QStringLiteral("title"), QString())));
+    }
 }

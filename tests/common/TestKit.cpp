@@ -6,6 +6,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace TestKit {
 QByteArray readBytes(const QString& path)
 {
@@ -42,5 +49,106 @@ FixedClock::FixedClock(const QDateTime& now)
 FixedClock::~FixedClock()
 {
     Platform::SetClock({});
+}
+
+FifoFeeder::FifoFeeder(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkfifo(name.constData(), 0600) != 0 || ::chmod(name.constData(), 0666) != 0)
+        return;
+    // Kept to reach the pipe itself later, also when something has taken its name.
+    mPipe = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    mValid = mPipe >= 0;
+    if (!mValid)
+        return;
+    mWriter = std::thread([name, bytes] {
+        // A reader that leaves early must not end the whole test program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::close(fd);
+    });
+}
+
+FifoFeeder::~FifoFeeder()
+{
+    if (!mWriter.joinable())
+        return;
+    // Opening the reading end lets a writer still waiting for a reader go on; the pipe takes
+    // the little it writes.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(mPipe);
+    const int fd = ::open(self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    mWriter.join();
+    if (fd >= 0)
+        ::close(fd);
+    ::close(mPipe);
+}
+
+CapturedStderr::CapturedStderr()
+{
+    std::fflush(stderr);
+    mFile = std::tmpfile();
+    if (!mFile)
+        return;
+    mSaved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(mFile), STDERR_FILENO);
+}
+
+CapturedStderr::~CapturedStderr()
+{
+    restore();
+    if (mFile)
+        std::fclose(mFile);
+}
+
+void CapturedStderr::restore()
+{
+    if (mSaved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(mSaved, STDERR_FILENO);
+    ::close(mSaved);
+    mSaved = -1;
+}
+
+QString CapturedStderr::text()
+{
+    restore();
+    if (!mFile)
+        return QString();
+    QByteArray bytes;
+    std::rewind(mFile);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, mFile)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    return QString::fromUtf8(bytes);
+}
+
+WithoutRootAccess::WithoutRootAccess()
+{
+    if (::geteuid() != 0)
+        return;
+    // The file system identity is per thread, and leaving 0 drops the capabilities that let
+    // root read and write anything.
+    ::setfsuid(65534);
+    mSwitched = true;
+}
+
+WithoutRootAccess::~WithoutRootAccess()
+{
+    if (mSwitched)
+        ::setfsuid(0);
 }
 }

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <ostream>
+#include <thread>
 
 // GoogleTest prints Qt strings readably.
 inline std::ostream& operator<<(std::ostream& os, const QString& s)
@@ -48,5 +50,51 @@ public:
     ~FixedClock();
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
+};
+
+// A named pipe whose writer waits on a thread for a reader and then writes the bytes. A test
+// that never reads it lets the writer go when the feeder ends.
+class FifoFeeder {
+public:
+    FifoFeeder(const QString& path, const QByteArray& bytes);
+    ~FifoFeeder();
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+    bool isValid() const { return mValid; }
+
+private:
+    int mPipe = -1;
+    bool mValid = false;
+    std::thread mWriter;
+};
+
+// Everything written to standard error (the file descriptor) while the object lives.
+class CapturedStderr {
+public:
+    CapturedStderr();
+    ~CapturedStderr();
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+    // Stops capturing and gives what was written.
+    QString text();
+
+private:
+    void restore();
+    int mSaved = -1;
+    std::FILE* mFile = nullptr;
+};
+
+// File permissions bind this thread while the object lives, also when the tests run as root
+// (whose file system identity it moves to an ordinary user). Files and folders the thread
+// still needs must be open to everyone.
+class WithoutRootAccess {
+public:
+    WithoutRootAccess();
+    ~WithoutRootAccess();
+    WithoutRootAccess(const WithoutRootAccess&) = delete;
+    WithoutRootAccess& operator=(const WithoutRootAccess&) = delete;
+
+private:
+    bool mSwitched = false;
 };
 }

@@ -367,3 +367,28 @@ TEST_F(DocumentQueries, DetachingTheWindowClearsEveryReference)
 }
 
 }
+
+// The label editor passes elements of the live label list itself.
+TEST_F(DocumentQueries, ArrangeTakesAnElementOfTheLiveList)
+{
+    doc->getNewLabelItem();
+    doc->getNewLabelItem();
+    const QList<LabelListItem::Ptr> start = doc->getLabelList();
+    struct Case {
+        int from;
+        int to;
+        QList<int> order;
+    };
+    const Case cases[] = {
+        {0, 3, {1, 2, 3, 0}}, {3, 0, {3, 0, 1, 2}}, {1, 2, {0, 2, 1, 3}},
+        {2, 2, {0, 1, 2, 3}}, {3, 3, {0, 1, 2, 3}}, {0, -5, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        doc->getLabelList() = start;
+        doc->arrangeLabel(doc->getLabelList()[c.from], c.to);
+        QList<LabelListItem::Ptr> expected;
+        for (int i : c.order)
+            expected.append(start[i]);
+        EXPECT_EQ(doc->getLabelList(), expected) << c.from << " to " << c.to;
+    }
+}

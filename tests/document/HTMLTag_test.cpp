@@ -343,6 +343,11 @@ TEST(HTMLTag, ReadsAttributesLeniently)
         {"< spaced  a=\"1\" >", "", {{"spaced  a", "1"}}},
         {"<x =\"1\" =\"2\">", "x", {{"", "1"}, {"", "2"}}},
         {"<x a=\"1\" =\"2\">", "x", {{"a", "1"}, {"a", "2"}}},
+        {"<x a='1' b=\"2\" c=3 d='4'>", "x", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
+        {"<x a=1 b='2' c=\"3\">", "x", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        {"<x a=p'q b=\"r's\">", "x", {{"a", "q b=\"r"}}},
+        {"<x a=\"p q\" b=r c='s\"t' d=u>", "x",
+         {{"a", "p q"}, {"b", "r"}, {"c", "s\"t"}, {"d", "u"}}},
     };
     for (const auto& c : cases) {
         const Ptr e = HTMLTag::fromText(QString::fromUtf8(c.text));
@@ -357,6 +362,24 @@ TEST(HTMLTag, ReadsAttributesLeniently)
             expected += " " + name + (name.isEmpty() ? value : "=" + quote + value + quote);
         }
         EXPECT_EQ(e->GetStream(), expected + ">") << c.text;
+    }
+}
+
+// Reading is linear in the length of the tag, so a tag with very many attributes reads all of
+// them in one pass (each pass used to search to the end of the tag again).
+TEST(HTMLTag, ReadsATagWithVeryManyAttributes)
+{
+    constexpr int count = 300000;
+    QString text = QStringLiteral("<x");
+    text.reserve(count * 12);
+    for (int i = 0; i < count; ++i)
+        text += (i % 2 ? QStringLiteral(" a%1=\"%1\"") : QStringLiteral(" a%1=%1")).arg(i);
+    text += u'>';
+    const Ptr e = HTMLTag::fromText(text);
+    ASSERT_EQ(e->AttributeCount(), count);
+    for (int i : {0, 1, 2, count / 2, count - 2, count - 1}) {
+        EXPECT_EQ(e->GetAttribute(i), QStringLiteral("a%1").arg(i));
+        EXPECT_EQ(e->StoredValues()[i], QString::number(i));
     }
 }
 

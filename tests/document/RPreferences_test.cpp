@@ -3,13 +3,17 @@
 #include "common/TestKit.h"
 #include "framework/FileKit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -139,6 +143,85 @@ TEST_F(PrefsFile, NestedTagStaysInsideItsRecord)
     EXPECT_TRUE(p.GetBoolean(QStringLiteral("useColorPref"), false));
 }
 
+namespace {
+
+// Every record as one line: tag name, close mark, then each attribute's name and stored value.
+QString recordsOf(RPreferences& p)
+{
+    QStringList out;
+    for (const auto& r : p.GetAllData()) {
+        QString line = r->GetTagName() + (r->isClose() ? u"/"_s : u""_s);
+        for (qsizetype i = 0; i < r->AttributeNames().size(); ++i)
+            line += u" ["_s + r->AttributeNames()[i] + u"]=["_s + r->StoredValues()[i] + u']';
+        line += u" children "_s + QString::number(r->TagCount(QString()));
+        out.append(line);
+    }
+    return out.join(u'\n');
+}
+
+}
+
+// Whatever a file holds, what the store loads from it is written by Commit so that it loads
+// back to the same records, and a damaged record never takes the records after it along.
+TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList keys;
+    };
+    const QByteArray a = "<RPReferenceData0100 key=\"a\" value=\"1\"";
+    const std::vector<Case> cases = {
+        {"nested tag", a + " <inner x=\"2\">>" + kUseColour, {"a", "useColorPref"}},
+        {"stray < between records", kFontSize13 + "<" + kUseColour,
+         {"todolistfontsize", "useColorPref"}},
+        {"stray < before records", "< <" + kFontSize13 + kUseColour,
+         {"todolistfontsize", "useColorPref"}},
+        {"unfinished record before others", a + kUseColour, {"useColorPref"}},
+        {"unescaped < in a value", "<RPReferenceData0100 key=\"a\" value=\"x<y\">>" + kUseColour,
+         {"a", "useColorPref"}},
+        {"further tags inside a record", a + " <b> <c d=\"1\">>" + kUseColour,
+         {"a", "useColorPref"}},
+        {"close tag", "</RPReferenceData0100 key=\"a\" value=\"1\">" + kUseColour,
+         {"a", "useColorPref"}},
+        {"close tag with white space after the slash", "</\x0b\x0b-x>" + kUseColour,
+         {"", "useColorPref"}},
+        {"close tag that trims to a comment's name", "</\t!-- x=\"1\">" + kUseColour,
+         {"useColorPref"}},
+        {"nameless attribute", "<RPReferenceData0100 =\"x\" key=\"a\" value=\"1\">" + kUseColour,
+         {"a", "useColorPref"}},
+        {"tag name with <", "<<RPReferenceData0100 key=\"a\" value=\"1\">>" + kUseColour,
+         {"useColorPref"}},
+        {"comment", "<!-- a <note> -->" + kUseColour, {"", "useColorPref"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file);
+        RPreferences first;
+        ASSERT_TRUE(first.Open(path()));
+        EXPECT_EQ(keysOf(first).join(u'|'), c.keys.join(u'|'));
+        const QString loaded = recordsOf(first);
+        ASSERT_TRUE(first.Commit());
+        const QByteArray written = bytes();
+
+        RPreferences second;
+        ASSERT_TRUE(second.Open(path()));
+        EXPECT_EQ(recordsOf(second), loaded) << written.toStdString();
+        ASSERT_TRUE(second.Commit());
+        EXPECT_EQ(bytes(), written);
+    }
+}
+
+TEST_F(PrefsFile, UnescapedLessThanReadsAsItStood)
+{
+    write("<RPReferenceData0100 key=\"a\" type=\"String\" value=\"x<y\">>");
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    EXPECT_EQ(p.GetString(QStringLiteral("a"), QString()), QStringLiteral("x<y"));
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(), "<RPReferenceData0100 key=\"a\" type=\"String\" value=\"x%60y\">");
+}
+
 TEST_F(PrefsFile, ValuesWithDelimitersSurviveAFileRoundTrip)
 {
     const QString tricky = QStringLiteral("<b>bold</b> and \"quotes\"\rline");
@@ -153,6 +236,25 @@ TEST_F(PrefsFile, ValuesWithDelimitersSurviveAFileRoundTrip)
     ASSERT_TRUE(back.Open(path()));
     EXPECT_EQ(back.GetString(QStringLiteral("a"), QString()), tricky);
     EXPECT_EQ(back.GetNumber(QStringLiteral("b"), 0), 7);
+}
+
+TEST_F(PrefsFile, ValidUtf8StaysUtf8BesideOldBytes)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"},
+        {"Z\x9Frich", "Z\xC3\xBCrich"},
+        {"Z\xC3\xBCrich \x8A", "Z\xC3\xBCrich \xC3\xA4"},
+    };
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(read);
+        write("<RPReferenceData0100 key=\"city\" type=\"String\" value=\"" + stored + "\">");
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        EXPECT_EQ(p.GetString(QStringLiteral("city"), QString()), QString::fromUtf8(read));
+        ASSERT_TRUE(p.Commit());
+        EXPECT_EQ(bytes(), "<RPReferenceData0100 key=\"city\" type=\"String\" value=\""
+                               + QByteArray(read) + "\">");
+    }
 }
 
 TEST_F(PrefsFile, DuplicateKeysFirstIsReadAndWrittenBothKept)
@@ -348,6 +450,36 @@ TEST_F(PrefsFile, CommitThatCannotWriteReportsItAndKeepsMarks)
         EXPECT_FALSE(QFile::exists(bad));
     }
     EXPECT_EQ(bytes(), QByteArray("a regular file"));
+}
+
+// A preferences file that exists but could not be read is never replaced: it may hold
+// everything the user set, and the next start may read it again.
+TEST_F(PrefsFile, FileThatCannotBeReadIsNeverOverwritten)
+{
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(TestKit::writeBytes(locked, kFontSize13));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    TestKit::FifoFeeder feeder(pipe, kFontSize13);
+    ASSERT_TRUE(feeder.isValid());
+
+    TestKit::WithoutRootAccess ordinaryUser;
+    for (const QString& file : {locked, pipe}) {
+        SCOPED_TRACE(file.toStdString());
+        RPreferences p;
+        ASSERT_TRUE(p.Open(file));
+        EXPECT_TRUE(p.GetAllData().isEmpty());
+        p.SetNumber(QStringLiteral("todolistfontsize"), 20);
+        EXPECT_FALSE(p.Commit());
+        EXPECT_TRUE(p.isChanged());
+    }
+    // Owner, group and others; the "user" bits are worked out for the real user, root.
+    EXPECT_EQ(QFileInfo(locked).permissions() & QFileDevice::Permissions(0x7077),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("locked"), QStringLiteral("pipe")}));
 }
 
 TEST(RPreferences, SaveWindowLocation)

@@ -247,6 +247,35 @@ TEST_F(DocumentFile, MissingFileDoesNotLoad)
     EXPECT_FALSE(doc.initWithFile(dir.path()));
 }
 
+// What is not a regular file is refused before anything is read from it: a named pipe would
+// block the program, and a huge file of another kind would be read whole before its first
+// bytes were looked at.
+TEST_F(DocumentFile, OnlyRegularFilesWithTheSignatureAreRead)
+{
+    const QString pipe = path(QStringLiteral("pipe.tavlin"));
+    TestKit::FifoFeeder feeder(pipe, fileWith(kDefaultBody));
+    ASSERT_TRUE(feeder.isValid());
+    const QString folder = path(QStringLiteral("folder.tavlin"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString huge = path(QStringLiteral("huge.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(huge, "GIF89a"));
+    // Sparse: takes no room on the disk, yet cannot be held in memory.
+    const bool hugeMade = QFile::resize(huge, qint64(1) << 41);
+
+    for (const QString& file : {pipe, folder, huge}) {
+        if (file == huge && !hugeMade)
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        Doc doc;
+        doc.Owner = &owner;
+        EXPECT_FALSE(doc.initWithFile(file));
+        EXPECT_FALSE(doc.saveToFile());
+    }
+    EXPECT_TRUE(owner.calls.isEmpty());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
 struct RepairCase {
     const char* name;
     QByteArray body;
@@ -444,6 +473,73 @@ TEST_F(DocumentFile, ReferenceNumbersNeverRepeat)
     }
 }
 
+// Near the top of the 32-bit range the counter cannot grow: a new number is then the smallest
+// free one above 1000, never one the container already holds.
+TEST_F(DocumentFile, NumbersNearTheLimitAreNeverShared)
+{
+    struct Case {
+        const char* name;
+        QByteArray list;
+        QByteArray labels;
+        QList<int32_t> items;
+        QList<int32_t> newLabels;
+    };
+    const QByteArray emptyList = "<list lastrefnum=\"1000\">";
+    const QByteArray twoLabels = "<labels lastrefnum=\"1002\"><labelitem title=\"A\" refnum=\"1001\">"
+                                 "<labelitem title=\"B\" refnum=\"1002\"></labels>";
+    const Case cases[] = {
+        {"counter beyond the range",
+         "<list lastrefnum=\"9999999999\"><listitem refnum=\"1001\"><listitem refnum=\"1002\">"
+         "</list>",
+         twoLabels, {1003, 1004}, {1003, 1004}},
+        {"item at the limit",
+         "<list lastrefnum=\"1003\"><listitem refnum=\"2147483647\"><listitem refnum=\"1001\">"
+         "<listitem refnum=\"1003\"></list>",
+         twoLabels, {1002, 1004}, {1003, 1004}},
+        {"label counter at the limit", emptyList,
+         "<labels lastrefnum=\"2147483647\"><labelitem title=\"A\" refnum=\"1001\">"
+         "<labelitem title=\"B\" refnum=\"1002\"></labels>",
+         {1001, 1002}, {1003, 1004}},
+        {"one number left", "<list lastrefnum=\"2147483646\">", twoLabels,
+         {2147483647, 1001}, {1003, 1004}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        auto doc = load(fileWith("<document_properties label=\"0\">" + c.list + c.labels), &loaded);
+        ASSERT_TRUE(loaded);
+        QList<int32_t> items;
+        QList<int32_t> labels;
+        for (int i = 0; i < c.items.size(); ++i) {
+            items.append(doc->createNewListItem(QStringLiteral("n"))
+                             ->GetValue(QStringLiteral("refnum"), QString())
+                             .toInt());
+            labels.append(doc->getNewLabelItem()->getRefNum());
+        }
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(labels, c.newLabels);
+    }
+}
+
+// Two labels with one number would share their items: deleting one would delete the other's.
+TEST_F(DocumentFile, LabelsMadeAtTheLimitKeepTheirItemsApart)
+{
+    bool loaded = false;
+    auto doc = load(fileWith("<document_properties label=\"0\"><list lastrefnum=\"1000\">"
+                             "<labels lastrefnum=\"2147483647\">"),
+                    &loaded);
+    ASSERT_TRUE(loaded);
+    const LabelListItem::Ptr first = doc->getNewLabelItem();
+    const LabelListItem::Ptr second = doc->getNewLabelItem();
+    ASSERT_NE(first->getRefNum(), second->getRefNum());
+    doc->SetValue(QStringLiteral("label"), QString::number(second->getRefNum()));
+    const HTMLTag::Ptr kept = doc->createNewListItem(QStringLiteral("kept"));
+    owner.answer = DocumentOwner::RemoveLabelRemoveItems;
+    EXPECT_TRUE(doc->deleteLabelItem(first));
+    EXPECT_FALSE(kept->MarkAsDeleted);
+    EXPECT_FALSE(owner.calls.contains(QStringLiteral("ask 1")));
+}
+
 TEST_F(DocumentFile, DeletedItemsKeepTheirNumbers)
 {
     Doc doc;
@@ -487,17 +583,30 @@ TEST_F(DocumentFile, DeletedRecordsLeaveTheFile)
 
 TEST_F(DocumentFile, TextIsWrittenAsUtf8AndOldBytesReadAsMacRoman)
 {
-    bool loaded = false;
-    // 0x8A is "ä" in Mac Roman and not valid UTF-8.
-    auto doc = load(fileWith("<document_properties label=\"0\" title=\"B\x8Ar\">"
-                             "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
-                    &loaded);
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(doc->getDisplayName(), QString::fromUtf8("B\xC3\xA4r"));
-    ASSERT_TRUE(doc->saveToFile());
-    EXPECT_EQ(TestKit::readBytes(path()),
-              fileWith("<document_properties label=\"0\" title=\"B\xC3\xA4r\">"
-                       "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"));
+    struct Case {
+        QByteArray title;
+        const char* shown;
+        QByteArray saved;
+    };
+    // 0x8A is "ä" in Mac Roman and not valid UTF-8; valid UTF-8 beside it stays UTF-8.
+    const Case cases[] = {
+        {"B\x8Ar", "B\xC3\xA4r", "B\xC3\xA4r"},
+        {"caf\xC3\xA9 B\x8Ar", "caf\xC3\xA9 B\xC3\xA4r", "caf\xC3\xA9 B\xC3\xA4r"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        bool loaded = false;
+        auto doc = load(fileWith("<document_properties label=\"0\" title=\"" + c.title + "\">"
+                                 "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
+                        &loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(doc->getDisplayName(), QString::fromUtf8(c.shown));
+        ASSERT_TRUE(doc->saveToFile());
+        EXPECT_EQ(TestKit::readBytes(path()),
+                  fileWith("<document_properties label=\"0\" title=\"" + c.saved + "\">"
+                           "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"));
+    }
 }
 
 TEST_F(DocumentFile, MacCodesOfNewAndExistingFiles)
