@@ -83,7 +83,7 @@ QByteArray attr(const QString& path, const char* name)
 TEST(FileKit, AtomicWriteKeepsEveryUserAttribute)
 {
     QTemporaryDir dir;
-    if (!xattrsWork(dir.path()))
+    if (!TestKit::keepsExtendedAttributes(dir.path()))
         GTEST_SKIP() << "this file system keeps no extended attributes";
     const QString path = dir.filePath("doc.tavlin");
     ASSERT_TRUE(TestKit::writeBytes(path, "old"));
