@@ -105,6 +105,10 @@ public:
     void SetScrollPosition(int row);
     // The cell's rectangle in viewport coordinates; empty when out of range.
     QRect CellRect(int row, int column) const;
+    // Where the cell's check box is drawn (viewport coordinates); empty without one.
+    QRect CheckBoxRect(int row, int column) const;
+    // The least row height that shows a check box whole.
+    int CheckBoxRowHeight() const;
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
 
     // --- events

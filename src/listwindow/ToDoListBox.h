@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+class QContextMenuEvent;
 class QMenu;
 class QTimer;
 class QZContextualMenu;
@@ -113,6 +114,8 @@ protected:
     void keyboardSearch(const QString& search) override;
 
 private:
+    // Where the contextual menu opens (global coordinates).
+    QPoint contextMenuPosition(const QContextMenuEvent* event) const;
     void commitNewItem(int row);
     void DragReorderRows(int newPosition);
     // Where a drag released at pos would drop: the row under it, the new-item row below the
