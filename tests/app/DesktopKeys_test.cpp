@@ -2,6 +2,7 @@
 #include "AppTestKit.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,4 +175,62 @@ TEST_F(DesktopKeysTest, TheMenuKeyOpensTheItemMenuAtTheSelectedRow)
     EXPECT_LE(shownAt.top(), rowOnScreen.bottom() + 1);
     EXPECT_GT(shownAt.left(), rowOnScreen.left());
     EXPECT_LT(shownAt.left(), rowOnScreen.left() + row.width() / 2);
+}
+
+// --- colours under a dark desktop palette ------------------------------------------------------
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette dark(QColor(53, 53, 53), QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    return dark;
+}
+
+}
+
+TEST_F(AppTest, UnderADarkPaletteTheDesignedColoursStay)
+{
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    const QByteArray body =
+        "<document_properties label=\"0\" title=\"Dark\" completed=\"true\">"
+        "<list lastrefnum=\"1002\">"
+        "<listitem refnum=\"1001\" title=\"Open\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+        "completed=\"\" priority=\"0\" locpriority=\"0\">"
+        "<listitem refnum=\"1002\" title=\"Done\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+        "completed=\"2010-3-8\" priority=\"1\" locpriority=\"0\">"
+        "</list><labels lastrefnum=\"1000\"></labels>";
+    BasicListWindow* w = openDocument(QStringLiteral("dark.tavlin"), body);
+    ASSERT_NE(w, nullptr);
+    w->MainList->SetListIndex(-1);
+    // The rows are laid out once the events queued by the opening have run.
+    QCoreApplication::processEvents();
+    const QImage list = w->MainList->viewport()->grab().toImage();
+    // The unchecked box is light inside, not a filled dark square that reads as ticked.
+    const QRect open = w->MainList->CheckBoxRect(0, 0);
+    ASSERT_FALSE(open.isEmpty());
+    const QColor inside = list.pixelColor(open.center());
+    EXPECT_GT(qGray(inside.rgb()), 200) << inside.name();
+    // A ticked box differs from it.
+    const QRect done = w->MainList->CheckBoxRect(1, 0);
+    ASSERT_FALSE(done.isEmpty());
+    int darkPixels = 0;
+    for (int y = done.top(); y <= done.bottom(); ++y)
+        for (int x = done.left(); x <= done.right(); ++x)
+            darkPixels += qGray(list.pixel(x, y)) < 128;
+    EXPECT_GT(darkPixels, 4);
+    // White rows, the grey window behind them, black caption text.
+    const QRect row = w->MainList->CellRect(0, 0);
+    EXPECT_EQ(list.pixelColor(row.right() - 2, row.center().y()), QColor(Qt::white));
+    const QImage window = w->centralWidget()->grab().toImage();
+    EXPECT_EQ(window.pixelColor(2, w->MainList->geometry().bottom() + 10), QColor(235, 235, 235));
+    EXPECT_EQ(w->StaticText1->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(w->SelectLabel->palette().color(QPalette::Base), QColor(Qt::white));
+    QApplication::setPalette(saved);
 }
