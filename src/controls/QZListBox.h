@@ -111,6 +111,9 @@ public:
     int CheckBoxRowHeight() const;
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
 
+    // What a screen reader reads for the row: column 0's text unless a subclass says more.
+    virtual QString AccessibleText(int row) const { return Cell(row, 0); }
+
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).
     std::function<bool(int row, int column, int x, int y)> CellClick;

@@ -110,8 +110,11 @@ void BasicListWindow::CreateControls()
         return MainToolbar_ValidateItem(item);
     };
 
+    MainToolbar->setAccessibleName(QStringLiteral("Toolbar"));
+
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
+    MainList->setAccessibleName(QStringLiteral("To-do list"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.

@@ -178,6 +178,16 @@ void ToDoListBox::reload()
     SetRows(std::move(rows));
 }
 
+QString ToDoListBox::AccessibleText(int row) const
+{
+    return row == ListCount() - 1 ? NewItemAccessibleText() : QZListBox::AccessibleText(row);
+}
+
+QString ToDoListBox::NewItemAccessibleText()
+{
+    return QStringLiteral("New item: type to add an item");
+}
+
 QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
 {
     QMap<int32_t, HTMLTag::Ptr> store;

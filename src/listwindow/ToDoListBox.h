@@ -95,6 +95,10 @@ public:
     // The ordering attribute of the current view.
     QString OrderingAttribute() const;
 
+    // The new-item row says what it is; an item row reads its title.
+    QString AccessibleText(int row) const override;
+    static QString NewItemAccessibleText();
+
 protected:
     bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;
     bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override;
