@@ -100,7 +100,7 @@ void App::Event_OpenDocument(const QString& path)
     }
     auto* window = new BasicListWindow();
     if (!window->OpenDocument(path)) {
-        showMessage(OpenDocumentFailedText());
+        showMessage(OpenDocumentFailedText(), window);
         window->close();
     }
 }
@@ -124,7 +124,7 @@ void App::Event_NewDocument()
     }
     auto* window = new BasicListWindow();
     if (!window->NewDocument(file)) {
-        showMessage(NewDocumentFailedText());
+        showMessage(NewDocumentFailedText(), window);
         window->close();
     }
 }
@@ -264,9 +264,11 @@ QString App::PreferencesFailedText()
     return QStringLiteral("Couldn't create preferences file, may not work well on locked disk.");
 }
 
-void App::showMessage(const QString& text)
+void App::showMessage(const QString& text, QWidget* over)
 {
-    QMessageBox box;
+    QMessageBox box(over);
+    if (over)
+        box.setWindowModality(Qt::WindowModal);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);

@@ -234,3 +234,36 @@ TEST_F(AppTest, UnderADarkPaletteTheDesignedColoursStay)
     EXPECT_EQ(w->SelectLabel->palette().color(QPalette::Base), QColor(Qt::white));
     QApplication::setPalette(saved);
 }
+
+TEST_F(AppTest, TheProblemOpeningMessageShowsOverItsWindow)
+{
+    const QString file = path(QStringLiteral("broken.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, "not a document at all"));
+    QString text;
+    bool overMainWindow = false;
+    QRect boxRect;
+    QRect windowRect;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        text = box->text();
+        QWidget* over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        overMainWindow = qobject_cast<BasicListWindow*>(over) != nullptr;
+        boxRect = box->frameGeometry();
+        if (over)
+            windowRect = over->frameGeometry();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer.start();
+    App()->Event_OpenDocument(file);
+    Settle();
+    EXPECT_EQ(text, App::OpenDocumentFailedText());
+    EXPECT_TRUE(overMainWindow);
+    // Over the window, not wherever the screen's middle is.
+    EXPECT_TRUE(windowRect.contains(boxRect.center()))
+        << boxRect.center().x() << "," << boxRect.center().y();
+    EXPECT_TRUE(MainWindows().isEmpty());
+}
