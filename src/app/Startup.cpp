@@ -2,13 +2,19 @@
 
 #include "App.h"
 #include "appkit/MainMenu.h"
+#include "appkit/Pictures.h"
 #include "document/FileTypes.h"
 #include "listwindow/ListWindowHooks.h"
+
+#include <QGuiApplication>
 
 namespace Startup {
 
 void Run()
 {
+    // Every window, the task bar and Alt+Tab show the application's own icon.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(Pictures::ApplicationIcon());
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();

@@ -267,3 +267,17 @@ TEST_F(AppTest, TheProblemOpeningMessageShowsOverItsWindow)
         << boxRect.center().x() << "," << boxRect.center().y();
     EXPECT_TRUE(MainWindows().isEmpty());
 }
+
+TEST_F(AppTest, WindowsShowTheApplicationIconAtEveryDesktopSize)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QList<int> sides;
+    for (const QSize& size : icon.availableSizes())
+        sides << size.width();
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sides.contains(side)) << side;
+    auto* window = new BasicListWindow();
+    EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey());
+    window->close();
+}
