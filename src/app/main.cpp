@@ -1,8 +1,8 @@
 #include "App.h"
+#include "CommandLine.h"
 #include "Startup.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -10,6 +10,18 @@
 
 int main(int argc, char** argv)
 {
+    // --help, --version and usage errors are answered before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine =
+        CommandLine::Parse(arguments, QStringLiteral("Tavlin " TAVLIN_VERSION));
+    if (!commandLine.Run) {
+        std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.Error.toLocal8Bit().constData(), stderr);
+        return commandLine.Status;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
@@ -23,12 +35,7 @@ int main(int argc, char** argv)
         app->Event_Open();
 
         // Files named on the command line (a file manager's "Open with") each open in a window.
-        QStringList files;
-        const QStringList arguments = QApplication::arguments();
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            if (!arguments[i].startsWith(QLatin1Char('-')))
-                files.append(QFileInfo(arguments[i]).absoluteFilePath());
-        }
+        const QStringList& files = commandLine.Files;
         if (files.isEmpty()) {
             app->Event_NewDocument();
         } else {
