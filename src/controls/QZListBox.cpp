@@ -36,7 +36,7 @@ void QZListBox::SetColumnCount(int count)
         return;
     mColumnCount = count;
     for (int i = 0; i < mModel->count(); ++i)
-        mModel->editRow(i).cells.resize(count);
+        mModel->editRow(i).setColumnCount(count);
     viewport()->update();
 }
 
@@ -109,9 +109,9 @@ bool QZListBox::cellInRange(int row, int column) const
 void QZListBox::AddRow(const QStringList& texts)
 {
     QZListBoxRow row;
-    row.cells.resize(mColumnCount);
+    row.setColumnCount(mColumnCount);
     for (int c = 0; c < mColumnCount && c < texts.size(); ++c)
-        row.cells[c].text = texts[c];
+        row.cell(c).text = texts[c];
     mModel->appendRow(std::move(row));
     mLastIndex = mModel->count() - 1;
 }
@@ -119,7 +119,7 @@ void QZListBox::AddRow(const QStringList& texts)
 void QZListBox::SetRows(std::vector<QZListBoxRow> rows)
 {
     for (QZListBoxRow& row : rows)
-        row.cells.resize(mColumnCount);
+        row.setColumnCount(mColumnCount);
     // The reset closes an open editor without a commit.
     mEditRow = -1;
     mCommittedRow = -1;
@@ -148,14 +148,14 @@ void QZListBox::MoveRow(int from, int to)
 
 QString QZListBox::Cell(int row, int column) const
 {
-    return cellInRange(row, column) ? mModel->row(row).cells[column].text : QString();
+    return cellInRange(row, column) ? mModel->row(row).cell(column).text : QString();
 }
 
 void QZListBox::changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change)
 {
     if (!cellInRange(row, column))
         return;
-    change(mModel->editRow(row).cells[column]);
+    change(mModel->editRow(row).cell(column));
     mModel->rowChanged(row);
 }
 
@@ -166,7 +166,7 @@ void QZListBox::SetCell(int row, int column, const QString& text)
 
 bool QZListBox::CellHasCheckBox(int row, int column) const
 {
-    return cellInRange(row, column) && mModel->row(row).cells[column].hasCheckBox;
+    return cellInRange(row, column) && mModel->row(row).cell(column).hasCheckBox;
 }
 
 void QZListBox::SetCellHasCheckBox(int row, int column, bool hasCheckBox)
@@ -176,7 +176,7 @@ void QZListBox::SetCellHasCheckBox(int row, int column, bool hasCheckBox)
 
 bool QZListBox::CellCheck(int row, int column) const
 {
-    return cellInRange(row, column) && mModel->row(row).cells[column].checked;
+    return cellInRange(row, column) && mModel->row(row).cell(column).checked;
 }
 
 void QZListBox::SetCellCheck(int row, int column, bool checked)
@@ -195,16 +195,6 @@ void QZListBox::SetRowTag(int row, const QVariant& tag)
         mModel->editRow(row).tag = tag;
 }
 
-QVariant QZListBox::CellTag(int row, int column) const
-{
-    return cellInRange(row, column) ? mModel->row(row).cells[column].tag : QVariant();
-}
-
-void QZListBox::SetCellTag(int row, int column, const QVariant& tag)
-{
-    if (cellInRange(row, column))
-        mModel->editRow(row).cells[column].tag = tag;
-}
 
 // --- selection --------------------------------------------------------------------------------
 

@@ -17,13 +17,21 @@ struct QZListBoxCell {
     QString text;
     bool hasCheckBox = false;
     bool checked = false;
-    QVariant tag;
 };
 
-// One row: a cell per column (column 0 first) and the owner's tag for the row.
+// One row: a cell per column and the owner's tag for the row. Column 0 is kept in the row
+// itself, so that a one-column list allocates nothing more per row.
 struct QZListBoxRow {
-    std::vector<QZListBoxCell> cells;
+    QZListBoxCell first;
+    std::vector<QZListBoxCell> more; // columns 1 onwards
     QVariant tag;
+
+    QZListBoxCell& cell(int column) { return column == 0 ? first : more[size_t(column - 1)]; }
+    const QZListBoxCell& cell(int column) const
+    {
+        return column == 0 ? first : more[size_t(column - 1)];
+    }
+    void setColumnCount(int count) { more.resize(size_t(count - 1)); }
 };
 
 // The list box every window shares: rows of cells in one or more columns, a check box per cell
@@ -73,10 +81,9 @@ public:
     // Setting a check mark in code raises no CellAction; only the user's click does.
     bool CellCheck(int row, int column = 0) const;
     void SetCellCheck(int row, int column, bool checked);
+    // The owner's record for the row (one per row is all any window needs).
     QVariant RowTag(int row) const;
     void SetRowTag(int row, const QVariant& tag);
-    QVariant CellTag(int row, int column) const;
-    void SetCellTag(int row, int column, const QVariant& tag);
 
     // --- selection
     // Selected row, -1 for none.

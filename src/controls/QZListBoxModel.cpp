@@ -9,7 +9,7 @@ QVariant QZListBoxModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const QZListBoxCell& cell = row(index.row()).cells[0];
+    const QZListBoxCell& cell = row(index.row()).cell(0);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -32,7 +32,7 @@ Qt::ItemFlags QZListBoxModel::flags(const QModelIndex& index) const
     if (!index.isValid() || index.row() >= count())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-    if (row(index.row()).cells[0].hasCheckBox)
+    if (row(index.row()).cell(0).hasCheckBox)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -113,3 +114,8 @@ private:
     // Children that are close tags; re-nesting is needed only while there are some.
     int mCloseChildren = 0;
 };
+
+// A record handle is two pointers that move as plain bytes, so Qt's containers and QVariant (a
+// list row's tag) keep it in place instead of allocating for it.
+Q_DECLARE_TYPEINFO(HTMLTag::Ptr, Q_RELOCATABLE_TYPE);
+

@@ -138,41 +138,36 @@ void ToDoListBox::reload()
         size = kDefaultFontSize;
     applyFontSize(size, false);
 
-    struct Entry {
-        QString title;
-        bool completed = false;
-        HTMLTag::Ptr item;
-    };
     const int32_t n = std::max<int32_t>(0, ObjectNumberOfObjects ? ObjectNumberOfObjects() : 0);
-    std::vector<Entry> entries(size_t(n), Entry{});
+    std::vector<QZListBoxRow> rows(static_cast<size_t>(n));
+    std::vector<HTMLTag::Ptr> items(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        Entry& e = entries[size_t(i)];
+        QZListBoxCell& cell = rows[size_t(i)].first;
+        cell.hasCheckBox = true;
         if (ObjectAtIndex)
-            e.item = ObjectAtIndex(i, e.title, e.completed);
+            items[size_t(i)] = ObjectAtIndex(i, cell.text, cell.checked);
     }
 
     // The ordering attribute does not change within one sort, so it is asked for once and each
     // row's number is read once; ties keep the order the owner gave.
-    std::vector<size_t> order(entries.size());
+    std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
     if (n > 1) {
         const QString attribute = OrderingAttribute();
-        std::vector<int32_t> keys(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            keys[i] = entries[i].item ? NumberKit::IntVal(entries[i].item->GetValue(attribute, QString())) : 0;
+        std::vector<int32_t> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = items[i] ? NumberKit::IntVal(items[i]->GetValue(attribute, QString())) : 0;
         std::stable_sort(order.begin(), order.end(),
                          [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
     }
 
-    std::vector<QZListBoxRow> rows;
-    rows.reserve(entries.size() + 1);
+    std::vector<QZListBoxRow> sorted;
+    sorted.reserve(rows.size() + 1);
     for (size_t i : order) {
-        Entry& e = entries[i];
-        QZListBoxRow row;
-        row.cells.push_back(QZListBoxCell{std::move(e.title), true, e.completed});
-        row.tag = QVariant::fromValue(e.item);
-        rows.push_back(std::move(row));
+        sorted.push_back(std::move(rows[i]));
+        sorted.back().tag = QVariant::fromValue(std::move(items[i]));
     }
+    rows = std::move(sorted);
     // The new-item row.
     rows.emplace_back();
     SetRows(std::move(rows));

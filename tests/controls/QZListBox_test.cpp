@@ -47,14 +47,11 @@ TEST_F(QZListBoxTest, RowsCellsAndTags)
     EXPECT_EQ(list.Cell(5, 1), QString()) << "out of range reads empty";
 
     list.SetRowTag(2, QVariant::fromValue(42));
-    list.SetCellTag(2, 1, QStringLiteral("label"));
     EXPECT_EQ(list.RowTag(2).toInt(), 42);
-    EXPECT_EQ(list.CellTag(2, 1).toString(), QStringLiteral("label"));
-    EXPECT_FALSE(list.CellTag(2, 0).isValid());
+    EXPECT_FALSE(list.RowTag(1).isValid());
     list.RemoveRow(0);
     EXPECT_EQ(list.Cell(0, 1), QStringLiteral("Work"));
-    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tags move with their row";
-    EXPECT_EQ(list.CellTag(1, 1).toString(), QStringLiteral("label"));
+    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tag moves with its row";
     EXPECT_EQ(list.LastIndex(), 1);
 
     list.AddRow(QStringList{QString(), QStringLiteral("Later")});
