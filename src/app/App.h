@@ -57,6 +57,8 @@ public:
     static void InstallTerminationHandlers();
     static void RemoveTerminationHandlers();
 
+    // The maker's copyright line in the About box.
+    static QString CopyrightText();
     // The texts of the failure messages.
     static QString NewDocumentFailedText();
     static QString OpenDocumentFailedText();

@@ -4,7 +4,14 @@
 #include "appkit/MainMenu.h"
 #include "appkit/Pictures.h"
 #include "document/FileTypes.h"
+#include "listwindow/EditLabelsWindow.h"
+#include "listwindow/InfoWindow.h"
+#include "listwindow/LabelRemoveWindow.h"
 #include "listwindow/ListWindowHooks.h"
+#include "printing/PrintWindow.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QGuiApplication>
 
@@ -53,7 +60,24 @@ void ApplicationAddMenuHandlers()
 void InstallWindowHooks()
 {
     // Every window that a main list window opens without knowing its class is plugged in here.
-    ListWindowHooks::Installed() = ListWindowHooks{};
+    ListWindowHooks hooks;
+    hooks.InfoWindow = [] { return static_cast<InfoWindowLink*>(InfoWindow()); };
+    hooks.EditLabels = [](QWidget* window, const ListWindowHooks::DocumentPtr& document) {
+        // A new editor each time; its window may go while the sheet is open.
+        QPointer<EditLabelsWindow> editor = new EditLabelsWindow(window);
+        editor->Document = document;
+        editor->DoEditLabels();
+        delete editor.data();
+    };
+    hooks.RemoveLabel = [](QWidget* window, int count) {
+        // Asked from the label editor: the question stands over the sheet.
+        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                          : window;
+        return DocumentOwner::RemoveLabelAnswer(
+            LabelRemoveWindow::Instance(over)->shouldRemove(count));
+    };
+    hooks.Print = &PrintWindow::Open;
+    ListWindowHooks::Installed() = hooks;
 }
 
 void Shutdown()

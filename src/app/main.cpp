@@ -1,6 +1,8 @@
 #include "App.h"
 #include "CommandLine.h"
 #include "Startup.h"
+#include "framework/AppVersion.h"
+#include "help/AboutWindow.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,7 +17,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLine commandLine =
-        CommandLine::Parse(arguments, QStringLiteral("Tavlin " TAVLIN_VERSION));
+        CommandLine::Parse(arguments, AboutWindow::VersionLine(AppVersion::Current()));
     if (!commandLine.Run) {
         std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
         std::fputs(commandLine.Error.toLocal8Bit().constData(), stderr);

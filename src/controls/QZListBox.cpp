@@ -386,6 +386,13 @@ void QZListBox::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void QZListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Event_DoubleClick();
+}
+
 // --- drawing ----------------------------------------------------------------------------------
 
 void QZListBox::SetDefaultRowHeight(int height)
@@ -477,4 +484,10 @@ void QZListBox::Event_Change()
 {
     if (Change)
         Change();
+}
+
+void QZListBox::Event_DoubleClick()
+{
+    if (DoubleClick)
+        DoubleClick();
 }

@@ -137,6 +137,8 @@ public:
     std::function<bool(int row, int column)> CellAction;
     // The selection changed.
     std::function<void()> Change;
+    // The user double-clicked in the list (with the left button).
+    std::function<void()> DoubleClick;
 
 protected:
     virtual bool Event_CellClick(int row, int column, int x, int y);
@@ -145,6 +147,7 @@ protected:
     // fromEdit tells a committed edit from a tick.
     virtual bool Event_CellAction(int row, int column, bool fromEdit);
     virtual void Event_Change();
+    virtual void Event_DoubleClick();
     // A key typed into the open editor; true: taken. By default Return, Enter and Tab commit
     // the edit and Escape abandons it.
     virtual bool Event_CellKeyDown(int row, int column, QKeyEvent* event);
@@ -160,6 +163,7 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

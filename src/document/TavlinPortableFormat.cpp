@@ -5,6 +5,7 @@
 #include "TavlinPortableFormatKeys.h"
 #include "framework/FileKit.h"
 #include "framework/NumberKit.h"
+#include "framework/Platform.h"
 #include "framework/TextKit.h"
 
 #include <QColor>
@@ -374,7 +375,7 @@ HTMLTag::Ptr TavlinPortableFormat::createNewListItem(const QString& title)
 {
     if (!mTavlinList)
         return nullptr;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::CurrentDateTime();
     HTMLTag::Ptr item = newElement(kListItemTag);
     item->SetValue(kRefNum, QString::number(getNextTavlinListRefNum()));
     item->SetValue(kTitle, title);

@@ -17,6 +17,7 @@
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
+#include "framework/Platform.h"
 #include "framework/TextKit.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -343,13 +345,19 @@ void BasicListWindow::DoEditLabels()
     const auto& editLabels = ListWindowHooks::Installed().EditLabels;
     if (!editLabels || !Document)
         return;
+    QPointer<BasicListWindow> alive(this);
     editLabels(this, Document);
-    BuildSelectLabelMenu();
+    // The window may have been closed (a quit) while the sheet was open.
+    if (alive)
+        BuildSelectLabelMenu();
 }
 
 void BasicListWindow::DoGetInfo()
 {
-    HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
+    // With several rows selected there is no one item to show.
+    HTMLTag::Ptr item = MainList->GetSelCount() == 1
+        ? MainList->getObjectAtIndex(MainList->ListIndex())
+        : nullptr;
     const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
     if (!infoWindow)
         return;
@@ -475,8 +483,8 @@ void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& i
 {
     if (!item)
         return;
-    item->SetValue(QStringLiteral("completed"),
-                   state ? TavlinPortableFormatKeys::DateToString(QDate::currentDate()) : QString());
+    const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
+    item->SetValue(QStringLiteral("completed"), state ? today : QString());
 }
 
 HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& title,
@@ -794,6 +802,9 @@ bool BasicListWindow::Event_CancelClose(bool)
     // A document that never loaded is left exactly as it is on disk.
     if (HasLoadedDocument() && !Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
+        // The info window this list drives closes with it: closed first, its place is among
+        // the preferences written now instead of being lost when the program ends.
+        MainList->Close();
         if (RPreferences* preferences = AppPreferences())
             preferences->Commit();
     }

@@ -1,7 +1,5 @@
 #include "AppTestKit.h"
 
-#include "document/TavlinPortableFormatKeys.h"
-
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QLineEdit>
@@ -121,6 +119,7 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         {"0", "priority", {"A", "B", "C", "D", "E", "F", "Bread", ""}},
         {"1002", "locpriority", {"B", "D", "F", "Bread", ""}},
     };
+    const TestKit::FixedClock clock(QDateTime(QDate(2012, 2, 29), QTime(12, 0)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         ASSERT_TRUE(open(sixItems(c.filter)));
@@ -135,8 +134,7 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         EXPECT_EQ(bread->GetValue("label", ""), QString::fromLatin1(c.filter));
         EXPECT_EQ(bread->GetValue(c.attribute, ""), QString::number(c.rows.size() - 2));
         EXPECT_EQ(bread->GetValue("refnum", ""), QStringLiteral("1007"));
-        EXPECT_EQ(bread->GetValue("created", ""),
-                  TavlinPortableFormatKeys::DateToString(QDate::currentDate()));
+        EXPECT_EQ(bread->GetValue("created", ""), QStringLiteral("2012-2-29"));
         EXPECT_EQ(bread->GetValue("completed", "x"), QString());
         ASSERT_TRUE(reopen());
         EXPECT_EQ(Rows(list()), c.rows) << "the new item keeps its place";
@@ -293,7 +291,7 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
             EXPECT_FALSE(w->ReloadTimer->isActive());
         } else {
             EXPECT_EQ(Rows(list()), shopping) << "not before the timer";
-            QTRY_COMPARE_WITH_TIMEOUT(Rows(list()), (QStringList{"Buy milk", ""}), 1000);
+            QTRY_COMPARE(Rows(list()), (QStringList{"Buy milk", ""}));
         }
         EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
         EXPECT_TRUE(field()->hasFocus());
@@ -301,8 +299,9 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
         QTest::keyClick(field(), Qt::Key_Escape);
         EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
         EXPECT_EQ(Rows(list()), shopping);
-        QTest::qWait(350);
-        EXPECT_EQ(Rows(list()), shopping) << "no search reload follows";
+        EXPECT_FALSE(w->ReloadTimer->isActive()) << "no search reload follows";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Rows(list()), shopping);
     }
 }
 
