@@ -105,7 +105,7 @@ void App::Event_OpenDocument(const QString& path)
     }
     auto* window = new BasicListWindow();
     if (!window->OpenDocument(path)) {
-        showMessage(OpenDocumentFailedText());
+        showMessage(OpenDocumentFailedText(), window);
         window->close();
     }
 }
@@ -129,7 +129,7 @@ void App::Event_NewDocument()
     }
     auto* window = new BasicListWindow();
     if (!window->NewDocument(file)) {
-        showMessage(NewDocumentFailedText());
+        showMessage(NewDocumentFailedText(), window);
         window->close();
     }
 }
@@ -287,9 +287,11 @@ QString App::PreferencesFailedText()
     return QStringLiteral("Couldn't create preferences file, may not work well on locked disk.");
 }
 
-void App::showMessage(const QString& text)
+void App::showMessage(const QString& text, QWidget* over)
 {
-    QMessageBox box;
+    QMessageBox box(over);
+    if (over)
+        box.setWindowModality(Qt::WindowModal);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);

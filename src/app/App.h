@@ -70,7 +70,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showMessage(const QString& text);
+    // Over its window when there is one, so that it is not a lone box mid-screen.
+    void showMessage(const QString& text, QWidget* over = nullptr);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionEnd();
 

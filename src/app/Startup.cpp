@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "appkit/MainMenu.h"
+#include "appkit/Pictures.h"
 #include "document/FileTypes.h"
 #include "listwindow/EditLabelsWindow.h"
 #include "listwindow/InfoWindow.h"
@@ -12,10 +13,15 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <QGuiApplication>
+
 namespace Startup {
 
 void Run()
 {
+    // Every window, the task bar and Alt+Tab show the application's own icon.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(Pictures::ApplicationIcon());
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();

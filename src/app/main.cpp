@@ -1,25 +1,27 @@
 #include "App.h"
+#include "CommandLine.h"
 #include "Startup.h"
 #include "framework/AppVersion.h"
 #include "help/AboutWindow.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv)
 {
-    // Answered before anything needs a display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s\n",
-                        AboutWindow::VersionLine(AppVersion::Current()).toUtf8().constData());
-            return 0;
-        }
+    // --help, --version and usage errors are answered before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine =
+        CommandLine::Parse(arguments, AboutWindow::VersionLine(AppVersion::Current()));
+    if (!commandLine.Run) {
+        std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.Error.toLocal8Bit().constData(), stderr);
+        return commandLine.Status;
     }
 
     QApplication application(argc, argv);
@@ -35,12 +37,7 @@ int main(int argc, char** argv)
         app->Event_Open();
 
         // Files named on the command line (a file manager's "Open with") each open in a window.
-        QStringList files;
-        const QStringList arguments = QApplication::arguments();
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            if (!arguments[i].startsWith(QLatin1Char('-')))
-                files.append(QFileInfo(arguments[i]).absoluteFilePath());
-        }
+        const QStringList& files = commandLine.Files;
         if (files.isEmpty()) {
             app->Event_NewDocument();
         } else {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 QZListBox::QZListBox(QWidget* parent)
@@ -328,15 +329,26 @@ int QZListBox::RowAt(const QPoint& pos) const
     return i.isValid() ? i.row() : -1;
 }
 
-bool QZListBox::IsOnCheckBox(int row, int column, const QPoint& pos) const
+QRect QZListBox::CheckBoxRect(int row, int column) const
 {
     if (!CellHasCheckBox(row, column))
-        return false;
+        return {};
     const QModelIndex index = mModel->index(row);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
-    return mDelegate->checkRect(option, index, column).contains(pos);
+    return mDelegate->checkRect(option, index, column);
+}
+
+int QZListBox::CheckBoxRowHeight() const
+{
+    // A pixel above and below the box.
+    return style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this) + 2;
+}
+
+bool QZListBox::IsOnCheckBox(int row, int column, const QPoint& pos) const
+{
+    return CheckBoxRect(row, column).contains(pos);
 }
 
 void QZListBox::mousePressEvent(QMouseEvent* event)

@@ -112,7 +112,14 @@ public:
     void SetScrollPosition(int row);
     // The cell's rectangle in viewport coordinates; empty when out of range.
     QRect CellRect(int row, int column) const;
+    // Where the cell's check box is drawn (viewport coordinates); empty without one.
+    QRect CheckBoxRect(int row, int column) const;
+    // The least row height that shows a check box whole.
+    int CheckBoxRowHeight() const;
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
+
+    // What a screen reader reads for the row: column 0's text unless a subclass says more.
+    virtual QString AccessibleText(int row) const { return Cell(row, 0); }
 
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).

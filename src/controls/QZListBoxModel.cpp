@@ -14,6 +14,10 @@ QVariant QZListBoxModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return cell.text;
+    case Qt::AccessibleTextRole:
+        if (const auto* list = qobject_cast<const QZListBox*>(QObject::parent()))
+            return list->AccessibleText(index.row());
+        return cell.text;
     case Qt::CheckStateRole:
         if (cell.hasCheckBox)
             return cell.checked ? Qt::Checked : Qt::Unchecked;

@@ -10,6 +10,7 @@
 #include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
 #include "controls/QZGraphics.h"
+#include "controls/QZLightPalette.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/MiscTools.h"
@@ -93,9 +94,9 @@ void BasicListWindow::Layout()
 
     mContent = new QWidget(this);
     mContent->setAutoFillBackground(true);
-    QPalette palette = mContent->palette();
-    palette.setColor(QPalette::Window, QColor(235, 235, 235));
-    mContent->setPalette(palette);
+    // The window's colours are designed (235 grey, white rows, black text); its controls
+    // inherit them, so a dark desktop palette does not paint dark boxes on the white rows.
+    mContent->setPalette(QZLightPalette(QColor(235, 235, 235)));
     setCentralWidget(mContent);
     mContent->installEventFilter(this);
 
@@ -117,8 +118,11 @@ void BasicListWindow::CreateControls()
         return MainToolbar_ValidateItem(item);
     };
 
+    MainToolbar->setAccessibleName(QStringLiteral("Toolbar"));
+
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
+    MainList->setAccessibleName(QStringLiteral("To-do list"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
@@ -566,7 +570,9 @@ void BasicListWindow::MainList_EnableMenuItems()
 
 bool BasicListWindow::MainList_KeyDown(const QString& key)
 {
-    if (key != QString(QChar(8)) || !isItemRowSelected())
+    // A PC keyboard's Delete key is the Backspace of the original keyboard.
+    const bool deleteKey = key == QString(QChar(8)) || key == QString(QChar(127));
+    if (!deleteKey || !isItemRowSelected())
         return false;
     const bool bypass = MainList->KeyModifiers().testFlag(Qt::ControlModifier)
         || MiscTools::BypassConfirmationKey();
@@ -929,7 +935,8 @@ void BasicListWindow::changeEvent(QEvent* event)
 void BasicListWindow::keyPressEvent(QKeyEvent* event)
 {
     QString key = LabelFilterField::ReturnOrEscapeKey(event);
-    if (key.isEmpty())
+    // Alt+letter is a menu mnemonic, never typing.
+    if (key.isEmpty() && !event->modifiers().testFlag(Qt::AltModifier))
         key = event->text();
     if (Event_KeyDown(key)) {
         event->accept();

@@ -185,6 +185,16 @@ void ToDoListBox::reload()
     }
 }
 
+QString ToDoListBox::AccessibleText(int row) const
+{
+    return row == ListCount() - 1 ? NewItemAccessibleText() : QZListBox::AccessibleText(row);
+}
+
+QString ToDoListBox::NewItemAccessibleText()
+{
+    return QStringLiteral("New item: type to add an item");
+}
+
 QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
 {
     QMap<int32_t, HTMLTag::Ptr> store;
@@ -423,7 +433,8 @@ void ToDoListBox::applyFontSize(int size, bool store)
     QFont f = font();
     f.setPixelSize(std::max(1, size));
     setFont(f);
-    SetDefaultRowHeight(size + 6);
+    // Small sizes would cut the check box off: the row is never lower than the box.
+    SetDefaultRowHeight(std::max(size + 6, CheckBoxRowHeight()));
 }
 
 void ToDoListBox::incrementFontSize()
@@ -480,7 +491,9 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     mKeyModifiers = {};
-    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    // Alt+letter belongs to the menu bar's mnemonics: it never starts an item.
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Return) {
         EditCell(ListCount() - 1);
         event->accept();
@@ -707,14 +720,31 @@ void ToDoListBox::DragReorderRows(int newPosition)
     viewport()->update();
 }
 
+QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const
+{
+    // The Menu key reports where the mouse pointer happens to be; the menu acts on the selected
+    // row, so it opens there, just below the start of the row's text.
+    const int row = ListIndex();
+    if (event->reason() == QContextMenuEvent::Keyboard && row >= 0) {
+        const QRect cell = CellRect(row, 0);
+        if (viewport()->rect().intersects(cell))
+            return viewport()->mapToGlobal(QPoint(cell.left() + cell.height(), cell.bottom()));
+    }
+    return event->globalPos();
+}
+
 void ToDoListBox::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard && ListIndex() >= 0)
+        scrollTo(model()->index(ListIndex(), 0));
+    const QPoint global = contextMenuPosition(event);
+    const QPoint pos = viewport()->mapFromGlobal(global);
     QMenu menu(this);
     if (ConstructContextualMenu)
-        ConstructContextualMenu(&menu, event->pos().x(), event->pos().y());
+        ConstructContextualMenu(&menu, pos.x(), pos.y());
     if (menu.actions().isEmpty())
         return;
-    QAction* chosen = menu.exec(event->globalPos());
+    QAction* chosen = menu.exec(global);
     if (chosen && ContextualMenuAction)
         ContextualMenuAction(chosen);
 }

@@ -290,8 +290,29 @@ TEST_F(ToDoListBoxTest, ReloadTakesTheStoredSizeAndCountsBadOnesAsMissing)
         list.Preferences = &prefs;
         load({{"a"}});
         EXPECT_EQ(list.TextSize(), c.size);
-        EXPECT_EQ(list.DefaultRowHeight(), c.size + 6);
-        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).height(), c.size + 6);
+        const int height = std::max(c.size + 6, list.CheckBoxRowHeight());
+        EXPECT_EQ(list.DefaultRowHeight(), height);
+        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).height(), height);
+        list.Preferences = nullptr;
+    }
+}
+
+TEST_F(ToDoListBoxTest, TheCheckBoxFitsInsideItsRowAtEverySize)
+{
+    for (const int size : {ToDoListBox::kMinFontSize, ToDoListBox::kMenuDefaultFontSize,
+                           ToDoListBox::kMaxFontSize}) {
+        SCOPED_TRACE(size);
+        RPreferences prefs;
+        prefs.SetNumber("todolistfontsize", size);
+        list.Preferences = &prefs;
+        load({{"a"}, {"b", {}, {}, true}});
+        for (int row = 0; row < 2; ++row) {
+            const QRect box = list.CheckBoxRect(row, 0);
+            const QRect cell = list.CellRect(row, 0);
+            ASSERT_FALSE(box.isEmpty());
+            EXPECT_TRUE(cell.contains(box)) << "box " << box.top() << ".." << box.bottom()
+                                            << " row " << cell.top() << ".." << cell.bottom();
+        }
         list.Preferences = nullptr;
     }
 }
@@ -313,8 +334,9 @@ TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
         EXPECT_TRUE(list.HandleMenuCommand(c.command));
         EXPECT_EQ(list.TextSize(), c.size);
         EXPECT_EQ(prefs.GetNumber("todolistfontsize", -1), c.size);
-        EXPECT_EQ(list.DefaultRowHeight(), c.size + 6);
-        EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).height(), c.size + 6);
+        const int height = std::max(c.size + 6, list.CheckBoxRowHeight());
+        EXPECT_EQ(list.DefaultRowHeight(), height);
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).height(), height);
         // The rows are not rebuilt.
         EXPECT_EQ(Titles(list), (QStringList{"a", "b"}));
         list.Preferences = nullptr;
