@@ -5,8 +5,12 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -88,6 +92,159 @@ struct HTMLTag::NameCache {
     std::vector<Entry> mEntries;
 };
 
+// Elements read from a document are allocated one after another in large blocks that are
+// freed together: reading a long list takes no allocation per element, and the records lie in
+// file order. Every element holds the store (through its allocator) so a record kept after
+// its document is gone stays valid, and so do the bytes its spans lie in.
+class HTMLTag::ElementStore {
+public:
+    explicit ElementStore(const QByteArray& bytes) : source(bytes)
+    {
+        // Room for the elements of a typical file in a few blocks.
+        mBlockSize = std::clamp<size_t>(size_t(bytes.size()), 16 * 1024, 4 * 1024 * 1024);
+    }
+    ~ElementStore()
+    {
+        for (void* b : mBlocks)
+            std::free(b);
+    }
+    ElementStore(const ElementStore&) = delete;
+    ElementStore& operator=(const ElementStore&) = delete;
+
+    void* allocate(size_t n)
+    {
+        n = (n + kAlign - 1) & ~(kAlign - 1);
+        if (n > mLeft) {
+            const size_t size = std::max(mBlockSize, n);
+            void* block = std::malloc(size);
+            if (!block)
+                throw std::bad_alloc();
+            mBlocks.push_back(block);
+            mNext = static_cast<char*>(block);
+            mLeft = size;
+        }
+        void* at = mNext;
+        mNext += n;
+        mLeft -= n;
+        return at;
+    }
+    void addRef() { mRefs.fetch_add(1, std::memory_order_relaxed); }
+    void release()
+    {
+        if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    const QByteArray source;
+
+private:
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    std::atomic<long> mRefs{0};
+    std::vector<void*> mBlocks;
+    char* mNext = nullptr;
+    size_t mLeft = 0;
+    size_t mBlockSize;
+};
+
+// Memory of a store; freeing is left to the store. Each copy holds the store.
+template <class T>
+class HTMLTag::StoreAllocator {
+public:
+    using value_type = T;
+    explicit StoreAllocator(ElementStore* store) : mStore(store) { mStore->addRef(); }
+    StoreAllocator(const StoreAllocator& other) : mStore(other.mStore) { mStore->addRef(); }
+    template <class U>
+    StoreAllocator(const StoreAllocator<U>& other) : mStore(other.mStore)
+    {
+        mStore->addRef();
+    }
+    StoreAllocator& operator=(const StoreAllocator&) = delete;
+    ~StoreAllocator() { mStore->release(); }
+
+    T* allocate(size_t n) { return static_cast<T*>(mStore->allocate(n * sizeof(T))); }
+    void deallocate(T*, size_t) {}
+    bool operator==(const StoreAllocator& other) const { return mStore == other.mStore; }
+
+private:
+    template <class U>
+    friend class StoreAllocator;
+    ElementStore* mStore;
+};
+
+// What the elements of one reading share.
+struct HTMLTag::Reading {
+    NameCache names;
+    ElementStore* store = nullptr;
+    std::vector<Attr> attrs; // the attributes of the tag being read
+};
+
+// ---------------------------------------------------------------------------------------
+// Attribute list
+
+HTMLTag::AttrArray::~AttrArray()
+{
+    if (!(mCap & kBorrowed))
+        std::free(mData);
+}
+
+void HTMLTag::AttrArray::grow(quint32 capacity)
+{
+    Attr* data = static_cast<Attr*>(std::malloc(sizeof(Attr) * capacity));
+    if (!data)
+        throw std::bad_alloc();
+    if (mSize > 0)
+        std::memcpy(data, mData, sizeof(Attr) * mSize);
+    if (!(mCap & kBorrowed))
+        std::free(mData);
+    mData = data;
+    mCap = capacity;
+}
+
+void HTMLTag::AttrArray::push_back(const Attr& a)
+{
+    if (mSize >= (mCap & ~kBorrowed) || (mCap & kBorrowed))
+        grow(std::max<quint32>(4, mSize * 2));
+    mData[mSize++] = a;
+}
+
+void HTMLTag::AttrArray::erase(qsizetype i)
+{
+    std::memmove(mData + i, mData + i + 1, sizeof(Attr) * size_t(mSize - i - 1));
+    --mSize;
+}
+
+void HTMLTag::AttrArray::clear()
+{
+    if (!(mCap & kBorrowed))
+        std::free(mData);
+    mData = nullptr;
+    mSize = 0;
+    mCap = 0;
+}
+
+void HTMLTag::AttrArray::append(const Attr* a, qsizetype n, ElementStore* store)
+{
+    if (n <= 0)
+        return;
+    if (mSize == 0 && store) {
+        clear();
+        mData = static_cast<Attr*>(store->allocate(sizeof(Attr) * size_t(n)));
+        mCap = quint32(n) | kBorrowed;
+    } else if (mSize + quint32(n) > (mCap & ~kBorrowed) || (mCap & kBorrowed)) {
+        grow(mSize + quint32(n));
+    }
+    std::memcpy(mData + mSize, a, sizeof(Attr) * size_t(n));
+    mSize += quint32(n);
+}
+
+// ---------------------------------------------------------------------------------------
+
+const QString& SparseText::empty()
+{
+    static const QString none;
+    return none;
+}
+
 HTMLTag::HTMLTag() = default;
 
 HTMLTag::HTMLTag(const QString& text)
@@ -105,23 +262,31 @@ HTMLTag::Ptr HTMLTag::fromText(const QString& text)
 // ---------------------------------------------------------------------------------------
 // Attribute store
 
+HTMLTag::Extra& HTMLTag::extra()
+{
+    if (!mExtra)
+        mExtra = std::make_unique<Extra>();
+    return *mExtra;
+}
+
 QString HTMLTag::textOf(Slot s) const
 {
     if (isOwned(s))
-        return mOwned[s.at];
+        return ownedText(s);
     return QString::fromUtf8(spanOf(s));
 }
 
 HTMLTag::Slot HTMLTag::ownedSlot(const QString& text)
 {
-    mOwned.append(text);
-    return Slot{quint32(mOwned.size() - 1), kOwned};
+    QStringList& owned = extra().owned;
+    owned.append(text);
+    return Slot{quint32(owned.size() - 1), kOwned};
 }
 
 void HTMLTag::setSlot(Slot& slot, const QString& text)
 {
     if (isOwned(slot))
-        mOwned[slot.at] = text;
+        mExtra->owned[slot.at] = text;
     else
         slot = ownedSlot(text);
 }
@@ -137,13 +302,15 @@ void HTMLTag::appendAttribute(const QString& name, const QString& value)
 void HTMLTag::clearAttributes()
 {
     mAttrs.clear();
-    mOwned.clear();
-    mSource.clear();
+    mExtra.reset();
+    mBase = nullptr;
 }
 
-void HTMLTag::adoptSource(const QByteArray& source)
+void HTMLTag::adoptSource(const QByteArray& source, bool kept)
 {
-    if (mSource.constData() == source.constData() && mSource.size() == source.size())
+    // Whatever the element's spans lie in lives as long as the element, so the same start is
+    // the same bytes.
+    if (mBase == source.constData())
         return;
     for (Attr& a : mAttrs) {
         if (!isOwned(a.name))
@@ -151,13 +318,19 @@ void HTMLTag::adoptSource(const QByteArray& source)
         if (!isOwned(a.value))
             a.value = ownedSlot(textOf(a.value));
     }
-    mSource = source;
+    if (kept) {
+        if (mExtra)
+            mExtra->source.clear();
+    } else {
+        extra().source = source;
+    }
+    mBase = source.constData();
 }
 
 bool HTMLTag::nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAscii) const
 {
     if (isOwned(name))
-        return namesMatch(mOwned[name.at], wantedTrimmed);
+        return namesMatch(ownedText(name), wantedTrimmed);
     const QByteArrayView span = spanOf(name);
     if (wantedAscii) {
         // Both ASCII: equal ignoring case only byte for byte. A byte above ASCII may fold to
@@ -265,7 +438,7 @@ void HTMLTag::RemoveAttributeAt(qsizetype index)
     // Texts of the removed attribute leave the owned list (the later one first); later
     // entries move down.
     const Attr gone = mAttrs[index];
-    mAttrs.erase(mAttrs.begin() + index);
+    mAttrs.erase(index);
     std::vector<quint32> owned;
     for (const Slot s : {gone.name, gone.value}) {
         if (isOwned(s))
@@ -273,7 +446,7 @@ void HTMLTag::RemoveAttributeAt(qsizetype index)
     }
     std::sort(owned.rbegin(), owned.rend());
     for (const quint32 at : owned) {
-        mOwned.removeAt(at);
+        mExtra->owned.removeAt(at);
         for (Attr& a : mAttrs) {
             for (Slot* t : {&a.name, &a.value}) {
                 if (isOwned(*t) && t->at > at)
@@ -325,7 +498,7 @@ HTMLTag::StoredText HTMLTag::StoredValueText(qsizetype index) const
 {
     const Slot s = mAttrs[index].value;
     if (isOwned(s))
-        return StoredText{QByteArrayView(), &mOwned[s.at]};
+        return StoredText{QByteArrayView(), &ownedText(s)};
     return StoredText{spanOf(s), nullptr};
 }
 
@@ -475,16 +648,16 @@ QString HTMLTag::GetStream() const
 void HTMLTag::appendSlot(QByteArray& out, Slot s) const
 {
     if (isOwned(s))
-        appendUtf8(out, mOwned[s.at]);
+        appendUtf8(out, ownedText(s));
     else
-        out.append(mSource.constData() + s.at, s.len);
+        out.append(mBase + s.at, s.len);
 }
 
 bool HTMLTag::slotContains(Slot s, char c) const
 {
     if (isOwned(s))
-        return mOwned[s.at].contains(QLatin1Char(c));
-    return std::memchr(mSource.constData() + s.at, c, s.len) != nullptr;
+        return ownedText(s).contains(QLatin1Char(c));
+    return std::memchr(mBase + s.at, c, s.len) != nullptr;
 }
 
 void HTMLTag::AppendStream(QByteArray& out) const
@@ -499,7 +672,7 @@ void HTMLTag::AppendStream(QByteArray& out) const
     for (const Attr& a : mAttrs) {
         out += ' ';
         appendSlot(out, a.name);
-        if ((a.name.len & ~kOwned) == 0 && (!isOwned(a.name) || mOwned[a.name.at].isEmpty())) {
+        if ((a.name.len & ~kOwned) == 0 && (!isOwned(a.name) || ownedText(a.name).isEmpty())) {
             appendSlot(out, a.value);
         } else {
             const char quote = slotContains(a.value, '"') ? '\'' : '"';
@@ -514,7 +687,7 @@ void HTMLTag::AppendStream(QByteArray& out) const
         if (!child->MarkAsDeleted)
             child->AppendStream(out);
     }
-    appendUtf8(out, Text);
+    appendUtf8(out, Text.str());
     if (!mTagArray.isEmpty() || !Text.isEmpty()) {
         out += "</";
         appendUtf8(out, mTagName);
@@ -570,7 +743,15 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source)
 {
     const char* d = source.constData();
     const qsizetype n = source.size();
-    NameCache names;
+    Reading reading;
+    reading.attrs.reserve(16);
+    // Spans are kept as 32-bit offsets; a larger text keeps its values as texts of their own
+    // and gains nothing from a store.
+    std::optional<StoreAllocator<HTMLTag>> alloc;
+    if (n < qsizetype(kOwned)) {
+        reading.store = new ElementStore(source);
+        alloc.emplace(reading.store);
+    }
     bool first = true;
     qsizetype pos = 0;
     for (;;) {
@@ -588,8 +769,8 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source)
             readTag(source, lt, gt - lt + 1);
             continue;
         }
-        auto element = std::make_shared<HTMLTag>();
-        element->readTag(source, lt, gt - lt + 1, &names);
+        Ptr element = alloc ? std::allocate_shared<HTMLTag>(*alloc) : std::make_shared<HTMLTag>();
+        element->readTag(source, lt, gt - lt + 1, &reading);
         if (element->isClose())
             continue;
         if (!Event_StoreParsedTagExternally(element))
@@ -653,7 +834,7 @@ void HTMLTag::ParseStream(const QString& t)
     readTag(bytes, 0, bytes.size());
 }
 
-void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, NameCache* cache)
+void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Reading* reading)
 {
     // Positions are 0-based within the tag text t; "not found" is -1. Every character the
     // reading looks for is ASCII, which never stands inside a longer UTF-8 sequence.
@@ -680,8 +861,8 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Name
     const QByteArrayView nameBytes(t + nameStart, nameEnd - nameStart);
     if (nameStart < nameEnd && ((t[nameStart] & 0x80) || (t[nameEnd - 1] & 0x80)))
         name = QString::fromUtf8(nameBytes).trimmed(); // other white space at an end
-    else if (cache)
-        name = cache->get(nameBytes);
+    else if (reading)
+        name = reading->names.get(nameBytes);
     else
         name = QString::fromUtf8(nameBytes);
     if (name.startsWith(u'/')) {
@@ -706,8 +887,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Name
 
     // Spans are kept as 32-bit offsets; a larger text keeps its values as texts.
     const bool spans = source.size() < qsizetype(kOwned);
+    ElementStore* const store = reading ? reading->store : nullptr;
     if (spans)
-        adoptSource(source);
+        adoptSource(source, store && store->source.constData() == source.constData());
     const auto slotFor = [&](qsizetype from, qsizetype length) -> Slot {
         if (spans)
             return Slot{quint32(off + from), quint32(length)};
@@ -739,6 +921,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Name
     qsizetype currentAt = 0;
     qsizetype currentLen = 0;
     QString currentText;
+    std::vector<Attr> ownAttrs;
+    std::vector<Attr>& attrs = reading ? reading->attrs : ownAttrs;
+    attrs.clear();
     for (;;) {
         const qsizetype blank = from(blankAt, p);
         if (blank < 0)
@@ -796,15 +981,14 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Name
         const qsizetype close = valueStart < n ? from(delimiterAt, valueStart) : -1;
         if (close < 0)
             break;
-        if (mAttrs.capacity() == 0)
-            mAttrs.reserve(8);
         Attr attr;
         attr.name = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
                                   : ownedSlot(currentText);
         attr.value = slotFor(valueStart, close - valueStart);
-        mAttrs.push_back(attr);
+        attrs.push_back(attr);
         p = close;
     }
+    mAttrs.append(attrs.data(), qsizetype(attrs.size()), store);
 
     Event_FinishParse();
 }

@@ -8,6 +8,40 @@
 #include <memory>
 #include <vector>
 
+// A text that most elements leave empty: it takes room only once set. Reads as a QString.
+class SparseText {
+public:
+    SparseText() = default;
+    SparseText(const SparseText& other) { *this = other.str(); }
+    SparseText& operator=(const SparseText& other)
+    {
+        if (this != &other)
+            *this = other.str();
+        return *this;
+    }
+    SparseText& operator=(const QString& text)
+    {
+        if (text.isNull())
+            mText.reset();
+        else if (mText)
+            *mText = text;
+        else
+            mText = std::make_unique<QString>(text);
+        return *this;
+    }
+    const QString& str() const { return mText ? *mText : empty(); }
+    operator const QString&() const { return str(); }
+    bool isEmpty() const { return !mText || mText->isEmpty(); }
+    friend bool operator==(const SparseText& a, const QString& b) { return a.str() == b; }
+    friend bool operator==(const QString& a, const SparseText& b) { return a == b.str(); }
+    friend bool operator!=(const SparseText& a, const QString& b) { return a.str() != b; }
+    friend bool operator!=(const QString& a, const SparseText& b) { return a != b.str(); }
+
+private:
+    static const QString& empty();
+    std::unique_ptr<QString> mText;
+};
+
 // One element of the tag-tree text format: a tag name, ordered attributes (stored escaped),
 // ordered children and a deletion mark. Every record the program keeps is one.
 //
@@ -105,10 +139,18 @@ public:
     void SetStream(const QString& tagText);
     void AddStream(const QString& tagText);
 
-    QString debugString;
+    SparseText debugString;
+    SparseText Text;
     bool MarkAsDeleted = false;
-    QString Text;
     bool UseBase64Encoding = false;
+
+protected:
+    bool mPlainData = false;
+    bool mCloseTag = false;
+
+private:
+    // Children that are close tags; re-nesting is needed only while there are some.
+    int mCloseChildren = 0;
 
 protected:
     // Reads one tag text into this element.
@@ -126,11 +168,9 @@ protected:
 
     QString mTagName = QStringLiteral("META");
     QList<Ptr> mTagArray;
-    bool mPlainData = false;
-    bool mCloseTag = false;
 
 private:
-    // A name or value: a span of mSource, or (kOwned set in len) an entry of mOwned.
+    // A name or value: a span of the source bytes, or (kOwned set in len) an owned text.
     struct Slot {
         quint32 at = 0;
         quint32 len = 0;
@@ -140,29 +180,72 @@ private:
         Slot name;
         Slot value;
     };
+    // The elements read from one document, with the bytes they read, in one block of memory.
+    class ElementStore;
+    template <class T>
+    class StoreAllocator;
+    // The attribute list: an array of exactly the read attributes in the document's element
+    // store when the element was read from a file (freed with the store), else on the heap.
+    class AttrArray {
+    public:
+        AttrArray() = default;
+        ~AttrArray();
+        AttrArray(const AttrArray&) = delete;
+        AttrArray& operator=(const AttrArray&) = delete;
+        qsizetype size() const { return mSize; }
+        bool empty() const { return mSize == 0; }
+        Attr* begin() { return mData; }
+        Attr* end() { return mData + mSize; }
+        const Attr* begin() const { return mData; }
+        const Attr* end() const { return mData + mSize; }
+        const Attr* data() const { return mData; }
+        Attr& operator[](qsizetype i) { return mData[i]; }
+        const Attr& operator[](qsizetype i) const { return mData[i]; }
+        const Attr& front() const { return mData[0]; }
+        void push_back(const Attr& a);
+        void erase(qsizetype i);
+        void clear();
+        // Appends n attributes; into store memory when the list is empty and a store is given.
+        void append(const Attr* a, qsizetype n, ElementStore* store);
+
+    private:
+        void grow(quint32 capacity);
+        static constexpr quint32 kBorrowed = 0x80000000u; // in mCap: memory of a store
+        Attr* mData = nullptr;
+        quint32 mSize = 0;
+        quint32 mCap = 0;
+    };
+    // What few elements need: texts set since reading, and the bytes the element read itself.
+    struct Extra {
+        QStringList owned;
+        QByteArray source;
+    };
     static bool isOwned(Slot s) { return (s.len & kOwned) != 0; }
-    QByteArrayView spanOf(Slot s) const { return QByteArrayView(mSource.constData() + s.at, s.len); }
+    QByteArrayView spanOf(Slot s) const { return QByteArrayView(mBase + s.at, s.len); }
+    const QString& ownedText(Slot s) const { return mExtra->owned[s.at]; }
+    Extra& extra();
     QString textOf(Slot s) const;
     Slot ownedSlot(const QString& text);
     void setSlot(Slot& slot, const QString& text);
     void appendAttribute(const QString& name, const QString& value);
     void clearAttributes();
-    // Before spans of another text are added: the kept spans become texts of their own.
-    void adoptSource(const QByteArray& source);
+    // Before spans of another text are added: the kept spans become texts of their own. The
+    // bytes are kept by the element unless a store that outlives it keeps them.
+    void adoptSource(const QByteArray& source, bool kept);
     bool nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAscii) const;
     void appendSlot(QByteArray& out, Slot s) const;
     bool slotContains(Slot s, char c) const;
-    // Reads the tag text at off (length n) of source into this element; names shares the
-    // texts of tag names among the elements of one reading.
+    // Reads the tag text at off (length n) of source into this element; a reading of a whole
+    // document shares tag names and the element store among its elements.
     struct NameCache;
-    void readTag(const QByteArray& source, qsizetype off, qsizetype n, NameCache* names = nullptr);
+    struct Reading;
+    void readTag(const QByteArray& source, qsizetype off, qsizetype n, Reading* reading = nullptr);
     void readPlainData(const QString& text);
 
-    QByteArray mSource;
-    std::vector<Attr> mAttrs;
-    QStringList mOwned;
-    // Children that are close tags; re-nesting is needed only while there are some.
-    int mCloseChildren = 0;
+    // Start of the bytes the spans lie in (kept by mExtra or by the element's store).
+    const char* mBase = nullptr;
+    AttrArray mAttrs;
+    std::unique_ptr<Extra> mExtra;
 };
 
 // A record handle is two pointers that move as plain bytes, so Qt's containers and QVariant (a

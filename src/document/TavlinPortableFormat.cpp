@@ -300,7 +300,7 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
         || !head.toLower().contains(documentSignature().toLatin1().toLower()))
         return false;
     // The records start after the header wherever the signature stood; a shorter file has none.
-    const QByteArray rest = file.readAll();
+    const QByteArray rest = FileKit::ReadRest(file);
     if (file.error() != QFile::NoError)
         return false;
     mSavedSize = kHeaderSize + rest.size();

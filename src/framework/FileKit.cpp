@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,8 +281,28 @@ bool ReadWholeFile(const QString& path, QByteArray& out)
     QFile f;
     if (!OpenRegularFile(path, f))
         return false;
-    out = f.readAll();
+    out = ReadRest(f);
     return f.error() == QFile::NoError;
+}
+
+QByteArray ReadRest(QFile& file)
+{
+    const qint64 expected = file.size() - file.pos();
+    if (expected <= 0 || expected >= qint64(std::numeric_limits<qsizetype>::max() / 2))
+        return file.readAll();
+    QByteArray out(qsizetype(expected), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const qint64 n = file.read(out.data() + got, out.size() - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    out.resize(got);
+    // A file that grew since its size was taken is read to its end all the same.
+    if (got == qsizetype(expected) && !file.atEnd())
+        out += file.readAll();
+    return out;
 }
 
 }
