@@ -4,8 +4,13 @@
 #include "framework/TextKit.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QtAlgorithms>
 #include <algorithm>
 #include <atomic>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -146,23 +151,25 @@ private:
     size_t mBlockSize;
 };
 
-// Memory of a store; freeing is left to the store. Each copy holds the store.
+// Memory of a store; freeing is left to the store. Each block handed out holds the store
+// until it is given back, so the store goes with the last of its elements.
 template <class T>
 class HTMLTag::StoreAllocator {
 public:
     using value_type = T;
-    explicit StoreAllocator(ElementStore* store) : mStore(store) { mStore->addRef(); }
-    StoreAllocator(const StoreAllocator& other) : mStore(other.mStore) { mStore->addRef(); }
+    explicit StoreAllocator(ElementStore* store) : mStore(store) {}
     template <class U>
     StoreAllocator(const StoreAllocator<U>& other) : mStore(other.mStore)
     {
-        mStore->addRef();
     }
-    StoreAllocator& operator=(const StoreAllocator&) = delete;
-    ~StoreAllocator() { mStore->release(); }
 
-    T* allocate(size_t n) { return static_cast<T*>(mStore->allocate(n * sizeof(T))); }
-    void deallocate(T*, size_t) {}
+    T* allocate(size_t n)
+    {
+        T* at = static_cast<T*>(mStore->allocate(n * sizeof(T)));
+        mStore->addRef();
+        return at;
+    }
+    void deallocate(T*, size_t) { mStore->release(); }
     bool operator==(const StoreAllocator& other) const { return mStore == other.mStore; }
 
 private:
@@ -171,8 +178,87 @@ private:
     ElementStore* mStore;
 };
 
+// Where the characters the tag reader looks for stand in a tag text, one bit per byte: a tag
+// is looked at once, a few bytes at a time, instead of once per search.
+namespace {
+class TagMap {
+public:
+    TagMap(const char* t, qsizetype n, std::vector<quint64>& bits) : mN(n), mWords((n + 63) / 64)
+    {
+        bits.assign(size_t(mWords) * kCount, 0);
+        mBits = bits.data();
+        qsizetype at = 0;
+        for (qsizetype w = 0; w < mWords; ++w, at += 64) {
+            const char* block = t + at;
+            char tail[64];
+            if (n - at < 64) {
+                // Zero bytes never match; nothing past the text is read.
+                std::memset(tail, 0, sizeof tail);
+                std::memcpy(tail, block, size_t(n - at));
+                block = tail;
+            }
+            for (int k = 0; k < kCount; ++k)
+                mBits[size_t(k) * mWords + w] = matches(block, kChars[k]);
+        }
+    }
+
+    // The first position at or after from holding c (one of kChars); -1 when there is none.
+    qsizetype find(char c, qsizetype from) const
+    {
+        if (from >= mN || from < 0)
+            return -1;
+        const quint64* bits = mBits + size_t(indexOf(c)) * mWords;
+        qsizetype w = from / 64;
+        quint64 m = bits[w] & (~quint64(0) << (from % 64));
+        while (!m) {
+            if (++w >= mWords)
+                return -1;
+            m = bits[w];
+        }
+        return w * 64 + qCountTrailingZeroBits(m);
+    }
+
+private:
+    static constexpr int kCount = 5;
+    static constexpr char kChars[kCount] = {' ', '=', '"', '\'', '>'};
+    static int indexOf(char c)
+    {
+        switch (c) {
+        case ' ': return 0;
+        case '=': return 1;
+        case '"': return 2;
+        case '\'': return 3;
+        default: return 4;
+        }
+    }
+    // Bit i set where block[i] is c, for 64 bytes.
+    static quint64 matches(const char* block, char c)
+    {
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi8(c);
+        quint64 m = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+            m |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) << (16 * i);
+        }
+        return m;
+#else
+        quint64 m = 0;
+        for (int i = 0; i < 64; ++i)
+            m |= quint64(block[i] == c) << i;
+        return m;
+#endif
+    }
+
+    qsizetype mN;
+    qsizetype mWords;
+    quint64* mBits = nullptr;
+};
+}
+
 // What the elements of one reading share.
 struct HTMLTag::Reading {
+    std::vector<quint64> map; // room for the tag map
     NameCache names;
     ElementStore* store = nullptr;
     std::vector<Attr> attrs; // the attributes of the tag being read
@@ -750,8 +836,14 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source)
     std::optional<StoreAllocator<HTMLTag>> alloc;
     if (n < qsizetype(kOwned)) {
         reading.store = new ElementStore(source);
+        reading.store->addRef();
         alloc.emplace(reading.store);
     }
+    // The reading's own hold on the store.
+    const auto releaseStore = qScopeGuard([&reading] {
+        if (reading.store)
+            reading.store->release();
+    });
     bool first = true;
     qsizetype pos = 0;
     for (;;) {
@@ -839,12 +931,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     // Positions are 0-based within the tag text t; "not found" is -1. Every character the
     // reading looks for is ASCII, which never stands inside a longer UTF-8 sequence.
     const char* t = source.constData() + off;
-    const auto find = [&](char c, qsizetype from) -> qsizetype {
-        if (from >= n)
-            return -1;
-        const void* at = std::memchr(t + from, c, size_t(n - from));
-        return at ? static_cast<const char*>(at) - t : -1;
-    };
+    std::vector<quint64> ownMap;
+    const TagMap map(t, n, reading ? reading->map : ownMap);
+    const auto find = [&](char c, qsizetype from) { return map.find(c, from); };
 
     // The name ends at the first blank, or just before the ">" in a tag without blanks. A text
     // with neither (never produced by the scanner) takes everything after the "<".

@@ -312,14 +312,18 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
 bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& tag)
 {
     const QString name = tag->GetTagName();
-    if (TextKit::EqualsCI(name, kListTag)) {
-        takeContainer(mTavlinList, mListStandIn, tag);
-    } else if (TextKit::EqualsCI(name, kListItemTag)) {
+    // Texts equal ignoring case have equal lengths; most records are items.
+    const auto is = [&name](const QString& wanted) {
+        return name.size() == wanted.size() && TextKit::EqualsCI(name, wanted);
+    };
+    if (is(kListItemTag)) {
         ensureContainer(mTavlinList, mListStandIn, kListTag);
         mTavlinList->AddTag(tag);
-    } else if (TextKit::EqualsCI(name, kLabelsTag)) {
+    } else if (is(kListTag)) {
+        takeContainer(mTavlinList, mListStandIn, tag);
+    } else if (is(kLabelsTag)) {
         takeContainer(mLabelList, mLabelsStandIn, tag);
-    } else if (TextKit::EqualsCI(name, kLabelItemTag)) {
+    } else if (is(kLabelItemTag)) {
         ensureContainer(mLabelList, mLabelsStandIn, kLabelsTag);
         installLabelListMenuItem(tag);
     } else {
