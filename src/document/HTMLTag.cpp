@@ -143,7 +143,9 @@ public:
     const QByteArray source;
 
 private:
-    static constexpr size_t kAlign = alignof(std::max_align_t);
+    // Elements and attribute lists need no more (blocks from malloc start aligned for
+    // anything).
+    static constexpr size_t kAlign = 8;
     std::atomic<long> mRefs{0};
     std::vector<void*> mBlocks;
     char* mNext = nullptr;
@@ -162,6 +164,7 @@ public:
     StoreAllocator(const StoreAllocator<U>& other) : mStore(other.mStore)
     {
     }
+    static_assert(alignof(T) <= 8, "the store hands out 8-byte aligned blocks");
 
     T* allocate(size_t n)
     {
@@ -958,9 +961,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         mCloseTag = true;
         name.remove(0, 1);
     }
-    mTagName = name;
+    mTagName = std::move(name);
 
-    if (name == u"!--") {
+    if (mTagName == u"!--") {
         QString body;
         if (firstBlank >= 0 && firstGt > firstBlank)
             body = QString::fromUtf8(t + firstBlank + 1, firstGt - firstBlank - 1);
