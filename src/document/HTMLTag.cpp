@@ -186,22 +186,28 @@ private:
 namespace {
 class TagMap {
 public:
-    TagMap(const char* t, qsizetype n, std::vector<quint64>& bits) : mN(n), mWords((n + 63) / 64)
+    // available: how many bytes from t on may be read (at least n); bits past n are cleared.
+    TagMap(const char* t, qsizetype n, qsizetype available, std::vector<quint64>& bits)
+        : mN(n), mWords((n + 63) / 64)
     {
-        bits.assign(size_t(mWords) * kCount, 0);
+        bits.resize(size_t(mWords) * kCount);
         mBits = bits.data();
         qsizetype at = 0;
         for (qsizetype w = 0; w < mWords; ++w, at += 64) {
             const char* block = t + at;
             char tail[64];
+            quint64 keep = ~quint64(0);
             if (n - at < 64) {
-                // Zero bytes never match; nothing past the text is read.
-                std::memset(tail, 0, sizeof tail);
-                std::memcpy(tail, block, size_t(n - at));
-                block = tail;
+                keep = (quint64(1) << (n - at)) - 1;
+                if (available - at < 64) {
+                    // Nothing past the available bytes is read.
+                    std::memset(tail, 0, sizeof tail);
+                    std::memcpy(tail, block, size_t(n - at));
+                    block = tail;
+                }
             }
             for (int k = 0; k < kCount; ++k)
-                mBits[size_t(k) * mWords + w] = matches(block, kChars[k]);
+                mBits[size_t(k) * mWords + w] = matches(block, kChars[k]) & keep;
         }
     }
 
@@ -935,7 +941,7 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     // reading looks for is ASCII, which never stands inside a longer UTF-8 sequence.
     const char* t = source.constData() + off;
     std::vector<quint64> ownMap;
-    const TagMap map(t, n, reading ? reading->map : ownMap);
+    const TagMap map(t, n, source.size() - off, reading ? reading->map : ownMap);
     const auto find = [&](char c, qsizetype from) { return map.find(c, from); };
 
     // The name ends at the first blank, or just before the ">" in a tag without blanks. A text
@@ -1042,27 +1048,33 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
             }
         }
 
-        const qsizetype dq = from(doubleQuoteAt, e);
-        const qsizetype sq = from(singleQuoteAt, e);
+        // A double quote right after the "=" (as the writer puts it) is the first quote and
+        // comes before any blank or ">" after the "=": the rules below choose it. The searches
+        // they would make are only skipped, so what each one remembers stays true.
         char delim = '"';
-        qsizetype start = dq;
-        if (sq >= 0 && (dq < 0 || sq < dq)) {
-            delim = '\'';
-            start = sq;
-        } else if (dq < 0) {
-            delim = '\'';
-            start = -1;
-        }
-        const qsizetype bl = from(blankAt, e);
-        if (start < 0 || (bl >= 0 && bl < start)) {
-            delim = ' ';
-            start = e;
-        }
-        const qsizetype occurrence = delim == ' ' ? bl : start;
-        const qsizetype gt = from(closeAt, e);
-        if (occurrence < 0 || (gt >= 0 && occurrence > gt)) {
-            delim = '>';
-            start = e;
+        qsizetype start = e + 1;
+        if (e + 1 >= n || t[e + 1] != '"') {
+            const qsizetype dq = from(doubleQuoteAt, e);
+            const qsizetype sq = from(singleQuoteAt, e);
+            start = dq;
+            if (sq >= 0 && (dq < 0 || sq < dq)) {
+                delim = '\'';
+                start = sq;
+            } else if (dq < 0) {
+                delim = '\'';
+                start = -1;
+            }
+            const qsizetype bl = from(blankAt, e);
+            if (start < 0 || (bl >= 0 && bl < start)) {
+                delim = ' ';
+                start = e;
+            }
+            const qsizetype occurrence = delim == ' ' ? bl : start;
+            const qsizetype gt = from(closeAt, e);
+            if (occurrence < 0 || (gt >= 0 && occurrence > gt)) {
+                delim = '>';
+                start = e;
+            }
         }
 
         const qsizetype valueStart = start + 1;

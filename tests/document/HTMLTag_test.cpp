@@ -383,6 +383,82 @@ TEST(HTMLTag, ReadsATagWithVeryManyAttributes)
     }
 }
 
+// Tags read inside a document (where bytes follow them) and tags read alone (where they end the
+// text) give the same elements, however their characters fall across the reader's blocks.
+TEST(HTMLTag, ReadsTagsTheSameInsideADocumentAndAlone)
+{
+    QStringList tags = {
+        "<x a=1 b=2>", "<x a='it\"s'>", "<x a = \"1\">", "<x a=\"1\"b=\"2\">", "<x a=\"unclosed>",
+        "<x a=p'q b=\"r's\">", "<x a=\"p q\" b=r c='s\"t' d=u>", "<x a=>", "<x a=\">",
+        "<x =\"1\" =\"2\">", "<x a=\"1\" b=\"\" c=\"3\">", "<x flag a=\"1\">",
+    };
+    // Quotes, blanks, "=" and ">" on both sides of every 64-byte boundary.
+    for (int pad = 40; pad < 140; pad += 7) {
+        const QString fill(pad, u'f');
+        tags << "<item a=\"" + fill + "\" b=\"2\">" << "<item " + fill + "=\"v w\" c='q'>"
+             << "<item a=" + fill + " b=\"x\">" << "<item a=\"" + fill + "\">"
+             << "<item a=\"x\" b=\"" + fill + "\">";
+    }
+    QString document = "<root>";
+    for (const QString& tag : tags)
+        document += tag;
+    HTMLTag root;
+    root.ParseDocument(document);
+    ASSERT_EQ(root.TagCount(""), tags.size());
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const Ptr alone = HTMLTag::fromText(tags[i]);
+        const Ptr inside = root.TagList(int(i));
+        EXPECT_EQ(inside->GetStream(), alone->GetStream()) << tags[i].toStdString();
+        EXPECT_EQ(attributeNames(*inside), attributeNames(*alone)) << tags[i].toStdString();
+        EXPECT_EQ(inside->StoredValues(), alone->StoredValues()) << tags[i].toStdString();
+        // The last tag of a document ends its bytes.
+        HTMLTag last;
+        last.ParseDocument("<root>" + tags[i]);
+        ASSERT_EQ(last.TagCount(""), 1);
+        EXPECT_EQ(last.TagList(0)->GetStream(), alone->GetStream()) << tags[i].toStdString();
+    }
+}
+
+// A record taken from a document stays whole after the document is gone.
+TEST(HTMLTag, RecordsOutliveTheirDocument)
+{
+    auto root = std::make_unique<HTMLTag>();
+    root->ParseDocumentBytes(QStringLiteral("<list n=\"1\"><item title=\"Grüße %60b%62\" k='v'>"
+                                            "<item title=\"second\">")
+                                 .toUtf8());
+    const Ptr first = root->TagList(0);
+    const Ptr second = root->TagList(1);
+    root.reset();
+    EXPECT_EQ(first->GetValue("title", ""), "Grüße <b>");
+    EXPECT_EQ(first->GetStream(), "<item title=\"Grüße %60b%62\" k=\"v\">");
+    EXPECT_EQ(second->GetValue("TITLE", ""), "second");
+}
+
+// Records read from a document take every change: their attribute lists grow, shrink and
+// take texts of their own, without touching the records read with them.
+TEST(HTMLTag, RecordsReadFromADocumentTakeChanges)
+{
+    HTMLTag root;
+    root.ParseDocumentBytes("<list><item a=\"1\" b=\"2\"><item a=\"3\" b=\"4\">");
+    const Ptr item = root.TagList(0);
+    item->SetValue("b", "<changed>");
+    item->AddAttribute("c", "new");
+    item->AddAttribute("d", "newer");
+    item->RemoveAttribute("a");
+    EXPECT_EQ(item->GetStream(), "<item b=\"%60changed%62\" c=\"new\" d=\"newer\">");
+    item->AddStream("<item e=\"5\">");
+    EXPECT_EQ(item->GetStream(),
+              "<item b=\"%60changed%62\" c=\"new\" d=\"newer\" e=\"5\">");
+    item->RemoveAttribute("b");
+    EXPECT_EQ(item->GetValue("c", ""), "new");
+    EXPECT_EQ(item->GetValue("e", ""), "5");
+    EXPECT_EQ(root.TagList(1)->GetStream(), "<item a=\"3\" b=\"4\">");
+    root.TagList(1)->SetStream("<other z=\"9\">");
+    EXPECT_EQ(root.TagList(1)->GetStream(), "<other z=\"9\">");
+    EXPECT_EQ(root.GetStream(),
+              "<list><item c=\"new\" d=\"newer\" e=\"5\"><other z=\"9\"></list>");
+}
+
 TEST(HTMLTag, CloseTagsComments)
 {
     const Ptr close = HTMLTag::fromText("</list>");
