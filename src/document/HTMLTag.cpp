@@ -386,11 +386,25 @@ void HTMLTag::setSlot(Slot& slot, const QString& text)
         slot = ownedSlot(text);
 }
 
+void HTMLTag::setAttr(Attr& a, Slot name, Slot value)
+{
+    a.valueAt = value.at;
+    a.valueLen = value.len;
+    if (isOwned(name)) {
+        a.name = name.at | kOwned;
+    } else if (!isOwned(value) && name.at <= value.at && value.at - name.at < kNameBackLimit
+               && name.len <= kNameLenMask) {
+        a.name = ((value.at - name.at) << kNameLenBits) | name.len;
+    } else {
+        a.name = ownedSlot(textOf(name)).at | kOwned;
+    }
+}
+
 void HTMLTag::appendAttribute(const QString& name, const QString& value)
 {
     Attr a;
-    a.name = ownedSlot(name);
-    a.value = ownedSlot(value);
+    const Slot n = ownedSlot(name);
+    setAttr(a, n, ownedSlot(value));
     mAttrs.push_back(a);
 }
 
@@ -408,10 +422,13 @@ void HTMLTag::adoptSource(const QByteArray& source, bool kept)
     if (mBase == source.constData())
         return;
     for (Attr& a : mAttrs) {
-        if (!isOwned(a.name))
-            a.name = ownedSlot(textOf(a.name));
-        if (!isOwned(a.value))
-            a.value = ownedSlot(textOf(a.value));
+        Slot name = nameOf(a);
+        Slot value = valueOf(a);
+        if (!isOwned(name))
+            name = ownedSlot(textOf(name));
+        if (!isOwned(value))
+            value = ownedSlot(textOf(value));
+        setAttr(a, name, value);
     }
     if (kept) {
         if (mExtra)
@@ -467,7 +484,7 @@ qsizetype HTMLTag::AttributeIndex(const QString& name, qsizetype before) const
     const qsizetype count = qsizetype(mAttrs.size());
     const qsizetype end = before < 0 ? count : std::min(before, count);
     for (qsizetype i = 0; i < end; ++i) {
-        if (nameMatches(mAttrs[i].name, wanted, ascii))
+        if (nameMatches(nameOf(mAttrs[i]), wanted, ascii))
             return i;
     }
     return -1;
@@ -475,13 +492,13 @@ qsizetype HTMLTag::AttributeIndex(const QString& name, qsizetype before) const
 
 qsizetype HTMLTag::EarlierSameName(qsizetype index) const
 {
-    return AttributeIndex(textOf(mAttrs[index].name), index);
+    return AttributeIndex(textOf(nameOf(mAttrs[index])), index);
 }
 
 QString HTMLTag::GetValue(const QString& name, const QString& defaultValue) const
 {
     const qsizetype i = AttributeIndex(name);
-    return i < 0 ? defaultValue : decodeValue(textOf(mAttrs[i].value));
+    return i < 0 ? defaultValue : decodeValue(textOf(valueOf(mAttrs[i])));
 }
 
 void HTMLTag::SetValue(const QString& name, const QString& value)
@@ -511,14 +528,17 @@ void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName,
     const bool newAscii = isAscii(newN);
     bool matched = false;
     for (Attr& a : mAttrs) {
-        if (nameMatches(a.name, oldN, ascii)) {
-            setSlot(a.value, encoded);
+        Slot name = nameOf(a);
+        if (nameMatches(name, oldN, ascii)) {
+            Slot value = valueOf(a);
+            setSlot(value, encoded);
             // A name read from text that already is the new one, letter for letter, stays.
-            const bool same = !isOwned(a.name) && newAscii && a.name.len == quint32(newN.size())
-                              && std::equal(newN.cbegin(), newN.cend(), spanOf(a.name).begin(),
+            const bool same = !isOwned(name) && newAscii && name.len == quint32(newN.size())
+                              && std::equal(newN.cbegin(), newN.cend(), spanOf(name).begin(),
                                             [](QChar c, char b) { return c.unicode() == uchar(b); });
             if (!same)
-                setSlot(a.name, newN);
+                setSlot(name, newN);
+            setAttr(a, name, value);
             matched = true;
         }
     }
@@ -535,7 +555,7 @@ void HTMLTag::RemoveAttributeAt(qsizetype index)
     const Attr gone = mAttrs[index];
     mAttrs.erase(index);
     std::vector<quint32> owned;
-    for (const Slot s : {gone.name, gone.value}) {
+    for (const Slot s : {nameOf(gone), valueOf(gone)}) {
         if (isOwned(s))
             owned.push_back(s.at);
     }
@@ -543,17 +563,24 @@ void HTMLTag::RemoveAttributeAt(qsizetype index)
     for (const quint32 at : owned) {
         mExtra->owned.removeAt(at);
         for (Attr& a : mAttrs) {
-            for (Slot* t : {&a.name, &a.value}) {
+            Slot name = nameOf(a);
+            Slot value = valueOf(a);
+            for (Slot* t : {&name, &value}) {
                 if (isOwned(*t) && t->at > at)
                     --t->at;
             }
+            setAttr(a, name, value);
         }
     }
 }
 
 void HTMLTag::SetStoredValueAt(qsizetype index, const QString& stored)
 {
-    setSlot(mAttrs[index].value, stored);
+    Attr& a = mAttrs[index];
+    const Slot name = nameOf(a);
+    Slot value = valueOf(a);
+    setSlot(value, stored);
+    setAttr(a, name, value);
 }
 
 void HTMLTag::RemoveAttribute(const QString& name)
@@ -571,7 +598,7 @@ QStringList HTMLTag::AttributeNames() const
     QStringList out;
     out.reserve(qsizetype(mAttrs.size()));
     for (const Attr& a : mAttrs)
-        out.append(textOf(a.name));
+        out.append(textOf(nameOf(a)));
     return out;
 }
 
@@ -580,18 +607,18 @@ QStringList HTMLTag::StoredValues() const
     QStringList out;
     out.reserve(qsizetype(mAttrs.size()));
     for (const Attr& a : mAttrs)
-        out.append(textOf(a.value));
+        out.append(textOf(valueOf(a)));
     return out;
 }
 
 QString HTMLTag::StoredValueAt(qsizetype index) const
 {
-    return textOf(mAttrs[index].value);
+    return textOf(valueOf(mAttrs[index]));
 }
 
 HTMLTag::StoredText HTMLTag::StoredValueText(qsizetype index) const
 {
-    const Slot s = mAttrs[index].value;
+    const Slot s = valueOf(mAttrs[index]);
     if (isOwned(s))
         return StoredText{QByteArrayView(), &ownedText(s)};
     return StoredText{spanOf(s), nullptr};
@@ -601,13 +628,13 @@ QString HTMLTag::GetAttribute(int index) const
 {
     if (index < 0 || index >= qsizetype(mAttrs.size()))
         return QString();
-    return textOf(mAttrs[index].name);
+    return textOf(nameOf(mAttrs[index]));
 }
 
 bool HTMLTag::AttributeFound(const QString& name) const
 {
     for (const Attr& a : mAttrs) {
-        if (TextKit::EqualsCI(textOf(a.name), name))
+        if (TextKit::EqualsCI(textOf(nameOf(a)), name))
             return true;
     }
     return false;
@@ -759,21 +786,23 @@ void HTMLTag::AppendStream(QByteArray& out) const
 {
     if (mPlainData) {
         if (!mAttrs.empty())
-            appendSlot(out, mAttrs.front().value);
+            appendSlot(out, valueOf(mAttrs.front()));
         return;
     }
     out += '<';
     appendUtf8(out, mTagName);
     for (const Attr& a : mAttrs) {
         out += ' ';
-        appendSlot(out, a.name);
-        if ((a.name.len & ~kOwned) == 0 && (!isOwned(a.name) || ownedText(a.name).isEmpty())) {
-            appendSlot(out, a.value);
+        const Slot name = nameOf(a);
+        const Slot value = valueOf(a);
+        appendSlot(out, name);
+        if ((name.len & ~kOwned) == 0 && (!isOwned(name) || ownedText(name).isEmpty())) {
+            appendSlot(out, value);
         } else {
-            const char quote = slotContains(a.value, '"') ? '\'' : '"';
+            const char quote = slotContains(value, '"') ? '\'' : '"';
             out += '=';
             out += quote;
-            appendSlot(out, a.value);
+            appendSlot(out, value);
             out += quote;
         }
     }
@@ -814,7 +843,7 @@ HTMLTag::Ptr HTMLTag::getCopy(bool /*flag*/) const
     copy->SetTagName(GetTagName());
     copy->Text = Text;
     for (const Attr& a : mAttrs) {
-        const QString name = textOf(a.name);
+        const QString name = textOf(nameOf(a));
         copy->SetValue(name, GetValue(name, QString()));
     }
     for (const Ptr& child : mTagArray)
@@ -1086,9 +1115,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         if (close < 0)
             break;
         Attr attr;
-        attr.name = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
-                                  : ownedSlot(currentText);
-        attr.value = slotFor(valueStart, close - valueStart);
+        const Slot name = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
+                                        : ownedSlot(currentText);
+        setAttr(attr, name, slotFor(valueStart, close - valueStart));
         attrs.push_back(attr);
         p = close;
     }

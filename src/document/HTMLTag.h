@@ -176,10 +176,26 @@ private:
         quint32 len = 0;
     };
     static constexpr quint32 kOwned = 0x80000000u;
+    // An attribute in 12 bytes: the value's slot, and the name as a text of its own (kOwned
+    // set, the rest its index) or as a span that ends before the value's span starts: how far
+    // before (kNameBackBits) and how long (kNameLenBits). A name read from a file fits unless
+    // it is very long or far from its value; one that does not fit becomes a text of its own.
     struct Attr {
-        Slot name;
-        Slot value;
+        quint32 valueAt;
+        quint32 valueLen;
+        quint32 name;
     };
+    static constexpr int kNameLenBits = 11;
+    static constexpr quint32 kNameLenMask = (1u << kNameLenBits) - 1;
+    static constexpr quint32 kNameBackLimit = 1u << (31 - kNameLenBits);
+    static Slot nameOf(const Attr& a)
+    {
+        if (a.name & kOwned)
+            return Slot{a.name & ~kOwned, kOwned};
+        return Slot{a.valueAt - (a.name >> kNameLenBits), a.name & kNameLenMask};
+    }
+    static Slot valueOf(const Attr& a) { return Slot{a.valueAt, a.valueLen}; }
+    void setAttr(Attr& a, Slot name, Slot value);
     // The elements read from one document, with the bytes they read, in one block of memory.
     class ElementStore;
     template <class T>

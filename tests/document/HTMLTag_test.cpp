@@ -419,6 +419,25 @@ TEST(HTMLTag, ReadsTagsTheSameInsideADocumentAndAlone)
     }
 }
 
+// A very long name, and a value far from its name, are kept whole.
+TEST(HTMLTag, ReadsLongNamesAndFarValues)
+{
+    const QString longName(3000, u'n');
+    const QString far(1100000, u'p');
+    const QString text = "<x " + longName + "=\"v\" a=" + far + "'w' b=\"2\">";
+    HTMLTag root;
+    root.ParseDocument("<root>" + text);
+    ASSERT_EQ(root.TagCount(""), 1);
+    const Ptr e = root.TagList(0);
+    EXPECT_EQ(attributeNames(*e), (QStringList{longName, "a", "b"}));
+    EXPECT_EQ(e->GetValue(longName, ""), "v");
+    EXPECT_EQ(e->GetValue("a", ""), "w");
+    EXPECT_EQ(e->GetStream(), HTMLTag::fromText(text)->GetStream());
+    e->SetValue("a", "changed");
+    e->SetValue(longName, "too");
+    EXPECT_EQ(e->GetStream(), "<x " + longName + "=\"too\" a=\"changed\" b=\"2\">");
+}
+
 // A record taken from a document stays whole after the document is gone.
 TEST(HTMLTag, RecordsOutliveTheirDocument)
 {
