@@ -40,5 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (flat->GetStream() != twice)
             std::abort();
     }
+
+    // Records read from a document take changes, and outlive it.
+    QList<HTMLTag::Ptr> kept;
+    {
+        HTMLTag doc;
+        doc.ParseDocumentBytes(FileKit::Utf8FileBytes(bytes));
+        kept = doc.Children();
+    }
+    for (const HTMLTag::Ptr& child : kept) {
+        if (child->AttributeCount() > 0) {
+            const QString name = child->GetAttribute(0);
+            child->SetValue(name, QStringLiteral("v<"));
+            child->AddAttribute(QStringLiteral("added"), name);
+            child->RemoveAttribute(name);
+        }
+        (void)child->GetStream();
+    }
     return 0;
 }

@@ -885,7 +885,10 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source)
     bool first = true;
     qsizetype pos = 0;
     for (;;) {
-        const void* ltp = pos < n ? std::memchr(d + pos, '<', size_t(n - pos)) : nullptr;
+        // Written records follow one another without a byte between them.
+        const void* ltp = pos + 1 < n && d[pos] != '<' && d[pos + 1] == '<' ? d + pos + 1
+                          : pos < n ? std::memchr(d + pos, '<', size_t(n - pos))
+                                    : nullptr;
         if (!ltp)
             break;
         const qsizetype lt = static_cast<const char*>(ltp) - d;

@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
@@ -170,7 +173,12 @@ bool IsValidUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        // Runs of ASCII, eight bytes at a time.
+        // Runs of ASCII, sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+        while (i + 16 <= n
+               && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))) == 0)
+            i += 16;
+#endif
         while (i + 8 <= n) {
             quint64 word;
             std::memcpy(&word, b + i, 8);
