@@ -1,4 +1,5 @@
 #include "App.h"
+#include "SingleInstance.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -15,6 +16,20 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
     QApplication::setDesktopFileName(QStringLiteral("tavlin"));
 
+    // Files named on the command line (a file manager's "Open with") each open in a window.
+    QStringList files;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            files.append(QFileInfo(arguments[i]).absoluteFilePath());
+    }
+
+    // One Tavlin per user: a second launch hands its files to the one that runs, which opens
+    // them or brings their windows forward.
+    SingleInstance instance;
+    if (instance.Start(files) == SingleInstance::HandedOver)
+        return 0;
+
     int status = 0;
     try {
         Startup::Run();
@@ -22,19 +37,19 @@ int main(int argc, char** argv)
         auto* app = App();
         app->Event_Open();
 
-        // Files named on the command line (a file manager's "Open with") each open in a window.
-        QStringList files;
-        const QStringList arguments = QApplication::arguments();
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            if (!arguments[i].startsWith(QLatin1Char('-')))
-                files.append(QFileInfo(arguments[i]).absoluteFilePath());
-        }
-        if (files.isEmpty()) {
-            app->Event_NewDocument();
-        } else {
-            for (const QString& file : files)
-                app->Event_OpenDocument(file);
-        }
+        const auto open = [](const QStringList& wanted) {
+            class App* app = App();
+            if (!app)
+                return;
+            if (wanted.isEmpty()) {
+                app->Event_NewDocument();
+            } else {
+                for (const QString& file : wanted)
+                    app->Event_OpenDocument(file);
+            }
+        };
+        instance.FilesArrived = open;
+        open(files);
 
         // With no window there is nothing to work with, and no way to reach the program.
         if (App::WindowCount() > 0)
@@ -48,6 +63,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Tavlin: unhandled exception\n");
         status = 1;
     }
+    instance.FilesArrived = nullptr;
     App::RemoveTerminationHandlers();
     Startup::Shutdown();
     return status;
