@@ -4,6 +4,7 @@
 #include "framework/FileKit.h"
 
 #include <QApplication>
+#include <cstring>
 #include <benchmark/benchmark.h>
 
 namespace BenchKit {
@@ -64,6 +65,9 @@ QByteArray DocumentBytes(int n, int filter)
 // Widgets need an application object; benchmarks run headless.
 int main(int argc, char** argv)
 {
+    // A child process run by a benchmark that needs a fresh process (see BenchKit.h).
+    if (argc == 3 && std::strcmp(argv[1], BenchKit::kColdLoadArg) == 0)
+        return BenchKit::ColdLoadChild(argv[2]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -11,4 +11,8 @@ QString ItemStream(int n);
 // A whole document file of n items (ItemStream) under three labels, 1001 to 1003, whose root
 // holds the given label filter.
 QByteArray DocumentBytes(int n, int filter = 0);
+// Argument that makes the benchmark program load the document file given after it once, print
+// the load's wall time in nanoseconds and end: a first load in a fresh process.
+inline constexpr const char* kColdLoadArg = "--tavlin-cold-load";
+int ColdLoadChild(const char* path);
 }

@@ -3,8 +3,12 @@
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileKit.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -34,6 +38,38 @@ void BM_DocumentLoad(benchmark::State& state)
         benchmark::DoNotOptimize(doc->getTavlinItemCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The first load in a fresh process: the heap grows and every page is touched for the first
+// time, which the repeated loads above do not see. Each iteration runs this program again.
+void BM_DocumentLoadCold(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(BenchKit::kColdLoadArg), file.path});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("cold load failed");
+            break;
+        }
+        state.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble() / 1e9);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Destroying a loaded document on its own.
+void BM_DocumentTeardown(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = file.load();
+        state.ResumeTiming();
+        doc.reset();
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -88,8 +124,28 @@ void BM_CreateItems(benchmark::State& state)
 
 }
 
+namespace BenchKit {
+
+int ColdLoadChild(const char* path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TavlinPortableFormat doc;
+    const bool loaded = doc.initWithFile(QString::fromLocal8Bit(path));
+    const qint64 ns = timer.nsecsElapsed();
+    if (!loaded || doc.getTavlinItemCount() < 0)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(ns));
+    return 0;
+}
+
+}
+
 BENCHMARK(BM_CreateItems)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLoadCold)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentTeardown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -23,8 +23,13 @@ function(tavlin_check_links)
     endif()
     get_target_property(deps tavlin_${sub} LINK_LIBRARIES)
     foreach(dep IN LISTS deps)
-      if(dep MATCHES "^tavlin_(.+)$" AND DEFINED TAVLIN_RANK_${CMAKE_MATCH_1}
-         AND NOT TAVLIN_RANK_${CMAKE_MATCH_1} LESS TAVLIN_RANK_${sub})
+      # The match is read in an if() of its own: ${CMAKE_MATCH_1} in the same condition would
+      # still hold the previous match.
+      if(NOT dep MATCHES "^tavlin_(.+)$")
+        continue()
+      endif()
+      set(lib ${CMAKE_MATCH_1})
+      if(DEFINED TAVLIN_RANK_${lib} AND NOT TAVLIN_RANK_${lib} LESS TAVLIN_RANK_${sub})
         message(FATAL_ERROR "tavlin_${sub} links ${dep}, which is not in a layer below it")
       endif()
     endforeach()

@@ -3,6 +3,7 @@
 
 Each picture is stored as its image over its mask (upper half the image, lower half the mask:
 black opaque, white transparent), as PNG data under the .pct names the program loads.
+The application's icon is also drawn at the desktop icon sizes under icons/hicolor.
 Only the Python standard library is used, so the artwork can be redrawn anywhere:
 
     python3 resources/artwork/draw_pictures.py
@@ -18,8 +19,8 @@ OUT = os.path.dirname(HERE)
 
 # ---------------------------------------------------------------- PNG output
 
-def write_png(path, width, height, rows):
-    """rows: list of bytes, each width*3 RGB bytes."""
+def write_png(path, width, height, rows, colour_type=2):
+    """rows: list of bytes, each width*3 RGB bytes (colour type 2) or width*4 RGBA (type 6)."""
     raw = b"".join(b"\x00" + bytes(r) for r in rows)
 
     def chunk(kind, data):
@@ -27,7 +28,7 @@ def write_png(path, width, height, rows):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -256,8 +257,8 @@ def print_pic():
     return layers
 
 
-def icon_pic():
-    s = 4.0  # drawn on a 32-unit grid, rendered at 128 pixels
+def icon_pic(size=128):
+    s = size / 32.0  # drawn on a 32-unit grid
 
     def sc(shape):
         return lambda x, y: shape(x / s, y / s)
@@ -287,6 +288,21 @@ def icon_pic():
     return layers
 
 
+# Desktop icon sizes (the freedesktop hicolor theme): the application's and its documents'.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def save_icon(size):
+    image, alpha = render(size, icon_pic(size), samples=4 if size <= 64 else 3)
+    rows = [bytes(v for x in range(size) for v in (*rgb[3 * x:3 * x + 3], a[x]))
+            for rgb, a in zip(image, alpha)]
+    for context, name in (("apps", "tavlin.png"), ("mimetypes", "application-x-tavlin.png")):
+        folder = os.path.join(OUT, "icons", "hicolor", "%dx%d" % (size, size), context)
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, name), size, size, rows, colour_type=6)
+    print("wrote icons %dx%d" % (size, size))
+
+
 def main():
     save_picture("newItemPic.pct", 32, new_item_pic())
     save_picture("infoIcon.pct", 32, info_icon())
@@ -294,6 +310,8 @@ def main():
     save_picture("labelsIcon.pct", 32, labels_icon())
     save_picture("printPic.pct", 32, print_pic())
     save_picture("iconPic.pct", 128, icon_pic(), samples=4)
+    for size in ICON_SIZES:
+        save_icon(size)
 
 
 if __name__ == "__main__":

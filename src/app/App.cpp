@@ -1,7 +1,12 @@
 #include "App.h"
 
 #include "appkit/MakerSite.h"
+#include "appkit/Pictures.h"
+#include "controls/QZGraphics.h"
 #include "document/MorvantaKit.h"
+#include "help/Check4UpdateThread.h"
+#include "help/HelpWindow.h"
+#include "help/QZAboutBoxKit.h"
 #include "listwindow/BasicListWindow.h"
 
 #include <QApplication>
@@ -102,7 +107,8 @@ void App::Event_OpenDocument(const QString& path)
     if (!window->OpenDocument(path)) {
         showMessage(window->DocumentInUse()
                         ? DocumentInUseText(QFileInfo(path).fileName(), window->DocumentInUseBy())
-                        : OpenDocumentFailedText());
+                        : OpenDocumentFailedText(),
+                    window);
         window->close();
     }
 }
@@ -129,20 +135,26 @@ void App::Event_NewDocument()
     if (!window->NewDocument(file)) {
         showMessage(window->DocumentInUse()
                         ? DocumentInUseText(QFileInfo(file).fileName(), window->DocumentInUseBy())
-                        : NewDocumentFailedText());
+                        : NewDocumentFailedText(),
+                    window);
         window->close();
     }
 }
 
 bool App::AppleAbout_Action()
 {
-    // The About box comes with the help subsystem.
+    // No icon picture gives a box without an icon.
+    QZAboutBoxKit::QZAboutShowStandardAbout(QZGraphics::PictureAndMask(Pictures::iconPic()),
+                                            QStringLiteral("Tavlin"), CopyrightText());
     return true;
 }
 
 bool App::HelpTavlinHelp_Action()
 {
-    // The help window comes with the help subsystem.
+    class HelpWindow* help = HelpWindow();
+    help->show();
+    help->raise();
+    help->activateWindow();
     return true;
 }
 
@@ -160,7 +172,8 @@ bool App::HelpProvideFeedback_Action()
 
 bool App::HelpCheckForUpdates_Action()
 {
-    // The update check comes with the help subsystem.
+    // Runs on the event loop without blocking it; a check already under way is not repeated.
+    Check4UpdateThread::Start();
     return true;
 }
 
@@ -181,6 +194,11 @@ void App::SetupPreferences()
     if (!Preferences->Open(file))
         showMessage(PreferencesFailedText());
     Preferences->SetFileCreator(QStringLiteral("pref"));
+    // The maker's site (update check, web pages) may point at a mirror; MakerSite takes only an
+    // http or https address and keeps its https default otherwise.
+    const QString site = Preferences->GetString(QStringLiteral("MakerSite"), QString());
+    if (!site.isEmpty())
+        MakerSite::SetHome(QUrl(site));
 }
 
 BasicListWindow* App::WindowForFile(const QString& path)
@@ -256,6 +274,11 @@ void App::RemoveTerminationHandlers()
     gSignalFds[0] = gSignalFds[1] = -1;
 }
 
+QString App::CopyrightText()
+{
+    return QStringLiteral("Copyright \u00A9 2024 Morvanta Software");
+}
+
 QString App::NewDocumentFailedText()
 {
     return QStringLiteral("There was a problem creating your default document.");
@@ -281,9 +304,11 @@ QString App::PreferencesFailedText()
     return QStringLiteral("Couldn't create preferences file, may not work well on locked disk.");
 }
 
-void App::showMessage(const QString& text)
+void App::showMessage(const QString& text, QWidget* over)
 {
-    QMessageBox box;
+    QMessageBox box(over);
+    if (over)
+        box.setWindowModality(Qt::WindowModal);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);

@@ -58,6 +58,8 @@ public:
     static void InstallTerminationHandlers();
     static void RemoveTerminationHandlers();
 
+    // The maker's copyright line in the About box.
+    static QString CopyrightText();
     // The texts of the failure messages.
     static QString NewDocumentFailedText();
     static QString OpenDocumentFailedText();
@@ -70,7 +72,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showMessage(const QString& text);
+    // Over its window when there is one, so that it is not a lone box mid-screen.
+    void showMessage(const QString& text, QWidget* over = nullptr);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionEnd();
 

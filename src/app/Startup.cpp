@@ -2,13 +2,26 @@
 
 #include "App.h"
 #include "appkit/MainMenu.h"
+#include "appkit/Pictures.h"
 #include "document/FileTypes.h"
+#include "listwindow/EditLabelsWindow.h"
+#include "listwindow/InfoWindow.h"
+#include "listwindow/LabelRemoveWindow.h"
 #include "listwindow/ListWindowHooks.h"
+#include "printing/PrintWindow.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <QGuiApplication>
 
 namespace Startup {
 
 void Run()
 {
+    // Every window, the task bar and Alt+Tab show the application's own icon.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(Pictures::ApplicationIcon());
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();
@@ -47,7 +60,24 @@ void ApplicationAddMenuHandlers()
 void InstallWindowHooks()
 {
     // Every window that a main list window opens without knowing its class is plugged in here.
-    ListWindowHooks::Installed() = ListWindowHooks{};
+    ListWindowHooks hooks;
+    hooks.InfoWindow = [] { return static_cast<InfoWindowLink*>(InfoWindow()); };
+    hooks.EditLabels = [](QWidget* window, const ListWindowHooks::DocumentPtr& document) {
+        // A new editor each time; its window may go while the sheet is open.
+        QPointer<EditLabelsWindow> editor = new EditLabelsWindow(window);
+        editor->Document = document;
+        editor->DoEditLabels();
+        delete editor.data();
+    };
+    hooks.RemoveLabel = [](QWidget* window, int count) {
+        // Asked from the label editor: the question stands over the sheet.
+        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                          : window;
+        return DocumentOwner::RemoveLabelAnswer(
+            LabelRemoveWindow::Instance(over)->shouldRemove(count));
+    };
+    hooks.Print = &PrintWindow::Open;
+    ListWindowHooks::Installed() = hooks;
 }
 
 void Shutdown()

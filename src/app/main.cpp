@@ -1,9 +1,11 @@
 #include "App.h"
+#include "CommandLine.h"
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "framework/AppVersion.h"
+#include "help/AboutWindow.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -11,18 +13,25 @@
 
 int main(int argc, char** argv)
 {
+    // --help, --version and usage errors are answered before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine =
+        CommandLine::Parse(arguments, AboutWindow::VersionLine(AppVersion::Current()));
+    if (!commandLine.Run) {
+        std::fputs(commandLine.Output.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.Error.toLocal8Bit().constData(), stderr);
+        return commandLine.Status;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
     QApplication::setDesktopFileName(QStringLiteral("tavlin"));
 
     // Files named on the command line (a file manager's "Open with") each open in a window.
-    QStringList files;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QLatin1Char('-')))
-            files.append(QFileInfo(arguments[i]).absoluteFilePath());
-    }
+    const QStringList& files = commandLine.Files;
 
     // One Tavlin per user: a second launch hands its files to the one that runs, which opens
     // them or brings their windows forward.

@@ -22,8 +22,9 @@ QList<QKeySequence> shortcutsFromText(const QString& text)
     if (text == QLatin1String("Cmd+Shift++"))
         return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
                 QKeySequence(Qt::CTRL | Qt::Key_Plus)};
+    // F1 is where a PC keyboard user looks for help.
     if (text == QLatin1String("Cmd+?"))
-        return {QKeySequence(Qt::CTRL | Qt::Key_Question)};
+        return {QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)};
     QString portable = text;
     portable.replace(QLatin1String("Cmd"), QLatin1String("Ctrl"));
     return {QKeySequence::fromString(portable, QKeySequence::PortableText)};
@@ -97,70 +98,72 @@ QAction* MainMenu::addItem(const QString& menuName, const QString& name, const Q
     return action;
 }
 
+// Menu and item texts carry "&" mnemonics, so that Alt+letter opens a menu from the keyboard;
+// QAction::iconText() gives the text without them.
 void MainMenu::Untitled1()
 {
-    addMenu(QStringLiteral("UntitledMenu3"), QStringLiteral("File"), false);
+    addMenu(QStringLiteral("UntitledMenu3"), QStringLiteral("&File"), false);
     const QString m = QStringLiteral("UntitledMenu3");
-    addItem(m, QStringLiteral("FileClose"), QStringLiteral("Close"), QStringLiteral("Cmd+W"), true);
-    addItem(m, QStringLiteral("FileGetInfo"), QStringLiteral("Get Info"), QStringLiteral("Cmd+I"),
+    addItem(m, QStringLiteral("FileClose"), QStringLiteral("&Close"), QStringLiteral("Cmd+W"), true);
+    addItem(m, QStringLiteral("FileGetInfo"), QStringLiteral("Get &Info"), QStringLiteral("Cmd+I"),
             false);
     addItem(m, QStringLiteral("UntitledMenu5"), QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("FilePrint"), QStringLiteral("Print"), QStringLiteral("Cmd+P"), true);
+    addItem(m, QStringLiteral("FilePrint"), QStringLiteral("&Print"), QStringLiteral("Cmd+P"), true);
     addItem(m, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("FileQuit"), QStringLiteral("Quit"), QStringLiteral("Cmd+Q"), true,
+    addItem(m, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Cmd+Q"), true,
             QAction::QuitRole);
 }
 
 void MainMenu::Untitled2()
 {
-    addMenu(QStringLiteral("EditMenu"), QStringLiteral("Edit"), false);
+    addMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"), false);
     const QString m = QStringLiteral("EditMenu");
-    addItem(m, QStringLiteral("EditUndo"), QStringLiteral("Undo"), QStringLiteral("Cmd+Z"), false);
+    addItem(m, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"), false);
     addItem(m, QStringLiteral("UntitledMenu2"), QStringLiteral("-"), QString(), false);
-    addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cut"), QStringLiteral("Cmd+X"), false);
-    addItem(m, QStringLiteral("EditCopy"), QStringLiteral("Copy"), QStringLiteral("Cmd+C"), false);
-    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("Paste"), QStringLiteral("Cmd+V"), false);
-    addItem(m, QStringLiteral("EditClear"), QStringLiteral("Clear"), QString(), false);
-    addItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Select All"),
+    addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"), false);
+    addItem(m, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"), false);
+    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"), false);
+    addItem(m, QStringLiteral("EditClear"), QStringLiteral("Cl&ear"), QString(), false);
+    addItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
             QStringLiteral("Cmd+A"), true);
     addItem(m, QStringLiteral("UntitledMenu1"), QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("EditFind"), QStringLiteral("Find"), QStringLiteral("Cmd+F"), true);
+    addItem(m, QStringLiteral("EditFind"), QStringLiteral("&Find"), QStringLiteral("Cmd+F"), true);
     addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("EditPreferences"), QStringLiteral("Preferences..."),
+    addItem(m, QStringLiteral("EditPreferences"), QStringLiteral("Prefere&nces..."),
             QStringLiteral("Cmd+,"), false, QAction::PreferencesRole);
 }
 
 void MainMenu::Untitled3()
 {
-    addMenu(QStringLiteral("ViewMenu"), QStringLiteral("View"), true);
+    addMenu(QStringLiteral("ViewMenu"), QStringLiteral("&View"), true);
     const QString m = QStringLiteral("ViewMenu");
-    addItem(m, QStringLiteral("ViewShowCompleted"), QStringLiteral("Show Completed"), QString(),
+    addItem(m, QStringLiteral("ViewShowCompleted"), QStringLiteral("Show &Completed"), QString(),
             true)
         ->setCheckable(true);
-    addItem(m, QStringLiteral("ViewRefresh"), QStringLiteral("Refresh"), QStringLiteral("Cmd+R"),
+    addItem(m, QStringLiteral("ViewRefresh"), QStringLiteral("&Refresh"), QStringLiteral("Cmd+R"),
             true);
     addItem(m, QStringLiteral("UntitledMenu0"), QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("ViewLargerFont"), QStringLiteral("Larger Font Size"),
+    addItem(m, QStringLiteral("ViewLargerFont"), QStringLiteral("&Larger Font Size"),
             QStringLiteral("Cmd+Shift++"), true);
-    addItem(m, QStringLiteral("ViewSmallerFont"), QStringLiteral("Smaller Font Size"),
+    addItem(m, QStringLiteral("ViewSmallerFont"), QStringLiteral("&Smaller Font Size"),
             QStringLiteral("Cmd+-"), true);
-    addItem(m, QStringLiteral("ViewDefaultFont"), QStringLiteral("Default Font Size"), QString(),
+    addItem(m, QStringLiteral("ViewDefaultFont"), QStringLiteral("&Default Font Size"), QString(),
             true);
 }
 
 void MainMenu::Untitled4()
 {
-    addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help"), false);
+    addMenu(QStringLiteral("HelpMenu"), QStringLiteral("&Help"), false);
     const QString m = QStringLiteral("HelpMenu");
     addItem(m, QStringLiteral("HelpVisitMorvantaSoftware"),
-            QStringLiteral("Visit Morvanta Software..."), QString(), true);
-    addItem(m, QStringLiteral("HelpProvideFeedback"), QStringLiteral("Provide Feedback..."),
+            QStringLiteral("&Visit Morvanta Software..."), QString(), true);
+    addItem(m, QStringLiteral("HelpProvideFeedback"), QStringLiteral("Provide &Feedback..."),
             QString(), true);
-    addItem(m, QStringLiteral("HelpTavlinHelp"), QStringLiteral("Tavlin Help"),
+    addItem(m, QStringLiteral("HelpTavlinHelp"), QStringLiteral("Tavlin &Help"),
             QStringLiteral("Cmd+?"), true);
-    addItem(m, QStringLiteral("AppleAbout"), QStringLiteral("About Tavlin..."), QString(), true,
+    addItem(m, QStringLiteral("AppleAbout"), QStringLiteral("&About Tavlin..."), QString(), true,
             QAction::AboutRole);
-    addItem(m, QStringLiteral("HelpCheckForUpdates"), QStringLiteral("Check For Updates..."),
+    addItem(m, QStringLiteral("HelpCheckForUpdates"), QStringLiteral("Check For &Updates..."),
             QString(), true, QAction::ApplicationSpecificRole);
 }
 

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#ifndef TAVLIN_INSTALLED_RESOURCES
+#define TAVLIN_INSTALLED_RESOURCES "../share/tavlin"
+#endif
+
 namespace Pictures {
 
 namespace {
@@ -43,7 +47,7 @@ QString ResourcesFolder()
     if (!folderOverride().isEmpty())
         return QFileInfo(folderOverride()).isDir() ? folderOverride() : QString();
     const QDir appDir(QCoreApplication::applicationDirPath());
-    for (const char* candidate : {"../Resources", "../share/tavlin"}) {
+    for (const char* candidate : {"../Resources", TAVLIN_INSTALLED_RESOURCES}) {
         const QString path = QDir::cleanPath(appDir.filePath(QString::fromLatin1(candidate)));
         if (QFileInfo(path).isDir())
             return path;
@@ -60,6 +64,26 @@ void ForgetLoadedPictures()
 {
     for (int i = 0; i < Count; ++i)
         cache(Which(i)) = QImage();
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    const QString resources = ResourcesFolder();
+    if (!resources.isEmpty()) {
+        // Build tree: Resources/icons/hicolor; installed: share/tavlin/../icons/hicolor.
+        for (const char* themeFolder : {"icons/hicolor", "../icons/hicolor"}) {
+            const QDir hicolor(QDir(resources).filePath(QString::fromLatin1(themeFolder)));
+            for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString file = hicolor.filePath(size + QStringLiteral("/apps/tavlin.png"));
+                if (QFileInfo::exists(file))
+                    icon.addFile(file);
+            }
+            if (!icon.isNull())
+                return icon;
+        }
+    }
+    return QIcon::fromTheme(QStringLiteral("tavlin"));
 }
 
 QImage InfoIcon() { return load(Info, "infoIcon.pct"); }

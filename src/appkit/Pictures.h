@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -13,6 +14,11 @@ QImage removeIcon();
 QImage iconPic();
 QImage newItemPic();
 QImage printPic();
+
+// The application's icon for windows, task bars and Alt+Tab: the hicolor pictures beside the
+// resources (build tree or installed), else the icon theme's "tavlin"; no icon when neither
+// is there.
+QIcon ApplicationIcon();
 
 // The resources folder: <folder of the executable>/../Resources, else the installed data
 // folder; empty when neither exists.

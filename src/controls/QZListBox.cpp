@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 QZListBox::QZListBox(QWidget* parent)
@@ -35,7 +36,7 @@ void QZListBox::SetColumnCount(int count)
         return;
     mColumnCount = count;
     for (int i = 0; i < mModel->count(); ++i)
-        mModel->editRow(i).cells.resize(count);
+        mModel->editRow(i).setColumnCount(count);
     viewport()->update();
 }
 
@@ -108,9 +109,9 @@ bool QZListBox::cellInRange(int row, int column) const
 void QZListBox::AddRow(const QStringList& texts)
 {
     QZListBoxRow row;
-    row.cells.resize(mColumnCount);
+    row.setColumnCount(mColumnCount);
     for (int c = 0; c < mColumnCount && c < texts.size(); ++c)
-        row.cells[c].text = texts[c];
+        row.cell(c).text = texts[c];
     mModel->appendRow(std::move(row));
     mLastIndex = mModel->count() - 1;
 }
@@ -118,7 +119,7 @@ void QZListBox::AddRow(const QStringList& texts)
 void QZListBox::SetRows(std::vector<QZListBoxRow> rows)
 {
     for (QZListBoxRow& row : rows)
-        row.cells.resize(mColumnCount);
+        row.setColumnCount(mColumnCount);
     // The reset closes an open editor without a commit.
     mEditRow = -1;
     mCommittedRow = -1;
@@ -147,14 +148,14 @@ void QZListBox::MoveRow(int from, int to)
 
 QString QZListBox::Cell(int row, int column) const
 {
-    return cellInRange(row, column) ? mModel->row(row).cells[column].text : QString();
+    return cellInRange(row, column) ? mModel->row(row).cell(column).text : QString();
 }
 
 void QZListBox::changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change)
 {
     if (!cellInRange(row, column))
         return;
-    change(mModel->editRow(row).cells[column]);
+    change(mModel->editRow(row).cell(column));
     mModel->rowChanged(row);
 }
 
@@ -165,7 +166,7 @@ void QZListBox::SetCell(int row, int column, const QString& text)
 
 bool QZListBox::CellHasCheckBox(int row, int column) const
 {
-    return cellInRange(row, column) && mModel->row(row).cells[column].hasCheckBox;
+    return cellInRange(row, column) && mModel->row(row).cell(column).hasCheckBox;
 }
 
 void QZListBox::SetCellHasCheckBox(int row, int column, bool hasCheckBox)
@@ -175,7 +176,7 @@ void QZListBox::SetCellHasCheckBox(int row, int column, bool hasCheckBox)
 
 bool QZListBox::CellCheck(int row, int column) const
 {
-    return cellInRange(row, column) && mModel->row(row).cells[column].checked;
+    return cellInRange(row, column) && mModel->row(row).cell(column).checked;
 }
 
 void QZListBox::SetCellCheck(int row, int column, bool checked)
@@ -194,16 +195,6 @@ void QZListBox::SetRowTag(int row, const QVariant& tag)
         mModel->editRow(row).tag = tag;
 }
 
-QVariant QZListBox::CellTag(int row, int column) const
-{
-    return cellInRange(row, column) ? mModel->row(row).cells[column].tag : QVariant();
-}
-
-void QZListBox::SetCellTag(int row, int column, const QVariant& tag)
-{
-    if (cellInRange(row, column))
-        mModel->editRow(row).cells[column].tag = tag;
-}
 
 // --- selection --------------------------------------------------------------------------------
 
@@ -338,15 +329,26 @@ int QZListBox::RowAt(const QPoint& pos) const
     return i.isValid() ? i.row() : -1;
 }
 
-bool QZListBox::IsOnCheckBox(int row, int column, const QPoint& pos) const
+QRect QZListBox::CheckBoxRect(int row, int column) const
 {
     if (!CellHasCheckBox(row, column))
-        return false;
+        return {};
     const QModelIndex index = mModel->index(row);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
-    return mDelegate->checkRect(option, index, column).contains(pos);
+    return mDelegate->checkRect(option, index, column);
+}
+
+int QZListBox::CheckBoxRowHeight() const
+{
+    // A pixel above and below the box.
+    return style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this) + 2;
+}
+
+bool QZListBox::IsOnCheckBox(int row, int column, const QPoint& pos) const
+{
+    return CheckBoxRect(row, column).contains(pos);
 }
 
 void QZListBox::mousePressEvent(QMouseEvent* event)
@@ -382,6 +384,13 @@ void QZListBox::mouseReleaseEvent(QMouseEvent* event)
         SetCellCheck(row, column, !CellCheck(row, column));
         Event_CellAction(row, column, false);
     }
+}
+
+void QZListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Event_DoubleClick();
 }
 
 // --- drawing ----------------------------------------------------------------------------------
@@ -475,4 +484,10 @@ void QZListBox::Event_Change()
 {
     if (Change)
         Change();
+}
+
+void QZListBox::Event_DoubleClick()
+{
+    if (DoubleClick)
+        DoubleClick();
 }

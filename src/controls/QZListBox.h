@@ -17,13 +17,21 @@ struct QZListBoxCell {
     QString text;
     bool hasCheckBox = false;
     bool checked = false;
-    QVariant tag;
 };
 
-// One row: a cell per column (column 0 first) and the owner's tag for the row.
+// One row: a cell per column and the owner's tag for the row. Column 0 is kept in the row
+// itself, so that a one-column list allocates nothing more per row.
 struct QZListBoxRow {
-    std::vector<QZListBoxCell> cells;
+    QZListBoxCell first;
+    std::vector<QZListBoxCell> more; // columns 1 onwards
     QVariant tag;
+
+    QZListBoxCell& cell(int column) { return column == 0 ? first : more[size_t(column - 1)]; }
+    const QZListBoxCell& cell(int column) const
+    {
+        return column == 0 ? first : more[size_t(column - 1)];
+    }
+    void setColumnCount(int count) { more.resize(size_t(count - 1)); }
 };
 
 // The list box every window shares: rows of cells in one or more columns, a check box per cell
@@ -73,10 +81,9 @@ public:
     // Setting a check mark in code raises no CellAction; only the user's click does.
     bool CellCheck(int row, int column = 0) const;
     void SetCellCheck(int row, int column, bool checked);
+    // The owner's record for the row (one per row is all any window needs).
     QVariant RowTag(int row) const;
     void SetRowTag(int row, const QVariant& tag);
-    QVariant CellTag(int row, int column) const;
-    void SetCellTag(int row, int column, const QVariant& tag);
 
     // --- selection
     // Selected row, -1 for none.
@@ -105,7 +112,14 @@ public:
     void SetScrollPosition(int row);
     // The cell's rectangle in viewport coordinates; empty when out of range.
     QRect CellRect(int row, int column) const;
+    // Where the cell's check box is drawn (viewport coordinates); empty without one.
+    QRect CheckBoxRect(int row, int column) const;
+    // The least row height that shows a check box whole.
+    int CheckBoxRowHeight() const;
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
+
+    // What a screen reader reads for the row: column 0's text unless a subclass says more.
+    virtual QString AccessibleText(int row) const { return Cell(row, 0); }
 
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).
@@ -123,6 +137,8 @@ public:
     std::function<bool(int row, int column)> CellAction;
     // The selection changed.
     std::function<void()> Change;
+    // The user double-clicked in the list (with the left button).
+    std::function<void()> DoubleClick;
 
 protected:
     virtual bool Event_CellClick(int row, int column, int x, int y);
@@ -131,6 +147,7 @@ protected:
     // fromEdit tells a committed edit from a tick.
     virtual bool Event_CellAction(int row, int column, bool fromEdit);
     virtual void Event_Change();
+    virtual void Event_DoubleClick();
     // A key typed into the open editor; true: taken. By default Return, Enter and Tab commit
     // the edit and Escape abandons it.
     virtual bool Event_CellKeyDown(int row, int column, QKeyEvent* event);
@@ -146,6 +163,7 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

@@ -57,7 +57,7 @@ QStyleOptionViewItem QZListBoxDelegate::cellOption(const QStyleOptionViewItem& o
     opt.rect = mList->cellRectIn(option.rect, column);
     if (column > 0 && index.row() < mList->mModel->count()) {
         // Qt's model shows column 0; the other cells come from the row itself.
-        const QZListBoxCell& cell = mList->mModel->row(index.row()).cells[column];
+        const QZListBoxCell& cell = mList->mModel->row(index.row()).cell(column);
         opt.text = cell.text;
         opt.features.setFlag(QStyleOptionViewItem::HasDisplay, !cell.text.isNull());
         opt.features.setFlag(QStyleOptionViewItem::HasCheckIndicator, cell.hasCheckBox);
@@ -103,7 +103,7 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->restore();
         painter->save();
 
-        const QZListBoxCell& cell = mList->mModel->row(row).cells[column];
+        const QZListBoxCell& cell = mList->mModel->row(row).cell(column);
         if (cell.hasCheckBox) {
             QStyleOptionViewItem copt(opt);
             copt.rect = checkRect(option, index, column);

@@ -9,10 +9,14 @@ QVariant QZListBoxModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const QZListBoxCell& cell = row(index.row()).cells[0];
+    const QZListBoxCell& cell = row(index.row()).cell(0);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        return cell.text;
+    case Qt::AccessibleTextRole:
+        if (const auto* list = qobject_cast<const QZListBox*>(QObject::parent()))
+            return list->AccessibleText(index.row());
         return cell.text;
     case Qt::CheckStateRole:
         if (cell.hasCheckBox)
@@ -28,7 +32,7 @@ Qt::ItemFlags QZListBoxModel::flags(const QModelIndex& index) const
     if (!index.isValid() || index.row() >= count())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-    if (row(index.row()).cells[0].hasCheckBox)
+    if (row(index.row()).cell(0).hasCheckBox)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -1,6 +1,7 @@
 #include "QZToolbar.h"
 
 #include "MK2Gradient.h"
+#include "QZToolbarAccessible.h"
 #include "framework/TextKit.h"
 
 #include <QContextMenuEvent>
@@ -17,6 +18,8 @@ const QColor kBorderColour(150, 150, 150);
 QZToolbar::QZToolbar(QWidget* parent)
     : QZCanvas(parent)
 {
+    // The items are drawn, not widgets: screen readers learn of them through this interface.
+    QZToolbarAccessible::InstallFactory();
 }
 
 QZToolbar::~QZToolbar()

@@ -44,6 +44,7 @@ public:
     virtual void DrawBorder(QPainter& g);
 
     int ItemCount() const { return int(mToolList.size()); }
+    int DisplayMode() const { return mDisplayMode; }
     QZToolbarItem* Item(int index) const;
 
 protected:

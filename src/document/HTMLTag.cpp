@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -15,6 +16,25 @@ namespace {
 bool namesMatch(const QString& stored, const QString& wantedTrimmed)
 {
     return stored.size() == wantedTrimmed.size() && TextKit::EqualsCI(stored, wantedTrimmed);
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 struct Escape {
@@ -29,7 +49,44 @@ const Escape kEscapes[] = {
     {QChar(62), u"%62"},
 };
 
+// Appends text as UTF-8; short ASCII texts (names) without a temporary.
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype old = out.size();
+    out.resize(old + text.size());
+    char* p = out.data() + old;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(old);
+            out += text.toUtf8();
+            return;
+        }
+        *p++ = char(c.unicode());
+    }
 }
+
+}
+
+// Tag names repeat from record to record: one shared text per name met while reading.
+struct HTMLTag::NameCache {
+    QString get(QByteArrayView bytes)
+    {
+        for (Entry& e : mEntries) {
+            if (e.bytes == bytes)
+                return e.text;
+        }
+        QString text = QString::fromUtf8(bytes);
+        if (mEntries.size() < 8)
+            mEntries.push_back({QByteArray(bytes.data(), bytes.size()), text});
+        return text;
+    }
+
+    struct Entry {
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<Entry> mEntries;
+};
 
 HTMLTag::HTMLTag() = default;
 
@@ -48,21 +105,115 @@ HTMLTag::Ptr HTMLTag::fromText(const QString& text)
 // ---------------------------------------------------------------------------------------
 // Attribute store
 
+QString HTMLTag::textOf(Slot s) const
+{
+    if (isOwned(s))
+        return mOwned[s.at];
+    return QString::fromUtf8(spanOf(s));
+}
+
+HTMLTag::Slot HTMLTag::ownedSlot(const QString& text)
+{
+    mOwned.append(text);
+    return Slot{quint32(mOwned.size() - 1), kOwned};
+}
+
+void HTMLTag::setSlot(Slot& slot, const QString& text)
+{
+    if (isOwned(slot))
+        mOwned[slot.at] = text;
+    else
+        slot = ownedSlot(text);
+}
+
+void HTMLTag::appendAttribute(const QString& name, const QString& value)
+{
+    Attr a;
+    a.name = ownedSlot(name);
+    a.value = ownedSlot(value);
+    mAttrs.push_back(a);
+}
+
+void HTMLTag::clearAttributes()
+{
+    mAttrs.clear();
+    mOwned.clear();
+    mSource.clear();
+}
+
+void HTMLTag::adoptSource(const QByteArray& source)
+{
+    if (mSource.constData() == source.constData() && mSource.size() == source.size())
+        return;
+    for (Attr& a : mAttrs) {
+        if (!isOwned(a.name))
+            a.name = ownedSlot(textOf(a.name));
+        if (!isOwned(a.value))
+            a.value = ownedSlot(textOf(a.value));
+    }
+    mSource = source;
+}
+
+bool HTMLTag::nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAscii) const
+{
+    if (isOwned(name))
+        return namesMatch(mOwned[name.at], wantedTrimmed);
+    const QByteArrayView span = spanOf(name);
+    if (wantedAscii) {
+        // Both ASCII: equal ignoring case only byte for byte. A byte above ASCII may fold to
+        // an ASCII letter: the library decides then.
+        bool ascii = true;
+        if (span.size() == wantedTrimmed.size()) {
+            const char16_t* w = reinterpret_cast<const char16_t*>(wantedTrimmed.constData());
+            qsizetype k = 0;
+            for (; k < span.size(); ++k) {
+                const char b = span[k];
+                if (b & 0x80) {
+                    ascii = false;
+                    break;
+                }
+                if (asciiLower(b) != asciiLower(char(w[k])))
+                    break;
+            }
+            if (k == span.size())
+                return true;
+        }
+        if (ascii) {
+            for (const char b : span) {
+                if (b & 0x80) {
+                    ascii = false;
+                    break;
+                }
+            }
+        }
+        if (ascii)
+            return false;
+    }
+    return namesMatch(QString::fromUtf8(span), wantedTrimmed);
+}
+
 qsizetype HTMLTag::AttributeIndex(const QString& name, qsizetype before) const
 {
     const QString wanted = name.trimmed();
-    const qsizetype end = before < 0 ? mAttribute.size() : std::min(before, mAttribute.size());
+    const bool ascii = isAscii(wanted);
+    const qsizetype count = qsizetype(mAttrs.size());
+    const qsizetype end = before < 0 ? count : std::min(before, count);
     for (qsizetype i = 0; i < end; ++i) {
-        if (namesMatch(mAttribute[i], wanted))
+        if (nameMatches(mAttrs[i].name, wanted, ascii))
             return i;
     }
     return -1;
 }
 
+qsizetype HTMLTag::EarlierSameName(qsizetype index) const
+{
+    return AttributeIndex(textOf(mAttrs[index].name), index);
+}
+
 QString HTMLTag::GetValue(const QString& name, const QString& defaultValue) const
 {
     const qsizetype i = AttributeIndex(name);
-    return i < 0 ? defaultValue : decodeValue(mAttValue[i]);
+    return i < 0 ? defaultValue : decodeValue(textOf(mAttrs[i].value));
 }
 
 void HTMLTag::SetValue(const QString& name, const QString& value)
@@ -88,45 +239,107 @@ void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName,
         return;
 
     const QString encoded = encodeValue(value);
+    const bool ascii = isAscii(oldN);
+    const bool newAscii = isAscii(newN);
     bool matched = false;
-    for (qsizetype i = 0; i < mAttribute.size(); ++i) {
-        if (namesMatch(mAttribute[i], oldN)) {
-            mAttValue[i] = encoded;
-            mAttribute[i] = newN;
+    for (Attr& a : mAttrs) {
+        if (nameMatches(a.name, oldN, ascii)) {
+            setSlot(a.value, encoded);
+            // A name read from text that already is the new one, letter for letter, stays.
+            const bool same = !isOwned(a.name) && newAscii && a.name.len == quint32(newN.size())
+                              && std::equal(newN.cbegin(), newN.cend(), spanOf(a.name).begin(),
+                                            [](QChar c, char b) { return c.unicode() == uchar(b); });
+            if (!same)
+                setSlot(a.name, newN);
             matched = true;
         }
     }
-    if (!matched) {
-        mAttribute.append(newN);
-        mAttValue.append(encoded);
+    if (!matched)
+        appendAttribute(newN, encoded);
+}
+
+void HTMLTag::RemoveAttributeAt(qsizetype index)
+{
+    if (index < 0 || index >= qsizetype(mAttrs.size()))
+        return;
+    // Texts of the removed attribute leave the owned list (the later one first); later
+    // entries move down.
+    const Attr gone = mAttrs[index];
+    mAttrs.erase(mAttrs.begin() + index);
+    std::vector<quint32> owned;
+    for (const Slot s : {gone.name, gone.value}) {
+        if (isOwned(s))
+            owned.push_back(s.at);
     }
+    std::sort(owned.rbegin(), owned.rend());
+    for (const quint32 at : owned) {
+        mOwned.removeAt(at);
+        for (Attr& a : mAttrs) {
+            for (Slot* t : {&a.name, &a.value}) {
+                if (isOwned(*t) && t->at > at)
+                    --t->at;
+            }
+        }
+    }
+}
+
+void HTMLTag::SetStoredValueAt(qsizetype index, const QString& stored)
+{
+    setSlot(mAttrs[index].value, stored);
 }
 
 void HTMLTag::RemoveAttribute(const QString& name)
 {
-    const qsizetype i = AttributeIndex(name);
-    if (i < 0)
-        return;
-    mAttribute.removeAt(i);
-    mAttValue.removeAt(i);
+    RemoveAttributeAt(AttributeIndex(name));
 }
 
 int HTMLTag::AttributeCount() const
 {
-    return int(mAttribute.size());
+    return int(mAttrs.size());
+}
+
+QStringList HTMLTag::AttributeNames() const
+{
+    QStringList out;
+    out.reserve(qsizetype(mAttrs.size()));
+    for (const Attr& a : mAttrs)
+        out.append(textOf(a.name));
+    return out;
+}
+
+QStringList HTMLTag::StoredValues() const
+{
+    QStringList out;
+    out.reserve(qsizetype(mAttrs.size()));
+    for (const Attr& a : mAttrs)
+        out.append(textOf(a.value));
+    return out;
+}
+
+QString HTMLTag::StoredValueAt(qsizetype index) const
+{
+    return textOf(mAttrs[index].value);
+}
+
+HTMLTag::StoredText HTMLTag::StoredValueText(qsizetype index) const
+{
+    const Slot s = mAttrs[index].value;
+    if (isOwned(s))
+        return StoredText{QByteArrayView(), &mOwned[s.at]};
+    return StoredText{spanOf(s), nullptr};
 }
 
 QString HTMLTag::GetAttribute(int index) const
 {
-    if (index < 0 || index >= mAttribute.size())
+    if (index < 0 || index >= qsizetype(mAttrs.size()))
         return QString();
-    return mAttribute[index];
+    return textOf(mAttrs[index].name);
 }
 
 bool HTMLTag::AttributeFound(const QString& name) const
 {
-    for (const QString& stored : mAttribute) {
-        if (TextKit::EqualsCI(stored, name))
+    for (const Attr& a : mAttrs) {
+        if (TextKit::EqualsCI(textOf(a.name), name))
             return true;
     }
     return false;
@@ -252,65 +465,67 @@ void HTMLTag::ParseTagList()
 // ---------------------------------------------------------------------------------------
 // Writing and copying
 
-qsizetype HTMLTag::streamSizeHint() const
-{
-    qsizetype n = 2 * mTagName.size() + 5 + Text.size();
-    for (qsizetype i = 0; i < mAttribute.size(); ++i)
-        n += mAttribute[i].size() + mAttValue[i].size() + 4;
-    for (const Ptr& child : mTagArray) {
-        if (!child->MarkAsDeleted)
-            n += child->streamSizeHint();
-    }
-    return n;
-}
-
 QString HTMLTag::GetStream() const
 {
-    QString out;
-    out.reserve(streamSizeHint());
+    QByteArray out;
     AppendStream(out);
-    return out;
+    return QString::fromUtf8(out);
 }
 
-void HTMLTag::AppendStream(QString& out) const
+void HTMLTag::appendSlot(QByteArray& out, Slot s) const
+{
+    if (isOwned(s))
+        appendUtf8(out, mOwned[s.at]);
+    else
+        out.append(mSource.constData() + s.at, s.len);
+}
+
+bool HTMLTag::slotContains(Slot s, char c) const
+{
+    if (isOwned(s))
+        return mOwned[s.at].contains(QLatin1Char(c));
+    return std::memchr(mSource.constData() + s.at, c, s.len) != nullptr;
+}
+
+void HTMLTag::AppendStream(QByteArray& out) const
 {
     if (mPlainData) {
-        out += mAttValue.value(0);
+        if (!mAttrs.empty())
+            appendSlot(out, mAttrs.front().value);
         return;
     }
-    out += u'<';
-    out += mTagName;
-    for (qsizetype i = 0; i < mAttribute.size(); ++i) {
-        const QString& name = mAttribute[i];
-        const QString& value = mAttValue[i];
-        out += u' ';
-        out += name;
-        if (name.isEmpty()) {
-            out += value;
+    out += '<';
+    appendUtf8(out, mTagName);
+    for (const Attr& a : mAttrs) {
+        out += ' ';
+        appendSlot(out, a.name);
+        if ((a.name.len & ~kOwned) == 0 && (!isOwned(a.name) || mOwned[a.name.at].isEmpty())) {
+            appendSlot(out, a.value);
         } else {
-            const QChar quote = value.contains(u'"') ? u'\'' : u'"';
-            out += u'=';
+            const char quote = slotContains(a.value, '"') ? '\'' : '"';
+            out += '=';
             out += quote;
-            out += value;
+            appendSlot(out, a.value);
             out += quote;
         }
     }
-    out += u'>';
+    out += '>';
     for (const Ptr& child : mTagArray) {
         if (!child->MarkAsDeleted)
             child->AppendStream(out);
     }
-    out += Text;
+    appendUtf8(out, Text);
     if (!mTagArray.isEmpty() || !Text.isEmpty()) {
-        out += u"</";
-        out += mTagName;
-        out += u'>';
+        out += "</";
+        appendUtf8(out, mTagName);
+        out += '>';
     }
 }
 
 bool HTMLTag::WriteDocument(const QString& path, const QString& fileType) const
 {
-    QByteArray bytes = FileKit::EncodeFileText(GetStream());
+    QByteArray bytes;
+    AppendStream(bytes);
     if (UseBase64Encoding) {
         const QByteArray encoded = bytes.toBase64();
         QByteArray lines;
@@ -330,8 +545,10 @@ HTMLTag::Ptr HTMLTag::getCopy(bool /*flag*/) const
     auto copy = std::make_shared<HTMLTag>();
     copy->SetTagName(GetTagName());
     copy->Text = Text;
-    for (const QString& name : mAttribute)
+    for (const Attr& a : mAttrs) {
+        const QString name = textOf(a.name);
         copy->SetValue(name, GetValue(name, QString()));
+    }
     for (const Ptr& child : mTagArray)
         copy->AddTag(child->getCopy(true));
     return copy;
@@ -342,28 +559,37 @@ HTMLTag::Ptr HTMLTag::getCopy(bool /*flag*/) const
 
 void HTMLTag::ParseDocument(const QString& text)
 {
-    QString source = text;
-    if (UseBase64Encoding)
-        source = FileKit::DecodeFileText(QByteArray::fromBase64(source.toLatin1()));
+    if (UseBase64Encoding) {
+        ParseDocumentBytes(FileKit::Utf8FileBytes(QByteArray::fromBase64(text.toLatin1())));
+        return;
+    }
+    ParseDocumentBytes(text.toUtf8());
+}
 
+void HTMLTag::ParseDocumentBytes(const QByteArray& source)
+{
+    const char* d = source.constData();
+    const qsizetype n = source.size();
+    NameCache names;
     bool first = true;
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype lt = source.indexOf(u'<', pos);
-        if (lt < 0)
+        const void* ltp = pos < n ? std::memchr(d + pos, '<', size_t(n - pos)) : nullptr;
+        if (!ltp)
             break;
-        const qsizetype gt = source.indexOf(u'>', lt);
-        if (gt < 0)
+        const qsizetype lt = static_cast<const char*>(ltp) - d;
+        const void* gtp = std::memchr(d + lt, '>', size_t(n - lt));
+        if (!gtp)
             break;
-        const QString token = source.mid(lt, gt - lt + 1);
+        const qsizetype gt = static_cast<const char*>(gtp) - d;
         pos = gt;
         if (first) {
             first = false;
-            ParseStream(token);
+            readTag(source, lt, gt - lt + 1);
             continue;
         }
         auto element = std::make_shared<HTMLTag>();
-        element->ParseStream(token);
+        element->readTag(source, lt, gt - lt + 1, &names);
         if (element->isClose())
             continue;
         if (!Event_StoreParsedTagExternally(element))
@@ -377,20 +603,22 @@ bool HTMLTag::ParseDocument(const QString& path, bool /*flag*/, const QString& f
     if (!QFileInfo::exists(path)) {
         if (!FileKit::WriteFileAtomically(path, QByteArray(), fileType))
             return false;
-        ParseDocument(QString());
+        ParseDocumentBytes(QByteArray());
         return true;
     }
     QByteArray bytes;
     if (!FileKit::ReadWholeFile(path, bytes))
         return false;
-    ParseDocument(FileKit::DecodeFileText(bytes));
+    if (UseBase64Encoding)
+        ParseDocument(FileKit::DecodeFileText(bytes));
+    else
+        ParseDocumentBytes(FileKit::Utf8FileBytes(bytes));
     return true;
 }
 
 void HTMLTag::SetStream(const QString& tagText)
 {
-    mAttribute.clear();
-    mAttValue.clear();
+    clearAttributes();
     mTagArray.clear();
     mCloseChildren = 0;
     mPlainData = false;
@@ -404,31 +632,58 @@ void HTMLTag::AddStream(const QString& tagText)
     ParseStream(tagText);
 }
 
+void HTMLTag::readPlainData(const QString& text)
+{
+    clearAttributes();
+    appendAttribute(QString(), text);
+    mTagArray.clear();
+    mCloseChildren = 0;
+    mPlainData = true;
+    mTagName.clear();
+}
+
 void HTMLTag::ParseStream(const QString& t)
 {
     // Plain data: anything that is not a tag is kept whole.
     if (t.isEmpty() || t[0] != u'<') {
-        mAttribute = QStringList{QString()};
-        mAttValue = QStringList{t};
-        mTagArray.clear();
-        mCloseChildren = 0;
-        mPlainData = true;
-        mTagName.clear();
+        readPlainData(t);
         return;
     }
+    const QByteArray bytes = t.toUtf8();
+    readTag(bytes, 0, bytes.size());
+}
+
+void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, NameCache* cache)
+{
+    // Positions are 0-based within the tag text t; "not found" is -1. Every character the
+    // reading looks for is ASCII, which never stands inside a longer UTF-8 sequence.
+    const char* t = source.constData() + off;
+    const auto find = [&](char c, qsizetype from) -> qsizetype {
+        if (from >= n)
+            return -1;
+        const void* at = std::memchr(t + from, c, size_t(n - from));
+        return at ? static_cast<const char*>(at) - t : -1;
+    };
 
     // The name ends at the first blank, or just before the ">" in a tag without blanks. A text
     // with neither (never produced by the scanner) takes everything after the "<".
-    const qsizetype firstBlank = t.indexOf(u' ');
-    const qsizetype firstGt = t.indexOf(u'>');
+    const qsizetype firstBlank = find(' ', 0);
+    const qsizetype firstGt = find('>', 0);
+    qsizetype nameStart = 1;
+    qsizetype nameEnd = firstBlank >= 0 ? firstBlank + 1 : firstGt >= 0 ? firstGt : n;
+    nameEnd = std::max(nameEnd, nameStart);
+    while (nameStart < nameEnd && isAsciiSpace(t[nameStart]))
+        ++nameStart;
+    while (nameEnd > nameStart && isAsciiSpace(t[nameEnd - 1]))
+        --nameEnd;
     QString name;
-    if (firstBlank >= 0)
-        name = t.mid(1, firstBlank);
-    else if (firstGt >= 0)
-        name = t.mid(1, firstGt - 1);
+    const QByteArrayView nameBytes(t + nameStart, nameEnd - nameStart);
+    if (nameStart < nameEnd && ((t[nameStart] & 0x80) || (t[nameEnd - 1] & 0x80)))
+        name = QString::fromUtf8(nameBytes).trimmed(); // other white space at an end
+    else if (cache)
+        name = cache->get(nameBytes);
     else
-        name = t.mid(1);
-    name = name.trimmed();
+        name = QString::fromUtf8(nameBytes);
     if (name.startsWith(u'/')) {
         mCloseTag = true;
         name.remove(0, 1);
@@ -438,85 +693,116 @@ void HTMLTag::ParseStream(const QString& t)
     if (name == u"!--") {
         QString body;
         if (firstBlank >= 0 && firstGt > firstBlank)
-            body = t.mid(firstBlank + 1, firstGt - firstBlank - 1);
+            body = QString::fromUtf8(t + firstBlank + 1, firstGt - firstBlank - 1);
         const QString twoBlanks = QStringLiteral("  ");
         while (body.contains(twoBlanks))
             body.replace(twoBlanks, QStringLiteral(" "));
-        mAttribute = QStringList{QString()};
-        mAttValue = QStringList{body};
+        clearAttributes();
+        appendAttribute(QString(), body);
         mTagArray.clear();
         mCloseChildren = 0;
         return;
     }
 
-    // Attributes, with 0-based positions; "not found" is -1. Every search starts at or after
-    // the previous search for the same character, so each remembers where it found that
-    // character and searches again only once the reading has passed it: a tag is read in
-    // time linear in its length, however many attributes it has.
-    const qsizetype n = t.size();
-    const qsizetype passes = t.count(u'=') + 1;
-    struct NextOf {
-        const QString& text;
-        const char16_t ch;
-        qsizetype at = -2; // not searched yet
-        qsizetype from(qsizetype start)
-        {
-            if (at == -2 || (at >= 0 && at < start))
-                at = start < text.size() ? text.indexOf(QChar(ch), start) : -1;
-            return at;
-        }
+    // Spans are kept as 32-bit offsets; a larger text keeps its values as texts.
+    const bool spans = source.size() < qsizetype(kOwned);
+    if (spans)
+        adoptSource(source);
+    const auto slotFor = [&](qsizetype from, qsizetype length) -> Slot {
+        if (spans)
+            return Slot{quint32(off + from), quint32(length)};
+        return ownedSlot(QString::fromUtf8(t + from, length));
     };
-    NextOf blankAt{t, u' '};
-    NextOf equalsAt{t, u'='};
-    NextOf doubleQuoteAt{t, u'"'};
-    NextOf singleQuoteAt{t, u'\''};
-    NextOf closeAt{t, u'>'};
+
+    // Attributes. Every search starts at or after the previous search for the same character,
+    // so each remembers where it found that character and searches again only once the
+    // reading has passed it: a tag is read in time linear in its length, however many
+    // attributes it has. Each pass takes at least one "=", so the bound on the passes (one
+    // more than the number of "=") is never what ends the reading.
+    struct NextOf {
+        const char ch;
+        qsizetype at = -2; // not searched yet
+    };
+    const auto from = [&](NextOf& next, qsizetype start) {
+        if (next.at == -2 || (next.at >= 0 && next.at < start))
+            next.at = find(next.ch, start);
+        return next.at;
+    };
+    NextOf blankAt{' '};
+    NextOf equalsAt{'='};
+    NextOf doubleQuoteAt{'"'};
+    NextOf singleQuoteAt{'\''};
+    NextOf closeAt{'>'};
     qsizetype p = 0;
-    QString current;
-    for (qsizetype pass = 0; pass < passes; ++pass) {
-        const qsizetype blank = blankAt.from(p);
+    // The current name: a span of the text, or a text of its own (at first the empty name).
+    bool currentIsSpan = false;
+    qsizetype currentAt = 0;
+    qsizetype currentLen = 0;
+    QString currentText;
+    for (;;) {
+        const qsizetype blank = from(blankAt, p);
         if (blank < 0)
             break;
         const qsizetype s = blank + 1;
-        const qsizetype e = equalsAt.from(s);
+        const qsizetype e = from(equalsAt, s);
         if (e < 0)
             break;
-        if (e > s)
-            current = t.mid(s, e - s).trimmed();
+        if (e > s) {
+            qsizetype a = s;
+            qsizetype b = e;
+            while (a < b && isAsciiSpace(t[a]))
+                ++a;
+            while (b > a && isAsciiSpace(t[b - 1]))
+                --b;
+            if (!spans || (a < b && ((t[a] & 0x80) || (t[b - 1] & 0x80)))) {
+                // Other white space may stand at an end.
+                currentText = QString::fromUtf8(t + a, b - a).trimmed();
+                currentIsSpan = false;
+            } else {
+                currentAt = a;
+                currentLen = b - a;
+                currentIsSpan = true;
+            }
+        }
 
-        const qsizetype dq = doubleQuoteAt.from(e);
-        const qsizetype sq = singleQuoteAt.from(e);
-        QChar delim = u'"';
+        const qsizetype dq = from(doubleQuoteAt, e);
+        const qsizetype sq = from(singleQuoteAt, e);
+        char delim = '"';
         qsizetype start = dq;
         if (sq >= 0 && (dq < 0 || sq < dq)) {
-            delim = u'\'';
+            delim = '\'';
             start = sq;
         } else if (dq < 0) {
-            delim = u'\'';
+            delim = '\'';
             start = -1;
         }
-        const qsizetype bl = blankAt.from(e);
+        const qsizetype bl = from(blankAt, e);
         if (start < 0 || (bl >= 0 && bl < start)) {
-            delim = u' ';
+            delim = ' ';
             start = e;
         }
-        const qsizetype occurrence = delim == u' ' ? bl : start;
-        const qsizetype gt = closeAt.from(e);
+        const qsizetype occurrence = delim == ' ' ? bl : start;
+        const qsizetype gt = from(closeAt, e);
         if (occurrence < 0 || (gt >= 0 && occurrence > gt)) {
-            delim = u'>';
+            delim = '>';
             start = e;
         }
 
         const qsizetype valueStart = start + 1;
-        NextOf& delimiterAt = delim == u'"'   ? doubleQuoteAt
-                              : delim == u'\'' ? singleQuoteAt
-                              : delim == u' '  ? blankAt
-                                               : closeAt;
-        const qsizetype close = valueStart < n ? delimiterAt.from(valueStart) : -1;
+        NextOf& delimiterAt = delim == '"'    ? doubleQuoteAt
+                              : delim == '\'' ? singleQuoteAt
+                              : delim == ' '  ? blankAt
+                                              : closeAt;
+        const qsizetype close = valueStart < n ? from(delimiterAt, valueStart) : -1;
         if (close < 0)
             break;
-        mAttribute.append(current);
-        mAttValue.append(t.mid(valueStart, close - valueStart));
+        if (mAttrs.capacity() == 0)
+            mAttrs.reserve(8);
+        Attr attr;
+        attr.name = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
+                                  : ownedSlot(currentText);
+        attr.value = slotFor(valueStart, close - valueStart);
+        mAttrs.push_back(attr);
         p = close;
     }
 

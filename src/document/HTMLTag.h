@@ -1,8 +1,12 @@
 #pragma once
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <memory>
+#include <vector>
 
 // One element of the tag-tree text format: a tag name, ordered attributes (stored escaped),
 // ordered children and a deletion mark. Every record the program keeps is one.
@@ -32,14 +36,27 @@ public:
                                  const QString& value);
     virtual void RemoveAttribute(const QString& name);
     int AttributeCount() const;
-    // The stored names and (escaped) values in order, for walks over many elements that must
-    // not look every name up again.
-    const QStringList& AttributeNames() const { return mAttribute; }
-    const QStringList& StoredValues() const { return mAttValue; }
+    // The stored names and (escaped) values in order, built on each call.
+    QStringList AttributeNames() const;
+    QStringList StoredValues() const;
+    // The stored (escaped) value of the attribute at the 0-based index, which must exist.
+    QString StoredValueAt(qsizetype index) const;
+    // A stored value as it is kept: UTF-8 bytes of the text it was read from, or a text set
+    // since. Walks over many elements read it without building a string.
+    struct StoredText {
+        QByteArrayView utf8;
+        const QString* text = nullptr; // set when the value is not kept as bytes
+        qsizetype size() const { return text ? text->size() : utf8.size(); }
+    };
+    StoredText StoredValueText(qsizetype index) const;
+    // Where the attribute list lies, for walks that ask for it ahead of use.
+    const void* AttributeStorage() const { return mAttrs.data(); }
     // The 0-based index of the first attribute named name (matched as GetValue matches it:
     // trimmed, letter case ignored) among the attributes before the index before (all of them
     // when before is negative); -1 when there is none.
     qsizetype AttributeIndex(const QString& name, qsizetype before = -1) const;
+    // The index of the first attribute before the index whose name matches that attribute's.
+    qsizetype EarlierSameName(qsizetype index) const;
     // The name of the attribute at the 0-based index; "" when out of range.
     QString GetAttribute(int index) const;
     bool AttributeFound(const QString& name) const;
@@ -69,6 +86,9 @@ public:
 
     // Writing and copying.
     QString GetStream() const;
+    // Appends the element's stream to out as UTF-8; subclasses that change their written
+    // form override this.
+    virtual void AppendStream(QByteArray& out) const;
     // Writes the element's stream to the file atomically; new files get fileType.
     // Returns false when the file could not be written (the old file is then untouched).
     bool WriteDocument(const QString& path, const QString& fileType) const;
@@ -77,6 +97,8 @@ public:
 
     // Reading.
     void ParseDocument(const QString& text);
+    // Reads UTF-8 text; the element and the elements read keep spans into these bytes.
+    void ParseDocumentBytes(const QByteArray& utf8);
     // Reads a whole file; a missing file is created empty with fileType first.
     // Returns false when the file could not be created or read.
     bool ParseDocument(const QString& path, bool flag, const QString& fileType);
@@ -91,9 +113,6 @@ public:
 protected:
     // Reads one tag text into this element.
     virtual void ParseStream(const QString& tagText);
-    // Appends this element's stream to out; subclasses that change their written form
-    // override this.
-    virtual void AppendStream(QString& out) const;
 
     // Events raised while reading.
     virtual void Event_FinishParse() {}
@@ -101,15 +120,52 @@ protected:
     virtual bool Event_StoreParsedTagExternally(const Ptr& /*tag*/) { return false; }
     virtual void Event_FinishParseDocument() {}
 
-    QStringList mAttribute;
-    QStringList mAttValue;
+    // Attribute access for subclasses that rewrite what they read.
+    void RemoveAttributeAt(qsizetype index);
+    void SetStoredValueAt(qsizetype index, const QString& stored);
+
     QString mTagName = QStringLiteral("META");
     QList<Ptr> mTagArray;
     bool mPlainData = false;
     bool mCloseTag = false;
 
 private:
-    qsizetype streamSizeHint() const;
+    // A name or value: a span of mSource, or (kOwned set in len) an entry of mOwned.
+    struct Slot {
+        quint32 at = 0;
+        quint32 len = 0;
+    };
+    static constexpr quint32 kOwned = 0x80000000u;
+    struct Attr {
+        Slot name;
+        Slot value;
+    };
+    static bool isOwned(Slot s) { return (s.len & kOwned) != 0; }
+    QByteArrayView spanOf(Slot s) const { return QByteArrayView(mSource.constData() + s.at, s.len); }
+    QString textOf(Slot s) const;
+    Slot ownedSlot(const QString& text);
+    void setSlot(Slot& slot, const QString& text);
+    void appendAttribute(const QString& name, const QString& value);
+    void clearAttributes();
+    // Before spans of another text are added: the kept spans become texts of their own.
+    void adoptSource(const QByteArray& source);
+    bool nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAscii) const;
+    void appendSlot(QByteArray& out, Slot s) const;
+    bool slotContains(Slot s, char c) const;
+    // Reads the tag text at off (length n) of source into this element; names shares the
+    // texts of tag names among the elements of one reading.
+    struct NameCache;
+    void readTag(const QByteArray& source, qsizetype off, qsizetype n, NameCache* names = nullptr);
+    void readPlainData(const QString& text);
+
+    QByteArray mSource;
+    std::vector<Attr> mAttrs;
+    QStringList mOwned;
     // Children that are close tags; re-nesting is needed only while there are some.
     int mCloseChildren = 0;
 };
+
+// A record handle is two pointers that move as plain bytes, so Qt's containers and QVariant (a
+// list row's tag) keep it in place instead of allocating for it.
+Q_DECLARE_TYPEINFO(HTMLTag::Ptr, Q_RELOCATABLE_TYPE);
+

@@ -2,6 +2,7 @@
 
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
+#include "framework/WindowPlace.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -29,11 +30,8 @@ QString getWindowRect(QWidget* window)
                                           window->maximumSize());
     if (bounded != window->size())
         window->resize(bounded);
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(window->y())
-        .arg(window->x())
-        .arg(window->width())
-        .arg(window->height());
+    const QRect r = WindowPlace::ContentRect(window);
+    return QStringLiteral("%1 %2 %3 %4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
 }
 
 void setWindowRect(QWidget* window, const QString& text)
@@ -44,22 +42,22 @@ void setWindowRect(QWidget* window, const QString& text)
     const auto field = [&](int n) { return NumberKit::IntVal(TextKit::NthField(text, blank, n)); };
     constexpr int kLeaveAlone = -32000;
 
+    // The fields are taken in order against the window's current place, then applied at once.
+    QRect r = WindowPlace::ContentRect(window);
     const int top = field(1);
     if (top != kLeaveAlone)
-        window->move(window->x(), top);
+        r.moveTop(top);
     const int left = field(2);
     if (left != kLeaveAlone)
-        window->move(left, window->y());
+        r.moveLeft(left);
     const int width = field(3);
     if (width >= window->minimumWidth())
-        window->resize(width, window->height());
+        r.setWidth(width);
     const int height = field(4);
     if (height >= window->minimumHeight())
-        window->resize(window->width(), height);
-    if (window->width() < window->minimumWidth())
-        window->resize(window->minimumWidth(), window->height());
-    if (window->height() < window->minimumHeight())
-        window->resize(window->width(), window->minimumHeight());
+        r.setHeight(height);
+    r.setSize(r.size().expandedTo(window->minimumSize()));
+    WindowPlace::ApplyContentRect(window, r);
 }
 
 bool BypassConfirmationKey()

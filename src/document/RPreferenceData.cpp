@@ -187,15 +187,17 @@ bool RPreferenceData::MakeWritable()
     // Written children would read back as records of their own.
     mTagArray.clear();
     const bool comment = mTagName == u"!--";
-    for (qsizetype i = mAttribute.size() - 1; i >= 0; --i) {
+    for (qsizetype i = AttributeCount() - 1; i >= 0; --i) {
         // A nameless attribute is written without "=" and reads back as no attribute at all;
         // a "<" in a name would open a record of its own.
-        if (!comment && (mAttribute[i].isEmpty() || mAttribute[i].contains(u'<'))) {
-            mAttribute.removeAt(i);
-            mAttValue.removeAt(i);
+        const QString name = GetAttribute(int(i));
+        if (!comment && (name.isEmpty() || name.contains(u'<'))) {
+            RemoveAttributeAt(i);
             continue;
         }
-        mAttValue[i].replace(u'<', QStringLiteral("%60"));
+        const QString value = StoredValueAt(i);
+        if (value.contains(u'<'))
+            SetStoredValueAt(i, QString(value).replace(u'<', QStringLiteral("%60")));
     }
     return true;
 }

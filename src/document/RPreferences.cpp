@@ -3,6 +3,7 @@
 #include "framework/FileKit.h"
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
+#include "framework/WindowPlace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,7 +224,7 @@ void RPreferences::SaveWindowLocation(QWidget* w, const QString& name, bool posi
 {
     if (!w)
         return;
-    const QRect r = w->geometry();
+    const QRect r = WindowPlace::ContentRect(w);
     if (r.left() == kParked || r.top() == kParked)
         return;
     QString value = QString::number(r.left()) + u',' + QString::number(r.top());
@@ -245,7 +246,7 @@ void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
     const int top = NumberKit::IntVal(TextKit::NthField(value, comma, 2));
     if (left < 0 || top < 0)
         return;
-    QRect r = w->geometry();
+    QRect r = WindowPlace::ContentRect(w);
     r.moveTo(left, top);
     if (fields == 4) {
         const int width = NumberKit::IntVal(TextKit::NthField(value, comma, 3));
@@ -254,5 +255,5 @@ void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
         if (width > 0 && height > 0)
             r.setSize(QSize(width, height));
     }
-    w->setGeometry(r);
+    WindowPlace::ApplyContentRect(w, r);
 }

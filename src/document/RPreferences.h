@@ -66,9 +66,11 @@ public:
     void SetFileType(const QString& t) { mFileType = t; }
     void SetFileCreator(const QString& c) { mFileCreator = c; }
 
-    // Stores the window's place (and size unless positionOnly) under name + ".window".
+    // Stores the window's place (its content area, WindowPlace; and size unless positionOnly)
+    // under name + ".window".
     void SaveWindowLocation(QWidget* w, const QString& name, bool positionOnly);
-    // Applies a stored place, and a stored size when there is one.
+    // Applies a stored place, and a stored size when there is one; a place off every screen
+    // comes back onto the nearest one.
     void RestoreWindowLocation(QWidget* w, const QString& name);
 
     // The store's own record list, not a copy.

@@ -5,6 +5,7 @@
 #include "TavlinPortableFormatKeys.h"
 #include "framework/FileKit.h"
 #include "framework/NumberKit.h"
+#include "framework/Platform.h"
 #include "framework/TextKit.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -71,43 +73,72 @@ void ensureContainer(HTMLTag::Ptr& current, bool& standIn, const QString& name)
 QString attributeValue(const HTMLTag& tag, const QString& name)
 {
     const qsizetype i = tag.AttributeIndex(name);
-    return i < 0 ? QString() : HTMLTag::decodeValue(tag.StoredValues()[i]);
+    return i < 0 ? QString() : HTMLTag::decodeValue(tag.StoredValueAt(i));
 }
 
 bool isCompleted(const HTMLTag& item)
 {
     // Escapes never make a value empty or non-empty, so the stored form tells.
     const qsizetype i = item.AttributeIndex(kCompleted);
-    return i >= 0 && !item.StoredValues()[i].isEmpty();
+    return i >= 0 && item.StoredValueText(i).size() > 0;
 }
 
-// Records of a long list lie scattered in memory: each item, its attribute lists and every
-// text in them is a block of its own, and a walk over 100,000 items spends most of its time
-// waiting for them. Asking for them some steps ahead (the record, then its lists, then their
-// texts) lets those waits overlap, which nearly halves a walk over 100,000 items.
+// Records of a long list lie apart in memory: each item and its attribute list is a block of
+// its own, and a walk over 100,000 items spends much of its time waiting for them. Asking for
+// them some steps ahead lets those waits overlap. (The values themselves lie in file order in
+// the bytes the document was read from.)
 // Inlined always: as a call of its own the compiler takes it for one without effect.
-[[gnu::always_inline]] inline void prefetchAhead(const QList<HTMLTag::Ptr>& items, qsizetype at,
-                                                 bool names)
+[[gnu::always_inline]] inline void prefetchAhead(const QList<HTMLTag::Ptr>& items, qsizetype at)
 {
     const qsizetype count = items.size();
     if (at + 16 < count)
         __builtin_prefetch(items[at + 16].get());
-    if (at + 8 < count) {
-        const HTMLTag& item = *items[at + 8];
-        __builtin_prefetch(item.StoredValues().constData());
-        if (names)
-            __builtin_prefetch(item.AttributeNames().constData());
-    }
-    if (at + 4 < count) {
-        const HTMLTag& item = *items[at + 4];
-        for (const QString& value : item.StoredValues())
-            __builtin_prefetch(value.constData());
-        if (names) {
-            for (const QString& name : item.AttributeNames())
-                __builtin_prefetch(name.constData());
-        }
-    }
+    if (at + 8 < count)
+        __builtin_prefetch(items[at + 8]->AttributeStorage());
 }
+
+// The UTF-16 code units of UTF-8 text, one at a time, as QString::fromUtf8 would give them.
+struct Utf8Units {
+    const uchar* p;
+    const uchar* end;
+    char16_t pendingLow = 0;
+
+    bool atEnd() const { return p >= end && !pendingLow; }
+    char16_t next()
+    {
+        if (pendingLow) {
+            const char16_t low = pendingLow;
+            pendingLow = 0;
+            return low;
+        }
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            return b;
+        }
+        // The bytes are valid UTF-8 (they were checked when read); a cut sequence still ends.
+        const qsizetype left = end - p;
+        if (b >= 0xF0 && left >= 4) {
+            const char32_t cp = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
+                                | (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
+            p += 4;
+            pendingLow = QChar::lowSurrogate(cp);
+            return QChar::highSurrogate(cp);
+        }
+        if (b >= 0xE0 && left >= 3) {
+            const char16_t c = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+            return c;
+        }
+        if (b >= 0xC0 && left >= 2) {
+            const char16_t c = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            return c;
+        }
+        ++p;
+        return 0xFFFD;
+    }
+};
 
 // A search text, matched ignoring letter case as QString's case-insensitive search matches.
 // Values are searched as they are stored (escaped) where that gives the same answer, so most
@@ -127,6 +158,21 @@ public:
     bool isEmpty() const { return mText.isEmpty(); }
 
     // Whether the value, as decodeValue gives it from its stored form, holds the text.
+    bool foundInStored(const HTMLTag::StoredText& stored) const
+    {
+        if (stored.text)
+            return foundInStored(*stored.text);
+        const QByteArrayView bytes = stored.utf8;
+        // A UTF-8 text is never shorter than its UTF-16 form.
+        if (bytes.size() < mText.size())
+            return false;
+        if (!std::memchr(bytes.data(), '%', size_t(bytes.size())))
+            return foundInUtf8(bytes);
+        if (mPlain && !foundInUtf8(bytes))
+            return false;
+        return foundIn(HTMLTag::decodeValue(QString::fromUtf8(bytes)));
+    }
+
     bool foundInStored(const QString& stored) const
     {
         // Decoding and case folding never lengthen a text, so a shorter value is passed over
@@ -177,6 +223,36 @@ private:
         return mAstral && haystack.contains(mText, Qt::CaseInsensitive);
     }
 
+    // foundIn over the UTF-16 form of UTF-8 text, without building it.
+    bool foundInUtf8(QByteArrayView haystack) const
+    {
+        const qsizetype n = mFolded.size();
+        if (n == 0)
+            return true;
+        const char16_t* needle = reinterpret_cast<const char16_t*>(mFolded.constData());
+        const auto* h = reinterpret_cast<const uchar*>(haystack.data());
+        Utf8Units at{h, h + haystack.size()};
+        const char16_t first = needle[0];
+        const bool asciiFirst = first < 0x80;
+        while (!at.atEnd()) {
+            // Most bytes are ASCII letters that cannot start a match.
+            if (asciiFirst && !at.pendingLow && *at.p < 0x80 && fold(*at.p) != first) {
+                ++at.p;
+                continue;
+            }
+            Utf8Units probe = at;
+            if (fold(probe.next()) == first) {
+                qsizetype k = 1;
+                while (k < n && !probe.atEnd() && fold(probe.next()) == needle[k])
+                    ++k;
+                if (k == n)
+                    return true;
+            }
+            at.next();
+        }
+        return mAstral && QString::fromUtf8(haystack).contains(mText, Qt::CaseInsensitive);
+    }
+
     QString mText;
     QString mFolded;
     bool mPlain = true;
@@ -187,14 +263,13 @@ private:
 // holds the text.
 bool anyValueHolds(const HTMLTag& item, const SearchText& text)
 {
-    const QStringList& names = item.AttributeNames();
-    const QStringList& values = item.StoredValues();
+    const qsizetype count = item.AttributeCount();
     if (text.isEmpty())
-        return !names.isEmpty();
-    for (qsizetype i = 0; i < values.size(); ++i) {
+        return count > 0;
+    for (qsizetype i = 0; i < count; ++i) {
         // A later attribute that repeats an earlier name is read through the earlier one,
         // which has been looked at already.
-        if (text.foundInStored(values[i]) && item.AttributeIndex(names[i], i) < 0)
+        if (text.foundInStored(item.StoredValueText(i)) && item.EarlierSameName(i) < 0)
             return true;
     }
     return false;
@@ -228,7 +303,9 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
     const QByteArray rest = file.readAll();
     if (file.error() != QFile::NoError)
         return false;
-    ParseDocument(FileKit::DecodeFileText(rest));
+    mSavedSize = kHeaderSize + rest.size();
+    // The elements keep spans of these bytes instead of texts of their own.
+    ParseDocumentBytes(FileKit::Utf8FileBytes(rest));
     return true;
 }
 
@@ -282,20 +359,19 @@ bool TavlinPortableFormat::saveToFile()
     // A document that never loaded has no containers; writing it would destroy the file.
     if (mFile.isEmpty() || !mTavlinList || !mLabelList)
         return false;
+    // Straight into one buffer as UTF-8, sized after the last load or save.
+    QByteArray bytes;
+    bytes.reserve(mSavedSize + mSavedSize / 8 + 4096);
     const QString signature = documentSignature();
-    const QString root = GetStream();
-    const QString list = mTavlinList->GetStream();
-    const QString labels = mLabelList->GetStream();
-    QString text;
-    text.reserve(kHeaderSize + root.size() + list.size() + labels.size());
-    text += signature;
-    text += whitespace(int(kHeaderSize - signature.size()));
-    text += root;
-    text += list;
-    text += labels;
-    return FileKit::WriteFileAtomically(mFile, FileKit::EncodeFileText(text),
-                                        FileTypes::kTavlinDocumentMacType,
-                                        FileTypes::kTavlinDocumentMacCreator);
+    bytes += FileKit::EncodeFileText(signature + whitespace(int(kHeaderSize - signature.size())));
+    AppendStream(bytes);
+    mTavlinList->AppendStream(bytes);
+    mLabelList->AppendStream(bytes);
+    if (!FileKit::WriteFileAtomically(mFile, bytes, FileTypes::kTavlinDocumentMacType,
+                                      FileTypes::kTavlinDocumentMacCreator))
+        return false;
+    mSavedSize = bytes.size();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -363,7 +439,7 @@ HTMLTag::Ptr TavlinPortableFormat::createNewListItem(const QString& title)
 {
     if (!mTavlinList)
         return nullptr;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Platform::CurrentDateTime();
     HTMLTag::Ptr item = newElement(kListItemTag);
     item->SetValue(kRefNum, QString::number(getNextTavlinListRefNum()));
     item->SetValue(kTitle, title);
@@ -447,7 +523,7 @@ TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForLabel(int32
         return items;
     const QList<HTMLTag::Ptr>& children = mTavlinList->Children();
     for (qsizetype at = 0; at < children.size(); ++at) {
-        prefetchAhead(children, at, true);
+        prefetchAhead(children, at);
         const HTMLTag::Ptr& item = children[at];
         if (item->MarkAsDeleted)
             continue;
@@ -469,8 +545,7 @@ TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForSearch(cons
     const SearchText matcher(text);
     const QList<HTMLTag::Ptr>& children = mTavlinList->Children();
     for (qsizetype at = 0; at < children.size(); ++at) {
-        // Names are read only for a value that holds the text, unless completion is tested.
-        prefetchAhead(children, at, !withCompleted);
+        prefetchAhead(children, at);
         const HTMLTag::Ptr& item = children[at];
         if (item->MarkAsDeleted)
             continue;

@@ -92,6 +92,8 @@ protected:
     QString mFile;
     HTMLTag::Ptr mTavlinList;
     bool mChanged = false;
+    // Bytes of the file as last read or written: the size of the next save's buffer.
+    qsizetype mSavedSize = 0;
     QList<LabelListItem::Ptr> mLabel;
 
 private:

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +161,37 @@ QString DecodeFileText(const QByteArray& bytes)
         }
     }
     return text;
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const int length = utf8SequenceLength(b + i, n - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QByteArray Utf8FileBytes(const QByteArray& bytes)
+{
+    if (IsValidUtf8(bytes))
+        return bytes;
+    return DecodeFileText(bytes).toUtf8();
 }
 
 QByteArray EncodeFileText(const QString& text)

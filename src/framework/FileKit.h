@@ -12,6 +12,10 @@ namespace FileKit {
 QString DecodeFileText(const QByteArray& bytes);
 QString DecodeMacRoman(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);
+// The text of file bytes as UTF-8: the bytes themselves when they are valid UTF-8 (no copy),
+// otherwise DecodeFileText's reading of them, encoded again.
+QByteArray Utf8FileBytes(const QByteArray& bytes);
+bool IsValidUtf8(QByteArrayView bytes);
 
 // Four-character Mac codes kept in extended attributes; empty when absent or unsupported.
 QString MacType(const QString& path);

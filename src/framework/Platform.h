@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QUrl>
 #include <functional>
 
@@ -13,6 +14,11 @@ void SetBeepHandler(std::function<void()> handler);
 // Opens a URL in the user's browser; returns whether it was handed over.
 bool OpenURL(const QUrl& url);
 void SetURLOpener(std::function<bool(const QUrl&)> opener);
+
+// The current local date and time; every "today" and "now" of the program is read here.
+QDateTime CurrentDateTime();
+// Replaces the clock (tests run as if on a chosen day); an empty clock restores the real one.
+void SetClock(std::function<QDateTime()> clock);
 
 // The operating-system version as the old Gestalt "sysv" selector reports it (0xMMmb);
 // a fixed answer on this platform, newer than every version the program asks about.

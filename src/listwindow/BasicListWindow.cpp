@@ -10,6 +10,7 @@
 #include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
 #include "controls/QZGraphics.h"
+#include "controls/QZLightPalette.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/MiscTools.h"
@@ -17,6 +18,7 @@
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
+#include "framework/Platform.h"
 #include "framework/TextKit.h"
 
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -91,9 +94,9 @@ void BasicListWindow::Layout()
 
     mContent = new QWidget(this);
     mContent->setAutoFillBackground(true);
-    QPalette palette = mContent->palette();
-    palette.setColor(QPalette::Window, QColor(235, 235, 235));
-    mContent->setPalette(palette);
+    // The window's colours are designed (235 grey, white rows, black text); its controls
+    // inherit them, so a dark desktop palette does not paint dark boxes on the white rows.
+    mContent->setPalette(QZLightPalette(QColor(235, 235, 235)));
     setCentralWidget(mContent);
     mContent->installEventFilter(this);
 
@@ -115,8 +118,11 @@ void BasicListWindow::CreateControls()
         return MainToolbar_ValidateItem(item);
     };
 
+    MainToolbar->setAccessibleName(QStringLiteral("Toolbar"));
+
     MainList = new ToDoListBox(mContent);
     MainList->setObjectName(QStringLiteral("MainList"));
+    MainList->setAccessibleName(QStringLiteral("To-do list"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
@@ -230,12 +236,20 @@ bool BasicListWindow::OpenDocument(const QString& path)
     if (!claimFile(path))
         return false;
     Document = std::make_shared<TavlinPortableFormat>();
-    // The load reloads the list through its owner, so the owner comes first.
     Document->Owner = this;
-    if (!Document->initWithFile(path))
+    // The reload the load asks for would come before the label menu exists, as a search of
+    // every value for the menu's empty text; the menu built next picks the stored view and
+    // reloads once.
+    mOpeningDocument = true;
+    const bool loaded = Document->initWithFile(path);
+    mOpeningDocument = false;
+    if (!loaded)
         return false;
     mDocumentLoaded = true;
     SetupUI();
+    // A stored label that no longer exists selects no row: the list shows what its text finds.
+    if (SelectLabel->currentIndex() < 0)
+        MainList->reload();
     return true;
 }
 
@@ -368,13 +382,19 @@ void BasicListWindow::DoEditLabels()
     const auto& editLabels = ListWindowHooks::Installed().EditLabels;
     if (!editLabels || !Document)
         return;
+    QPointer<BasicListWindow> alive(this);
     editLabels(this, Document);
-    BuildSelectLabelMenu();
+    // The window may have been closed (a quit) while the sheet was open.
+    if (alive)
+        BuildSelectLabelMenu();
 }
 
 void BasicListWindow::DoGetInfo()
 {
-    HTMLTag::Ptr item = MainList->getObjectAtIndex(MainList->ListIndex());
+    // With several rows selected there is no one item to show.
+    HTMLTag::Ptr item = MainList->GetSelCount() == 1
+        ? MainList->getObjectAtIndex(MainList->ListIndex())
+        : nullptr;
     const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
     if (!infoWindow)
         return;
@@ -501,8 +521,8 @@ void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& i
 {
     if (!item)
         return;
-    item->SetValue(QStringLiteral("completed"),
-                   state ? TavlinPortableFormatKeys::DateToString(QDate::currentDate()) : QString());
+    const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
+    item->SetValue(QStringLiteral("completed"), state ? today : QString());
 }
 
 HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& title,
@@ -573,7 +593,9 @@ void BasicListWindow::MainList_EnableMenuItems()
 
 bool BasicListWindow::MainList_KeyDown(const QString& key)
 {
-    if (key != QString(QChar(8)) || !isItemRowSelected())
+    // A PC keyboard's Delete key is the Backspace of the original keyboard.
+    const bool deleteKey = key == QString(QChar(8)) || key == QString(QChar(127));
+    if (!deleteKey || !isItemRowSelected())
         return false;
     const bool bypass = MainList->KeyModifiers().testFlag(Qt::ControlModifier)
         || MiscTools::BypassConfirmationKey();
@@ -824,6 +846,9 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
         return false;
     if (!Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
+        // The info window this list drives closes with it: closed first, its place is among
+        // the preferences written now instead of being lost when the program ends.
+        MainList->Close();
         if (RPreferences* preferences = AppPreferences())
             preferences->Commit();
     }
@@ -935,7 +960,8 @@ void BasicListWindow::changeEvent(QEvent* event)
 void BasicListWindow::keyPressEvent(QKeyEvent* event)
 {
     QString key = LabelFilterField::ReturnOrEscapeKey(event);
-    if (key.isEmpty())
+    // Alt+letter is a menu mnemonic, never typing.
+    if (key.isEmpty() && !event->modifiers().testFlag(Qt::AltModifier))
         key = event->text();
     if (Event_KeyDown(key)) {
         event->accept();
@@ -966,7 +992,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BasicListWindow::reloadMainList()
 {
-    if (MainList)
+    if (MainList && !mOpeningDocument)
         MainList->reload();
 }
 

@@ -183,6 +183,7 @@ private:
     QWidget* mContent = nullptr;
     LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
+    bool mOpeningDocument = false;
     // The window's claim on its file, so that no other program writes it meanwhile.
     FileLock mFileLock;
     qint64 mInUseBy = -1;

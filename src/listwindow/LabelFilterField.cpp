@@ -30,6 +30,13 @@ LabelFilterField::LabelFilterField(QWidget* content)
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { onFocusChanged(now); });
 
+    // Screen readers name the field by its caption, not by the text it happens to hold.
+    Combo->setAccessibleName(Caption->text());
+    Combo->setAccessibleDescription(QStringLiteral("Choose a label, or type to search"));
+    if (QLineEdit* edit = Combo->lineEdit())
+        edit->setAccessibleName(Caption->text());
+    Caption->setBuddy(Combo);
+
     Caption->setObjectName(QStringLiteral("StaticText1"));
     Caption->setTextFormat(Qt::PlainText);
     Caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -142,41 +142,36 @@ void ToDoListBox::reload()
         size = kDefaultFontSize;
     applyFontSize(size, false);
 
-    struct Entry {
-        QString title;
-        bool completed = false;
-        HTMLTag::Ptr item;
-    };
     const int32_t n = std::max<int32_t>(0, ObjectNumberOfObjects ? ObjectNumberOfObjects() : 0);
-    std::vector<Entry> entries(size_t(n), Entry{});
+    std::vector<QZListBoxRow> rows(static_cast<size_t>(n));
+    std::vector<HTMLTag::Ptr> items(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        Entry& e = entries[size_t(i)];
+        QZListBoxCell& cell = rows[size_t(i)].first;
+        cell.hasCheckBox = true;
         if (ObjectAtIndex)
-            e.item = ObjectAtIndex(i, e.title, e.completed);
+            items[size_t(i)] = ObjectAtIndex(i, cell.text, cell.checked);
     }
 
     // The ordering attribute does not change within one sort, so it is asked for once and each
     // row's number is read once; ties keep the order the owner gave.
-    std::vector<size_t> order(entries.size());
+    std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
     if (n > 1) {
         const QString attribute = OrderingAttribute();
-        std::vector<int32_t> keys(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            keys[i] = entries[i].item ? NumberKit::IntVal(entries[i].item->GetValue(attribute, QString())) : 0;
+        std::vector<int32_t> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = items[i] ? NumberKit::IntVal(items[i]->GetValue(attribute, QString())) : 0;
         std::stable_sort(order.begin(), order.end(),
                          [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
     }
 
-    std::vector<QZListBoxRow> rows;
-    rows.reserve(entries.size() + 1);
+    std::vector<QZListBoxRow> sorted;
+    sorted.reserve(rows.size() + 1);
     for (size_t i : order) {
-        Entry& e = entries[i];
-        QZListBoxRow row;
-        row.cells.push_back(QZListBoxCell{std::move(e.title), true, e.completed});
-        row.tag = QVariant::fromValue(e.item);
-        rows.push_back(std::move(row));
+        sorted.push_back(std::move(rows[i]));
+        sorted.back().tag = QVariant::fromValue(std::move(items[i]));
     }
+    rows = std::move(sorted);
     // The new-item row.
     rows.emplace_back();
     // The new rows come unselected; whatever follows the selection (the info window, the
@@ -188,6 +183,16 @@ void ToDoListBox::reload()
         pointInfoWindowAtSelection();
         QZListBox::Event_Change();
     }
+}
+
+QString ToDoListBox::AccessibleText(int row) const
+{
+    return row == ListCount() - 1 ? NewItemAccessibleText() : QZListBox::AccessibleText(row);
+}
+
+QString ToDoListBox::NewItemAccessibleText()
+{
+    return QStringLiteral("New item: type to add an item");
 }
 
 QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
@@ -428,7 +433,8 @@ void ToDoListBox::applyFontSize(int size, bool store)
     QFont f = font();
     f.setPixelSize(std::max(1, size));
     setFont(f);
-    SetDefaultRowHeight(size + 6);
+    // Small sizes would cut the check box off: the row is never lower than the box.
+    SetDefaultRowHeight(std::max(size + 6, CheckBoxRowHeight()));
 }
 
 void ToDoListBox::incrementFontSize()
@@ -485,7 +491,9 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     mKeyModifiers = {};
-    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    // Alt+letter belongs to the menu bar's mnemonics: it never starts an item.
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Return) {
         EditCell(ListCount() - 1);
         event->accept();
@@ -712,14 +720,31 @@ void ToDoListBox::DragReorderRows(int newPosition)
     viewport()->update();
 }
 
+QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const
+{
+    // The Menu key reports where the mouse pointer happens to be; the menu acts on the selected
+    // row, so it opens there, just below the start of the row's text.
+    const int row = ListIndex();
+    if (event->reason() == QContextMenuEvent::Keyboard && row >= 0) {
+        const QRect cell = CellRect(row, 0);
+        if (viewport()->rect().intersects(cell))
+            return viewport()->mapToGlobal(QPoint(cell.left() + cell.height(), cell.bottom()));
+    }
+    return event->globalPos();
+}
+
 void ToDoListBox::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard && ListIndex() >= 0)
+        scrollTo(model()->index(ListIndex(), 0));
+    const QPoint global = contextMenuPosition(event);
+    const QPoint pos = viewport()->mapFromGlobal(global);
     QMenu menu(this);
     if (ConstructContextualMenu)
-        ConstructContextualMenu(&menu, event->pos().x(), event->pos().y());
+        ConstructContextualMenu(&menu, pos.x(), pos.y());
     if (menu.actions().isEmpty())
         return;
-    QAction* chosen = menu.exec(event->globalPos());
+    QAction* chosen = menu.exec(global);
     if (chosen && ContextualMenuAction)
         ContextualMenuAction(chosen);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QContextMenuEvent;
 class QMenu;
 class QTimer;
 class QZContextualMenu;
@@ -97,6 +98,10 @@ public:
     // The ordering attribute of the current view.
     QString OrderingAttribute() const;
 
+    // The new-item row says what it is; an item row reads its title.
+    QString AccessibleText(int row) const override;
+    static QString NewItemAccessibleText();
+
 protected:
     bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;
     bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override;
@@ -116,6 +121,8 @@ protected:
     void keyboardSearch(const QString& search) override;
 
 private:
+    // Where the contextual menu opens (global coordinates).
+    QPoint contextMenuPosition(const QContextMenuEvent* event) const;
     void commitNewItem(int row);
     void DragReorderRows(int newPosition);
     // Where a drag released at pos would drop: the row under it, the new-item row below the

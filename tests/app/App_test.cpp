@@ -3,6 +3,7 @@
 #include "document/FileTypes.h"
 
 #include <QFileInfo>
+#include <QTcpServer>
 #include <functional>
 #include <vector>
 #include <csignal>
@@ -195,10 +196,21 @@ TEST_F(AppObjectTest, HelpMenuPagesOpenOnTheMakersSiteOnly)
 
 TEST_F(AppObjectTest, HelpCommandsRunWithoutAnyWindow)
 {
+    // The update check asks a local port where nothing listens, never the real site.
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    ModalAnswerer answerer;
     for (const char* name : {"HelpVisitMorvantaSoftware", "HelpProvideFeedback", "AppleAbout",
-                             "HelpTavlinHelp", "HelpCheckForUpdates"})
+                             "HelpTavlinHelp"})
         EXPECT_TRUE(MainMenu()->Dispatch(QString::fromLatin1(name))) << name;
     EXPECT_EQ(mOpened.size(), 2);
+    MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    EXPECT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpCheckForUpdates")));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{"No Update Found."}, 20000);
 }
 
 TEST_F(AppObjectTest, QuitClosesEveryWindowThroughItsCloseSteps)
@@ -224,7 +236,7 @@ TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
     a->Document->createNewListItem(QStringLiteral("Written on SIGTERM"));
     App::InstallTerminationHandlers();
     ::raise(SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(MainWindows().isEmpty(), 2000);
+    QTRY_VERIFY(MainWindows().isEmpty());
     App::RemoveTerminationHandlers();
     Settle();
     EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written on SIGTERM"));

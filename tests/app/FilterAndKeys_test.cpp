@@ -1,7 +1,12 @@
 #include "AppTestKit.h"
+#include "document/MiscTools.h"
+#include "listwindow/InfoWindowLink.h"
+#include "listwindow/ListWindowHooks.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <vector>
 
 using namespace AppTestKit;
 
@@ -43,6 +48,14 @@ protected:
         return w;
     }
     QLineEdit* field() const { return w->SelectLabel->lineEdit(); }
+
+    // No search reload is pending, and nothing queued brings one.
+    void expectNoReloadFollows(int count)
+    {
+        EXPECT_FALSE(w->ReloadTimer->isActive()) << "a search reload is still pending";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reloads, count);
+    }
 
     BasicListWindow* w = nullptr;
     int reloads = 0;
@@ -87,29 +100,34 @@ TEST_F(FilterAndKeysTest, ChoosingARowStoresTheFilterAndShowsItsItems)
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Butter", "Bread", QString()}));
     EXPECT_EQ(reloads, 1);
-    EXPECT_FALSE(w->ReloadTimer->isActive()) << "no search reload follows a chosen row";
-    QTest::qWait(400);
-    EXPECT_EQ(reloads, 1);
+    expectNoReloadFollows(1);
 }
 
 TEST_F(FilterAndKeysTest, TypingSearchesOnce300msAfterTheLastKey)
 {
     ASSERT_TRUE(open());
+    EXPECT_EQ(w->ReloadTimer->interval(), 300);
+    EXPECT_TRUE(w->ReloadTimer->isSingleShot());
+    // A longer count for the test: however slow the machine, it cannot run out between keys.
+    constexpr int count = 1000;
+    w->ReloadTimer->setInterval(count);
     w->SelectLabel->setFocus();
     field()->selectAll();
     reloads = 0;
     QTest::keyClicks(field(), QStringLiteral("BR"));
     EXPECT_EQ(reloads, 0);
-    EXPECT_TRUE(w->ReloadTimer->isActive());
-    QTest::qWait(200);
+    ASSERT_TRUE(w->ReloadTimer->isActive());
+    QTRY_VERIFY(w->ReloadTimer->remainingTime() <= count / 2);
+    ASSERT_TRUE(w->ReloadTimer->isActive());
     QTest::keyClicks(field(), QStringLiteral("e"));
-    QTest::qWait(200);
-    EXPECT_EQ(reloads, 0) << "each key restarts the count";
-    QTRY_COMPARE_WITH_TIMEOUT(reloads, 1, 1000);
+    EXPECT_GT(w->ReloadTimer->remainingTime(), count / 2) << "each key restarts the count";
+    EXPECT_EQ(reloads, 0);
+    QSignalSpy fired(w->ReloadTimer, &QTimer::timeout);
+    ASSERT_TRUE(fired.wait(5 * count));
+    EXPECT_EQ(reloads, 1);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "completed items stay hidden";
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0")) << "searching keeps the filter";
-    QTest::qWait(400);
-    EXPECT_EQ(reloads, 1);
+    expectNoReloadFollows(1);
 }
 
 TEST_F(FilterAndKeysTest, ReturnSearchesAtOnceAndNothingFollows)
@@ -124,8 +142,7 @@ TEST_F(FilterAndKeysTest, ReturnSearchesAtOnceAndNothingFollows)
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "the memo matches";
     EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("ry")) << "Return does not pick a row";
     EXPECT_TRUE(w->mSelectLabelHasFocus);
-    QTest::qWait(400);
-    EXPECT_EQ(reloads, 1);
+    expectNoReloadFollows(1);
 }
 
 TEST_F(FilterAndKeysTest, EscapeGoesBackToTheSelectedRow)
@@ -304,13 +321,49 @@ TEST_F(FilterAndKeysTest, ContextualChoicesLabelAndClearTheSelectedItem)
     EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
     EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
     EXPECT_TRUE(answerer.texts().isEmpty());
-    // With an item selected it asks, also with Control held.
+    // With an item selected it asks, also with Control held (which only the Delete key obeys).
     w->MainList->SetListIndex(0);
+    QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(MiscTools::BypassConfirmationKey());
     EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
+    QTest::keyRelease(w, Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(answerer.texts().size(), 1);
     EXPECT_TRUE(first->MarkAsDeleted);
-    QAction other(QStringLiteral("Get Info..."));
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(&other));
+}
+
+// The list asks its window for "Get Info..." (Tab out of a title); the window hands the selected
+// item, or nothing, to the info window together with its list.
+TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
+{
+    struct FakeInfo : InfoWindowLink {
+        QWidget widget;
+        std::vector<std::pair<HTMLTag::Ptr, ToDoListBox*>> shown;
+        void setup(const HTMLTag::Ptr& item, ToDoListBox* list) override
+        {
+            shown.emplace_back(item, list);
+        }
+        void setMemoFieldForEditing() override {}
+        void setDontFightClose(bool) override {}
+        QWidget* infoWidget() override { return &widget; }
+    } info;
+    ListWindowHooks::Installed().InfoWindow = [&info] { return &info; };
+    ASSERT_TRUE(open());
+    w->SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
+    const HTMLTag::Ptr bread = w->MainList->getObjectAtIndex(1);
+    ASSERT_NE(bread, nullptr);
+    ASSERT_EQ(bread->GetValue("title", ""), QStringLiteral("Bread"));
+    QAction getInfo(QStringLiteral("Get Info..."));
+    const std::pair<int, HTMLTag::Ptr> cases[] = {{1, bread}, {-1, nullptr}};
+    for (const auto& [row, item] : cases) {
+        SCOPED_TRACE(row);
+        w->MainList->SetListIndex(row);
+        info.shown.clear();
+        EXPECT_TRUE(w->MainList_ContextualMenuAction(&getInfo));
+        ASSERT_EQ(info.shown.size(), 1u);
+        EXPECT_EQ(info.shown[0].first, item);
+        EXPECT_EQ(info.shown[0].second, w->MainList);
+    }
+    ListWindowHooks::Installed().InfoWindow = nullptr;
 }
 
 TEST_F(FilterAndKeysTest, TypedTextThatNamesARowStaysASearch)

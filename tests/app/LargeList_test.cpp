@@ -1,16 +1,14 @@
 #include "AppTestKit.h"
 
-#include <QElapsedTimer>
-#include <cstdio>
-
 using namespace AppTestKit;
 
 namespace {
 class LargeListTest : public AppTest {};
 }
 
-// A list of 10,000 items opens, filters and searches without delay growing with its square.
-TEST_F(LargeListTest, TenThousandItemsOpenFilterAndSearchQuickly)
+// A list of 10,000 items opens in order, filters, searches and is written back whole. Only
+// behaviour is checked here; how the time grows with the list is measured in bench/.
+TEST_F(LargeListTest, TenThousandItemsOpenFilterSearchAndSave)
 {
     constexpr int kItems = 10000;
     QByteArray body = "<document_properties label=\"0\" title=\"Big\"><list lastrefnum=\"20000\">";
@@ -24,30 +22,38 @@ TEST_F(LargeListTest, TenThousandItemsOpenFilterAndSearchQuickly)
             "<labelitem title=\"Odd\" refnum=\"1001\" color=\"&h00BEBEFA\">"
             "<labelitem title=\"Even\" refnum=\"1002\" color=\"&h00BEFABE\"></labels>";
 
-    QElapsedTimer timer;
-    timer.start();
     BasicListWindow* w = openDocument(QStringLiteral("big.tavlin"), body);
-    const qint64 openMs = timer.elapsed();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->MainList->ListCount(), kItems + 1);
-    EXPECT_EQ(w->MainList->Cell(0), QStringLiteral("Item 9999"));
+    // Every item, lowest priority number first, then the new-item row.
+    ToDoListBox* list = w->MainList;
+    ASSERT_EQ(list->ListCount(), kItems + 1);
+    EXPECT_EQ(list->Cell(0), QStringLiteral("Item 9999"));
+    EXPECT_EQ(list->Cell(kItems / 2), QStringLiteral("Item 4999"));
+    EXPECT_EQ(list->Cell(kItems - 1), QStringLiteral("Item 0"));
+    EXPECT_EQ(list->Cell(kItems), QString());
 
-    timer.restart();
+    // The "Odd" label: every odd item, by its place in the label (all equal here, so in
+    // document order).
     w->SelectLabel->setCurrentIndex(1);
-    const qint64 filterMs = timer.elapsed();
-    EXPECT_EQ(w->MainList->ListCount(), kItems / 2 + 1);
+    ASSERT_EQ(list->ListCount(), kItems / 2 + 1);
+    for (int row = 0; row < kItems / 2; ++row)
+        ASSERT_EQ(list->Cell(row), QStringLiteral("Item %1").arg(2 * row + 1)) << row;
 
-    timer.restart();
+    // A search over every item, whatever the label: "Item 12", "Item 120" to "Item 129" and
+    // "Item 1200" to "Item 1299", still in the order of the label chosen last.
     w->SelectLabel->setEditText(QStringLiteral("item 12"));
     w->ReloadTimer_Action();
-    const qint64 searchMs = timer.elapsed();
-    EXPECT_EQ(w->MainList->ListCount(), 111 + 1);
+    ASSERT_EQ(list->ListCount(), 111 + 1);
+    EXPECT_EQ(list->Cell(0), QStringLiteral("Item 12"));
+    EXPECT_EQ(list->Cell(1), QStringLiteral("Item 120"));
+    EXPECT_EQ(list->Cell(110), QStringLiteral("Item 1299"));
 
-    timer.restart();
+    // Closing writes every item back.
+    const QString file = w->DocumentFile();
     w->close();
     Settle();
-    const qint64 closeMs = timer.elapsed();
-    std::printf("[ figures  ] %d items: open %lld ms, filter %lld ms, search %lld ms, close+save %lld ms\n",
-                kItems, openMs, filterMs, searchMs, closeMs);
-    EXPECT_LT(openMs + filterMs + searchMs + closeMs, 20000);
+    const QByteArray saved = TestKit::readBytes(file);
+    EXPECT_EQ(saved.count("<listitem "), kItems);
+    EXPECT_TRUE(saved.contains("title=\"Item 0\" label=\"1002\""));
+    EXPECT_TRUE(saved.contains("title=\"Item 9999\" label=\"1001\""));
 }

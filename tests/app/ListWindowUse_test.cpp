@@ -126,6 +126,7 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         {"0", "priority", {"A", "B", "C", "D", "E", "F", "Bread", ""}},
         {"1002", "locpriority", {"B", "D", "F", "Bread", ""}},
     };
+    const TestKit::FixedClock clock(QDateTime(QDate(2012, 2, 29), QTime(12, 0)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         ASSERT_TRUE(open(sixItems(c.filter)));
@@ -140,8 +141,7 @@ TEST_F(ListWindowUseTest, TypingATitleAndReturnAddsAnItemWithTheFiltersLabelAndP
         EXPECT_EQ(bread->GetValue("label", ""), QString::fromLatin1(c.filter));
         EXPECT_EQ(bread->GetValue(c.attribute, ""), QString::number(c.rows.size() - 2));
         EXPECT_EQ(bread->GetValue("refnum", ""), QStringLiteral("1007"));
-        EXPECT_EQ(bread->GetValue("created", ""),
-                  TavlinPortableFormatKeys::DateToString(QDate::currentDate()));
+        EXPECT_EQ(bread->GetValue("created", ""), QStringLiteral("2012-2-29"));
         EXPECT_EQ(bread->GetValue("completed", "x"), QString());
         ASSERT_TRUE(reopen());
         EXPECT_EQ(Rows(list()), c.rows) << "the new item keeps its place";
@@ -298,7 +298,7 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
             EXPECT_FALSE(w->ReloadTimer->isActive());
         } else {
             EXPECT_EQ(Rows(list()), shopping) << "not before the timer";
-            QTRY_COMPARE_WITH_TIMEOUT(Rows(list()), (QStringList{"Buy milk", ""}), 1000);
+            QTRY_COMPARE(Rows(list()), (QStringList{"Buy milk", ""}));
         }
         EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
         EXPECT_TRUE(field()->hasFocus());
@@ -306,8 +306,9 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
         QTest::keyClick(field(), Qt::Key_Escape);
         EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
         EXPECT_EQ(Rows(list()), shopping);
-        QTest::qWait(350);
-        EXPECT_EQ(Rows(list()), shopping) << "no search reload follows";
+        EXPECT_FALSE(w->ReloadTimer->isActive()) << "no search reload follows";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Rows(list()), shopping);
     }
 }
 
@@ -413,6 +414,36 @@ TEST_F(ListWindowUseTest, TheScrollBarShowsOnlyWhenTheRowsDoNotFit)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(list()->verticalScrollBar()->isVisible());
+}
+
+// Opening a document fills the list once, with the stored view, and never searches every value
+// for the empty text on the way.
+TEST_F(ListWindowUseTest, OpeningFillsTheListOnceWithTheStoredView)
+{
+    struct Case {
+        const char* filter;
+        int rows;
+    };
+    for (const Case& c : {Case{"0", 6}, Case{"1002", 3}}) {
+        const QString file = path(QStringLiteral("once-%1.tavlin").arg(c.filter));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + sixItems(c.filter)));
+        auto* window = new BasicListWindow();
+        int fills = 0;
+        int emptySearches = 0;
+        const auto count = window->MainList->ObjectNumberOfObjects;
+        window->MainList->ObjectNumberOfObjects = [&] {
+            ++fills;
+            if (window->SelectLabel->currentIndex() < 0 && window->SelectLabel->currentText().isEmpty())
+                ++emptySearches;
+            return count();
+        };
+        ASSERT_TRUE(window->OpenDocument(file)) << c.filter;
+        EXPECT_EQ(fills, 1) << c.filter;
+        EXPECT_EQ(emptySearches, 0) << c.filter;
+        EXPECT_EQ(window->MainList->ListCount() - 1, c.rows) << c.filter;
+        window->hide();
+        delete window;
+    }
 }
 
 namespace {

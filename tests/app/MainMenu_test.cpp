@@ -18,44 +18,44 @@ struct Item {
 };
 
 const char* const kMenus[][2] = {
-    {"UntitledMenu3", "File"}, {"EditMenu", "Edit"}, {"ViewMenu", "View"}, {"HelpMenu", "Help"}};
+    {"UntitledMenu3", "&File"}, {"EditMenu", "&Edit"}, {"ViewMenu", "&View"}, {"HelpMenu", "&Help"}};
 
 const QList<QList<Item>> kItems = {
     {
-        {"FileClose", "Close", QKeySequence(Qt::CTRL | Qt::Key_W), true},
-        {"FileGetInfo", "Get Info", QKeySequence(Qt::CTRL | Qt::Key_I), false},
+        {"FileClose", "&Close", QKeySequence(Qt::CTRL | Qt::Key_W), true},
+        {"FileGetInfo", "Get &Info", QKeySequence(Qt::CTRL | Qt::Key_I), false},
         {"UntitledMenu5", "", QKeySequence(), true},
-        {"FilePrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), true},
+        {"FilePrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P), true},
         {"UntitledMenu4", "", QKeySequence(), true},
-        {"FileQuit", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
+        {"FileQuit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
     },
     {
-        {"EditUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+        {"EditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
         {"UntitledMenu2", "", QKeySequence(), false},
-        {"EditCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), false},
-        {"EditCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), false},
-        {"EditPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), false},
-        {"EditClear", "Clear", QKeySequence(), false},
-        {"EditSelectAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), true},
+        {"EditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), false},
+        {"EditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), false},
+        {"EditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), false},
+        {"EditClear", "Cl&ear", QKeySequence(), false},
+        {"EditSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), true},
         {"UntitledMenu1", "", QKeySequence(), true},
-        {"EditFind", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), true},
+        {"EditFind", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), true},
         {"UntitledSeparator", "", QKeySequence(), true},
-        {"EditPreferences", "Preferences...", QKeySequence(Qt::CTRL | Qt::Key_Comma), false},
+        {"EditPreferences", "Prefere&nces...", QKeySequence(Qt::CTRL | Qt::Key_Comma), false},
     },
     {
-        {"ViewShowCompleted", "Show Completed", QKeySequence(), true},
-        {"ViewRefresh", "Refresh", QKeySequence(Qt::CTRL | Qt::Key_R), true},
+        {"ViewShowCompleted", "Show &Completed", QKeySequence(), true},
+        {"ViewRefresh", "&Refresh", QKeySequence(Qt::CTRL | Qt::Key_R), true},
         {"UntitledMenu0", "", QKeySequence(), true},
-        {"ViewLargerFont", "Larger Font Size", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), true},
-        {"ViewSmallerFont", "Smaller Font Size", QKeySequence(Qt::CTRL | Qt::Key_Minus), true},
-        {"ViewDefaultFont", "Default Font Size", QKeySequence(), true},
+        {"ViewLargerFont", "&Larger Font Size", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), true},
+        {"ViewSmallerFont", "&Smaller Font Size", QKeySequence(Qt::CTRL | Qt::Key_Minus), true},
+        {"ViewDefaultFont", "&Default Font Size", QKeySequence(), true},
     },
     {
-        {"HelpVisitMorvantaSoftware", "Visit Morvanta Software...", QKeySequence(), true},
-        {"HelpProvideFeedback", "Provide Feedback...", QKeySequence(), true},
-        {"HelpTavlinHelp", "Tavlin Help", QKeySequence(Qt::CTRL | Qt::Key_Question), true},
-        {"AppleAbout", "About Tavlin...", QKeySequence(), true},
-        {"HelpCheckForUpdates", "Check For Updates...", QKeySequence(), true},
+        {"HelpVisitMorvantaSoftware", "&Visit Morvanta Software...", QKeySequence(), true},
+        {"HelpProvideFeedback", "Provide &Feedback...", QKeySequence(), true},
+        {"HelpTavlinHelp", "Tavlin &Help", QKeySequence(Qt::CTRL | Qt::Key_Question), true},
+        {"AppleAbout", "&About Tavlin...", QKeySequence(), true},
+        {"HelpCheckForUpdates", "Check For &Updates...", QKeySequence(), true},
     },
 };
 

@@ -2,7 +2,6 @@
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
-#include "document/TavlinPortableFormatKeys.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -68,10 +67,9 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, check.center());
     }
 
-    static QString today()
-    {
-        return TavlinPortableFormatKeys::DateToString(QDate::currentDate());
-    }
+    // Items are ticked off and created on a day that passes no midnight during the test.
+    static QString today() { return QStringLiteral("2011-1-31"); }
+    const TestKit::FixedClock clock{QDateTime(QDate(2011, 1, 31), QTime(23, 59, 59))};
 };
 
 }
@@ -317,7 +315,13 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1001")) << "stored at once";
     // Typed search text does not change the filter that is stored.
     w->SelectLabel->setEditText(QStringLiteral("bre"));
-    const QString rect = QStringLiteral("%1 %2 %3 %4").arg(w->y()).arg(w->x()).arg(w->width()).arg(w->height());
+    // The stored place is the content area, without the frame the platform draws around it.
+    const QRect place = w->geometry();
+    const QString rect = QStringLiteral("%1 %2 %3 %4")
+                             .arg(place.top())
+                             .arg(place.left())
+                             .arg(place.width())
+                             .arg(place.height());
     w->close();
     Settle();
     const QByteArray bytes = file();
@@ -329,7 +333,7 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
     // The next opening takes the rectangle and the filter back.
     BasicListWindow* again = open(bytes.mid(128));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->size(), QSize(500, 600));
+    EXPECT_EQ(again->geometry(), place);
     EXPECT_EQ(again->SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
     EXPECT_EQ(Rows(again->MainList), (QStringList{"Gift", QString()}));
 }

@@ -15,7 +15,9 @@ using ControlsTest::grey;
 // The window as the screen holds it (not a fresh rendering, which would hide a stale surface).
 QImage onScreen(QWidget* window)
 {
-    QTest::qWait(20);
+    // Updates already asked for are painted first; nothing is repainted afresh.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 

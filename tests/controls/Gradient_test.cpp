@@ -47,8 +47,9 @@ TEST(MK2Gradient, FreshGradientIsBlackAndStaysBetweenTheEnds)
         // The last entry is (count - 1)/count of the way: above 222 up to 33 steps; from 35
         // steps on the exact value lies below 222 and truncates to the end colour.
         EXPECT_GE(steps.last().red(), count <= 33 ? 222 : 221) << count;
-        if (count >= 35)
+        if (count >= 35) {
             EXPECT_EQ(steps.last(), grey(221)) << count;
+        }
         for (int i = 1; i < count; ++i)
             ASSERT_LE(steps[i].red(), steps[i - 1].red());
     }

@@ -47,14 +47,11 @@ TEST_F(QZListBoxTest, RowsCellsAndTags)
     EXPECT_EQ(list.Cell(5, 1), QString()) << "out of range reads empty";
 
     list.SetRowTag(2, QVariant::fromValue(42));
-    list.SetCellTag(2, 1, QStringLiteral("label"));
     EXPECT_EQ(list.RowTag(2).toInt(), 42);
-    EXPECT_EQ(list.CellTag(2, 1).toString(), QStringLiteral("label"));
-    EXPECT_FALSE(list.CellTag(2, 0).isValid());
+    EXPECT_FALSE(list.RowTag(1).isValid());
     list.RemoveRow(0);
     EXPECT_EQ(list.Cell(0, 1), QStringLiteral("Work"));
-    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tags move with their row";
-    EXPECT_EQ(list.CellTag(1, 1).toString(), QStringLiteral("label"));
+    EXPECT_EQ(list.RowTag(1).toInt(), 42) << "the tag moves with its row";
     EXPECT_EQ(list.LastIndex(), 1);
 
     list.AddRow(QStringList{QString(), QStringLiteral("Later")});
@@ -222,4 +219,17 @@ TEST_F(QZListBoxTest, ScrollPositionAndInvalidateCell)
     };
     list.InvalidateCell(-1, -1);
     QTRY_VERIFY(painted > 0);
+}
+
+TEST_F(QZListBoxTest, ADoubleClickIsReportedOnRowsAndBelowThem)
+{
+    int doubleClicks = 0;
+    list.DoubleClick = [&] { ++doubleClicks; };
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre(1, 1));
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(list.ListIndex(), 1);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(50, 150));
+    EXPECT_EQ(doubleClicks, 2);
+    QTest::mouseDClick(list.viewport(), Qt::RightButton, {}, centre(0, 1));
+    EXPECT_EQ(doubleClicks, 2);
 }

@@ -241,7 +241,8 @@ TEST_F(ToolbarTest, ContextMenuKeyAsksTheOwner)
         ++asked;
         return true;
     };
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          toolbar->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(toolbar, &key);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(key.isAccepted());

@@ -201,8 +201,9 @@ TEST(QZWhiteButton, PaintsEachLook)
     };
     for (const Look look : {Look{0, 125, 151, 251, 238}, {1, 125, 151, 175, 166}, {-1, 175, 175, 251, 251}}) {
         b->Enabled(look.state != -1);
-        if (look.state == 1)
+        if (look.state == 1) {
             ASSERT_TRUE(b->DoMouseDown(5, 5));
+        }
         QImage image(23, 20, QImage::Format_ARGB32);
         image.fill(Qt::white);
         {

@@ -553,10 +553,11 @@ TEST(HTMLTag, WriteDocumentReplacesLongerFileAndSetsTypeOnNewFile)
     ASSERT_TRUE(e.WriteDocument(path, "TEXT"));
     EXPECT_EQ(TestKit::readBytes(path), "<labels lastrefnum=\"1002\">");
 
+    if (!TestKit::keepsExtendedAttributes(dir.path()))
+        GTEST_SKIP() << "this file system keeps no extended attributes";
     const QString fresh = dir.filePath("fresh.txt");
     ASSERT_TRUE(e.WriteDocument(fresh, "TvPD"));
-    const QString type = FileKit::MacType(fresh);
-    EXPECT_TRUE(type.isEmpty() || type == "TvPD"); // empty where the file system has no xattrs
+    EXPECT_EQ(FileKit::MacType(fresh), "TvPD");
 }
 
 TEST(HTMLTag, WriteDocumentIntoMissingFolderFails)

@@ -1,5 +1,7 @@
 #include "document/RPreferenceData.h"
 
+#include "TestKit.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -22,15 +24,6 @@ protected:
     QString path() const { return dir.filePath(QStringLiteral("Tavlin Preferences")); }
     QByteArray bytes() const { return TestKit::readBytes(path()); }
     void write(const QByteArray& b) const { ASSERT_TRUE(TestKit::writeBytes(path(), b)); }
-
-    // Whether this file system keeps the Mac codes at all.
-    bool keepsCodes() const
-    {
-        const QString probe = dir.filePath(QStringLiteral("probe"));
-        TestKit::writeBytes(probe, "x");
-        FileKit::SetMacCodes(probe, QStringLiteral("TEST"), QString());
-        return FileKit::MacType(probe) == QStringLiteral("TEST");
-    }
 
     QTemporaryDir dir;
 };
@@ -60,7 +53,7 @@ TEST_F(PrefsFile, MissingFileOpensEmptyAndFirstCommitWritesOnlyTheRecord)
     ASSERT_TRUE(p.Commit());
     EXPECT_EQ(bytes(), kFontSize13);
     EXPECT_FALSE(p.isChanged());
-    if (keepsCodes()) {
+    if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacCreator(path()), QStringLiteral("pref"));
     }
 }
@@ -436,7 +429,7 @@ TEST_F(PrefsFile, EmptyStoreCommitsEmptyFileWithCodes)
     ASSERT_TRUE(p.Commit());
     EXPECT_TRUE(QFile::exists(path()));
     EXPECT_EQ(bytes(), QByteArray());
-    if (keepsCodes()) {
+    if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacType(path()), QStringLiteral("TEXT"));
         EXPECT_EQ(FileKit::MacCreator(path()), QStringLiteral("pref"));
     }
@@ -554,6 +547,18 @@ TEST(RPreferences, RestoreWindowLocation)
     RPreferences empty;
     empty.RestoreWindowLocation(&untouched, QStringLiteral("InfoWindow"));
     EXPECT_EQ(untouched.geometry(), start);
+}
+
+TEST(RPreferences, RestoreBringsAPlaceOffEveryScreenBack)
+{
+    QWidget w;
+    w.setGeometry(100, 120, 300, 200);
+    RPreferences p;
+    p.SetString(QStringLiteral("InfoWindow.window"), QStringLiteral("9000,9000,300,200"));
+    p.RestoreWindowLocation(&w, QStringLiteral("InfoWindow"));
+    EXPECT_EQ(w.size(), QSize(300, 200));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()))
+        << w.geometry().x() << "," << w.geometry().y();
 }
 
 TEST(RPreferences, SaveThenRestoreRoundTrip)

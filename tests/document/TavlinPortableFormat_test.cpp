@@ -59,15 +59,6 @@ protected:
         return doc;
     }
 
-    // Whether this file system keeps extended attributes.
-    bool keepsMacCodes()
-    {
-        const QString probe = dir.filePath(QStringLiteral("probe"));
-        TestKit::writeBytes(probe, "x");
-        FileKit::SetMacCodes(probe, QStringLiteral("ABCD"), QString());
-        return FileKit::MacType(probe) == QStringLiteral("ABCD");
-    }
-
     QTemporaryDir dir;
     FakeDocumentOwner owner;
 };
@@ -422,14 +413,13 @@ TEST_F(DocumentFile, ShortSignedFilesLoadEmpty)
 
 TEST_F(DocumentFile, NewItems)
 {
+    const TestKit::FixedClock clock(QDateTime(QDate(2011, 1, 31), QTime(23, 59, 59)));
     Doc doc;
     doc.initWithDefaults();
-    const QString today = TavlinPortableFormatKeys::DateToString(QDate::currentDate());
     const HTMLTag::Ptr item = doc.createNewListItem(QStringLiteral("  Buy \"milk\" "));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetStream(), "<listitem refnum=\"1001\" title=\"  Buy %34milk%34 \" "
-                                 "label=\"0\" memo=\"\" created=\"" + today
-                  + "\" completed=\"\">");
+                                 "label=\"0\" memo=\"\" created=\"2011-1-31\" completed=\"\">");
     EXPECT_EQ(doc.getTavlinList()->TagList(0), item);
     EXPECT_EQ(doc.getTavlinList()->GetValue(QStringLiteral("lastrefnum"), QString()), "1001");
 
@@ -621,7 +611,7 @@ TEST_F(DocumentFile, TextIsWrittenAsUtf8AndOldBytesReadAsMacRoman)
 
 TEST_F(DocumentFile, MacCodesOfNewAndExistingFiles)
 {
-    if (!keepsMacCodes())
+    if (!TestKit::keepsExtendedAttributes(dir.path()))
         GTEST_SKIP() << "this file system keeps no extended attributes";
     Doc doc;
     doc.setFile(path(QStringLiteral("new.tavlin")));

@@ -1,8 +1,14 @@
 #include "document/MiscTools.h"
 #include "document/TavlinPortableFormatKeys.h"
 
+#include "TestKit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +45,7 @@ TEST(TavlinPortableFormatKeys, StringToDate)
         {QDate(2010, 4, 30), "2010-4-30"},
         {QDate(2010, 1, 31), "2010-1-31"},
         {QDate(2010, 2, 14), "2010-2-14"},
+        {QDate(2010, 6, 1), "2010-6-1"},
         // Days and months out of range carry over.
         {QDate(2010, 3, 2), "2010-2-30"},
         {QDate(2011, 1, 5), "2010-13-5"},
@@ -46,17 +53,25 @@ TEST(TavlinPortableFormatKeys, StringToDate)
         {QDate(2009, 12, 1), "2010-0-1"},
         {QDate(2010, 1, 1), "2010-1-1x"},
         {QDate(2010, 1, 1), "2010.9-1.9-1"},
+        // Missing fields count as 0.
+        {QDate(2009, 11, 30), "2010"},
     };
-    for (const DateTextCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const QDateTime d = TavlinPortableFormatKeys::StringToDate(QString::fromUtf8(c.text));
-        EXPECT_EQ(d.date(), c.date);
-        EXPECT_EQ(d.time(), QTime(0, 0, 0));
+    // Setting the fields one by one on today's date would go wrong on days that the month
+    // read does not have: run as if on the last day of a long month and on a leap day.
+    const QDateTime todays[] = {
+        QDateTime(QDate(2011, 1, 31), QTime(12, 0)),
+        QDateTime(QDate(2012, 2, 29), QTime(23, 59, 59)),
+    };
+    for (const QDateTime& today : todays) {
+        const TestKit::FixedClock clock(today);
+        for (const DateTextCase& c : cases) {
+            SCOPED_TRACE(today.toString(Qt::ISODate) + QStringLiteral(" reading ") + c.text);
+            const QDateTime d = TavlinPortableFormatKeys::StringToDate(QString::fromUtf8(c.text));
+            EXPECT_EQ(d.date(), c.date);
+            EXPECT_EQ(d.time(), QTime(0, 0, 0));
+        }
+        EXPECT_TRUE(TavlinPortableFormatKeys::StringToDate(QString()).date().isValid());
     }
-    // Missing fields count as 0 and still give a date.
-    EXPECT_TRUE(TavlinPortableFormatKeys::StringToDate(QString()).date().isValid());
-    EXPECT_EQ(TavlinPortableFormatKeys::StringToDate(QStringLiteral("2010")).date(),
-              QDate(2009, 11, 30));
 }
 
 TEST(TavlinPortableFormatKeys, EveryDayOfSeveralYearsReadsBack)
@@ -146,6 +161,14 @@ TEST_F(WindowRect, SetWindowRect)
     MiscTools::setWindowRect(nullptr, QStringLiteral("1 2 3 4"));
 }
 
+TEST_F(WindowRect, APlaceOffEveryScreenComesBack)
+{
+    MiscTools::setWindowRect(&window, QStringLiteral("-5000 9000 500 400"));
+    EXPECT_EQ(window.size(), QSize(500, 400));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(window.geometry()))
+        << rect().toStdString();
+}
+
 TEST_F(WindowRect, TextReadsBack)
 {
     QWidget other;
@@ -155,9 +178,45 @@ TEST_F(WindowRect, TextReadsBack)
     EXPECT_EQ(other.pos(), window.pos());
 }
 
-TEST(MiscTools, BypassConfirmationKeyIsUpWhenNothingIsPressed)
+struct HeldKeysCase {
+    const char* name;
+    std::vector<Qt::Key> keys;
+    bool bypass;
+};
+
+// The keys are pressed as a user would, one after another, and read back from the platform.
+TEST(MiscTools, BypassConfirmationKeyIsDownExactlyWhileControlIsHeld)
 {
-    EXPECT_FALSE(MiscTools::BypassConfirmationKey());
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const HeldKeysCase cases[] = {
+        {"nothing", {}, false},
+        {"Control", {Qt::Key_Control}, true},
+        {"Shift", {Qt::Key_Shift}, false},
+        {"Alt", {Qt::Key_Alt}, false},
+        {"Shift, then Control", {Qt::Key_Shift, Qt::Key_Control}, true},
+        {"Control, then Alt", {Qt::Key_Control, Qt::Key_Alt}, true},
+    };
+    const auto flag = [](Qt::Key key) {
+        return key == Qt::Key_Control ? Qt::ControlModifier
+            : key == Qt::Key_Shift    ? Qt::ShiftModifier
+                                      : Qt::AltModifier;
+    };
+    for (const HeldKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qt::KeyboardModifiers held;
+        for (Qt::Key key : c.keys) {
+            held |= flag(key);
+            QTest::keyPress(&window, key, held);
+        }
+        EXPECT_EQ(MiscTools::BypassConfirmationKey(), c.bypass);
+        for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key) {
+            held &= ~flag(*key);
+            QTest::keyRelease(&window, *key, held);
+        }
+        EXPECT_FALSE(MiscTools::BypassConfirmationKey()) << "after letting go";
+    }
 }
 
 }

@@ -11,14 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool xattrsWork(const QString& dir)
-{
-    const QString probe = dir + "/probe";
-    TestKit::writeBytes(probe, "x");
-    FileKit::SetMacCodes(probe, "TEST", "");
-    return FileKit::MacType(probe) == "TEST";
-}
-
 TEST(FileKit, DecodesUtf8AndFallsBackToMacRomanWithoutLosingBytes)
 {
     EXPECT_EQ(FileKit::DecodeFileText("plain"), "plain");
@@ -60,7 +52,7 @@ TEST(FileKit, AtomicWriteReplacesContentAndKeepsPermissionsAndCodes)
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.tavlin");
     ASSERT_TRUE(FileKit::WriteFileAtomically(path, "first", "TvPD", "Tvln"));
-    if (xattrsWork(dir.path())) {
+    if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacType(path), "TvPD");
         EXPECT_EQ(FileKit::MacCreator(path), "Tvln");
         FileKit::SetMacCodes(path, "TEXT", "ttxt");
@@ -72,7 +64,7 @@ TEST(FileKit, AtomicWriteReplacesContentAndKeepsPermissionsAndCodes)
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                           QFile::ReadOther),
               QFile::ReadOwner | QFile::WriteOwner);
-    if (xattrsWork(dir.path())) {
+    if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacType(path), "TEXT");
         EXPECT_EQ(FileKit::MacCreator(path), "ttxt");
     }
@@ -91,7 +83,7 @@ QByteArray attr(const QString& path, const char* name)
 TEST(FileKit, AtomicWriteKeepsEveryUserAttribute)
 {
     QTemporaryDir dir;
-    if (!xattrsWork(dir.path()))
+    if (!TestKit::keepsExtendedAttributes(dir.path()))
         GTEST_SKIP() << "this file system keeps no extended attributes";
     const QString path = dir.filePath("doc.tavlin");
     ASSERT_TRUE(TestKit::writeBytes(path, "old"));

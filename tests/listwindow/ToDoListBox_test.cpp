@@ -11,10 +11,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,8 +26,8 @@ namespace {
 
 struct ItemSpec {
     QString title;
-    std::optional<QString> priority;
-    std::optional<QString> locpriority;
+    std::optional<QString> priority = std::nullopt;
+    std::optional<QString> locpriority = std::nullopt;
     bool completed = false;
     QString label = QStringLiteral("0");
 };
@@ -286,8 +290,29 @@ TEST_F(ToDoListBoxTest, ReloadTakesTheStoredSizeAndCountsBadOnesAsMissing)
         list.Preferences = &prefs;
         load({{"a"}});
         EXPECT_EQ(list.TextSize(), c.size);
-        EXPECT_EQ(list.DefaultRowHeight(), c.size + 6);
-        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).height(), c.size + 6);
+        const int height = std::max(c.size + 6, list.CheckBoxRowHeight());
+        EXPECT_EQ(list.DefaultRowHeight(), height);
+        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).height(), height);
+        list.Preferences = nullptr;
+    }
+}
+
+TEST_F(ToDoListBoxTest, TheCheckBoxFitsInsideItsRowAtEverySize)
+{
+    for (const int size : {ToDoListBox::kMinFontSize, ToDoListBox::kMenuDefaultFontSize,
+                           ToDoListBox::kMaxFontSize}) {
+        SCOPED_TRACE(size);
+        RPreferences prefs;
+        prefs.SetNumber("todolistfontsize", size);
+        list.Preferences = &prefs;
+        load({{"a"}, {"b", {}, {}, true}});
+        for (int row = 0; row < 2; ++row) {
+            const QRect box = list.CheckBoxRect(row, 0);
+            const QRect cell = list.CellRect(row, 0);
+            ASSERT_FALSE(box.isEmpty());
+            EXPECT_TRUE(cell.contains(box)) << "box " << box.top() << ".." << box.bottom()
+                                            << " row " << cell.top() << ".." << cell.bottom();
+        }
         list.Preferences = nullptr;
     }
 }
@@ -309,8 +334,9 @@ TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
         EXPECT_TRUE(list.HandleMenuCommand(c.command));
         EXPECT_EQ(list.TextSize(), c.size);
         EXPECT_EQ(prefs.GetNumber("todolistfontsize", -1), c.size);
-        EXPECT_EQ(list.DefaultRowHeight(), c.size + 6);
-        EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).height(), c.size + 6);
+        const int height = std::max(c.size + 6, list.CheckBoxRowHeight());
+        EXPECT_EQ(list.DefaultRowHeight(), height);
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).height(), height);
         // The rows are not rebuilt.
         EXPECT_EQ(Titles(list), (QStringList{"a", "b"}));
         list.Preferences = nullptr;
@@ -657,15 +683,14 @@ TEST_F(ToDoListBoxTest, ADragHeldAtTheBottomEdgeScrollsToRowsOutOfSight)
     const QPoint bottom(list.viewport()->width() / 2, list.viewport()->height() - 3);
     mouse(QEvent::MouseButtonPress, textPoint(0), Qt::LeftButton);
     moveTo(textPoint(0), bottom);
-    QTRY_VERIFY_WITH_TIMEOUT(list.indexAt(bottom).row() > visibleLast + 5, 3000);
+    QTRY_VERIFY(list.indexAt(bottom).row() > visibleLast + 5);
     const int target = list.indexAt(bottom).row();
     mouse(QEvent::MouseButtonRelease, bottom, Qt::NoButton);
     EXPECT_EQ(list.Cell(target), QStringLiteral("Item 0"));
     EXPECT_EQ(owner.items[0]->GetValue("priority", ""), QString::number(target));
-    // Released, it scrolls no further.
-    const int value = list.verticalScrollBar()->value();
-    QTest::qWait(200);
-    EXPECT_EQ(list.verticalScrollBar()->value(), value);
+    // Released, it scrolls no further: no timer of the list is left running.
+    for (const QTimer* timer : list.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->interval();
 }
 
 TEST_F(ToDoListBoxTest, DragKeepsTheRowsCheckStateAndRecord)
@@ -739,25 +764,159 @@ TEST_F(ToDoListBoxTest, MouseOverIsRaisedOncePerItemRow)
 
 // --- painting ---------------------------------------------------------------------------------
 
+// The list's own painting, with the text area of each row as the list box hands it over, in
+// the viewport's coordinates.
+class PaintedList : public ToDoListBox {
+public:
+    std::map<int, QRect> areas;
+
+protected:
+    bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override
+    {
+        areas[row] = g.transform().mapRect(textArea);
+        return ToDoListBox::Event_CellTextPaint(g, row, column, textArea);
+    }
+};
+
 TEST_F(ToDoListBoxTest, PaintsTheLabelBarAndThePrompt)
 {
-    auto countColour = [](const QImage& img, QColor colour) {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += img.pixelColor(x, y) == colour;
-        return n;
-    };
-    load({{"labelled", "0", std::nullopt, false, "1001"}, {"plain", "1"}});
-    list.show();
-    const QImage img = list.viewport()->grab().toImage();
-    const QRect row0 = list.visualRect(list.model()->index(0, 0));
-    const QRect row1 = list.visualRect(list.model()->index(1, 0));
-    const QRect row2 = list.visualRect(list.model()->index(2, 0));
-    EXPECT_GT(countColour(img.copy(row0), QColor(255, 0, 0)), 100);
-    EXPECT_EQ(countColour(img.copy(row1), QColor(255, 0, 0)), 0);
-    EXPECT_GT(countColour(img.copy(row2), QColor(150, 150, 150)), 10);
-    EXPECT_EQ(countColour(img.copy(row2), QColor(255, 0, 0)), 0);
+    const QColor white(255, 255, 255), red(255, 0, 0);
+    const QColor selectedOutline(50, 50, 50), draggedOutline(125, 125, 125);
+    const QColor prompt(150, 150, 150);
+    owner.labelColor = red;
+    owner.items = {MakeItem({"labelled", "0", std::nullopt, false, "1001"}), MakeItem({"plain", "1"}),
+                   MakeItem({"another", "2", std::nullopt, false, "1001"})};
+    PaintedList painted;
+    painted.resize(320, 400);
+    owner.attach(painted);
+    painted.reload();
+    painted.show();
+    ASSERT_EQ(painted.ListCount(), 4);
+
+    // The default size, then the size of "Default Font Size".
+    for (const int size : {ToDoListBox::kDefaultFontSize, ToDoListBox::kMenuDefaultFontSize}) {
+        SCOPED_TRACE(size);
+        if (size == ToDoListBox::kMenuDefaultFontSize)
+            painted.makeFontSizeDefault();
+        ASSERT_EQ(painted.TextSize(), size);
+        // Row 1 is being dragged while row 0 is selected.
+        const QPoint press = painted.visualRect(painted.model()->index(1, 0)).center();
+        const auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+            QMouseEvent ev(type, QPointF(pos), QPointF(painted.viewport()->mapToGlobal(pos)),
+                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                           Qt::NoModifier);
+            QApplication::sendEvent(painted.viewport(), &ev);
+        };
+        send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+        send(QEvent::MouseMove, press + QPoint(QApplication::startDragDistance() + 2, 0),
+             Qt::LeftButton);
+        painted.SetListIndex(0);
+
+        painted.areas.clear();
+        const QImage img = painted.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        send(QEvent::MouseButtonRelease, press, Qt::NoButton);
+        ASSERT_EQ(painted.areas.size(), 4u);
+        const auto at = [&img](int x, int y) { return img.pixelColor(x, y); };
+
+        const QFontMetrics fm(painted.font());
+        const double radius = (size + 2) / 2.0; // corners of (size + 2) by (size + 2)
+        const auto barWidth = [&fm](const char* title) {
+            return fm.horizontalAdvance(QString::fromLatin1(title)) + 20;
+        };
+
+        // Row 2: a bar alone, as wide as the title plus 20, 1 pixel in from the left and the
+        // top, as high as the row less 2, with rounded corners.
+        {
+            const QRect a = painted.areas[2];
+            const int w = barWidth("another");
+            const int left = a.left() + 1, top = a.top() + 1;
+            const int right = left + w - 1, bottom = a.top() + a.height() - 2;
+            const int mid = (top + bottom) / 2;
+            for (int x = left; x < left + 9; ++x)
+                EXPECT_EQ(at(x, mid), red) << x;
+            EXPECT_EQ(at(right, mid), red);
+            EXPECT_EQ(at(left - 1, mid), white) << "no outline";
+            EXPECT_EQ(at(right + 1, mid), white) << "the bar ends at the title's width + 20";
+            // Each corner: just inside its circle the bar colour, outside it white (the title
+            // keeps clear of the ring).
+            const int r = int(radius);
+            struct Corner {
+                int x0, y0; // its square: r by r pixels from here
+                double centreX, centreY;
+            };
+            const Corner corners[] = {
+                {left, top, left + radius, top + radius},
+                {right + 1 - r, top, right + 1 - radius, top + radius},
+                {left, bottom + 1 - r, left + radius, bottom + 1 - radius},
+                {right + 1 - r, bottom + 1 - r, right + 1 - radius, bottom + 1 - radius},
+            };
+            for (const Corner& c : corners) {
+                for (int y = c.y0; y < c.y0 + r; ++y) {
+                    for (int x = c.x0; x < c.x0 + r; ++x) {
+                        const double d = std::hypot(x + 0.5 - c.centreX, y + 0.5 - c.centreY);
+                        if (d < radius - 1 && d > radius - 3) {
+                            EXPECT_EQ(at(x, y), red) << x << "," << y;
+                        } else if (d > radius + 1) {
+                            EXPECT_EQ(at(x, y), white) << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+
+        // Row 0 (selected) and row 1 (dragged): an outline 2 pixels wide on the bar's edge,
+        // dark for the selection, lighter for the drag; the title in black at x + 10.
+        struct Outlined {
+            int row;
+            const char* title;
+            QColor outline;
+            QColor inside;
+        };
+        for (const Outlined& o : {Outlined{0, "labelled", selectedOutline, red},
+                                  Outlined{1, "plain", draggedOutline, white}}) {
+            SCOPED_TRACE(o.title);
+            const QRect a = painted.areas[o.row];
+            const int left = a.left() + 1, right = left + barWidth(o.title) - 1;
+            const int mid = a.top() + a.height() / 2;
+            EXPECT_EQ(at(left - 1, mid), o.outline);
+            EXPECT_EQ(at(left, mid), o.outline);
+            EXPECT_EQ(at(right, mid), o.outline);
+            EXPECT_EQ(at(right + 1, mid), o.outline);
+            EXPECT_EQ(at(right + 2, mid), white);
+            EXPECT_EQ(at(left + 2, mid), o.inside);
+            int ink = -1;
+            for (int x = left + 2; x < right - 1 && ink < 0; ++x) {
+                for (int y = mid - 1; y <= mid + 1 && ink < 0; ++y) {
+                    if (at(x, y).lightness() < 100)
+                        ink = x;
+                }
+            }
+            EXPECT_GE(ink, left + 10);
+            EXPECT_LE(ink, left + 10 + 3);
+        }
+
+        // The new-item row: the grey prompt at x, no bar and no outline.
+        {
+            const QRect a = painted.areas[3];
+            int promptPixels = 0, firstPrompt = -1;
+            for (int y = a.top(); y <= a.bottom(); ++y) {
+                for (int x = a.left(); x <= a.right(); ++x) {
+                    const QColor c = at(x, y);
+                    EXPECT_NE(c, red);
+                    EXPECT_NE(c, selectedOutline);
+                    EXPECT_NE(c, draggedOutline);
+                    if (c == prompt) {
+                        ++promptPixels;
+                        if (firstPrompt < 0 || x < firstPrompt)
+                            firstPrompt = x;
+                    }
+                }
+            }
+            EXPECT_GT(promptPixels, 10);
+            EXPECT_GE(firstPrompt, a.left() + 1);
+            EXPECT_LE(firstPrompt, a.left() + 1 + 3);
+        }
+    }
 }
 
 }

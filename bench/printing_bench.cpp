@@ -1,0 +1,120 @@
+#include "BenchKit.h"
+
+#include "document/TavlinPortableFormat.h"
+#include "controls/QZListBox.h"
+#include "printing/PrintComposition.h"
+#include "printing/PrintWindow.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The rows and labels of a document of n items, as the main window hands them over.
+struct PrintSource {
+    explicit PrintSource(int n)
+    {
+        doc->ParseDocument(QString::fromUtf8(BenchKit::DocumentBytes(n).mid(128)));
+        const auto items = doc->getTavlinItemsForLabel(0, true);
+        for (int i = 0; i < items.size(); ++i)
+            rows.insert(i, items.at(i));
+        labels = doc->getLabelList();
+    }
+    std::shared_ptr<TavlinPortableFormat> doc = std::make_shared<TavlinPortableFormat>();
+    PrintComposition::RowStore rows;
+    PrintComposition::LabelList labels;
+};
+
+// Building the blocks and laying every page out from nothing, as opening the print window
+// does. Arguments: items, folded.
+void BM_PrintLayout(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        auto composition = std::make_unique<PrintComposition>();
+        composition->buildBlocks(source.rows, source.labels, true, QStringLiteral("Bench"),
+                                 QStringLiteral("Monday, 1 March 2010"), QString());
+        composition->changeFont(QStringLiteral("System"), 0);
+        composition->layOut(state.range(1) != 0, false);
+        pages = composition->pageCount();
+        state.PauseTiming();
+        composition.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Laying the same blocks out again after a setting changed (layout or font size).
+// Arguments: items, 0 = toggle folded, 1 = change the size offset, 2 = a new page title (the
+// items' heights are reused).
+void BM_PrintRelayout(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    PrintComposition composition;
+    composition.buildBlocks(source.rows, source.labels, true, QStringLiteral("Bench"),
+                            QStringLiteral("Monday, 1 March 2010"), QString());
+    composition.changeFont(QStringLiteral("System"), 0);
+    composition.layOut(false, false);
+    bool folded = false;
+    int32_t offset = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0)
+            folded = !folded;
+        else if (state.range(1) == 1)
+            composition.changeFont(QStringLiteral("System"), offset = (offset + 1) % 3);
+        else
+            composition.setHeaderTexts(QStringLiteral("Title %1").arg(++offset), QString(),
+                                       QString());
+        composition.layOut(folded, false);
+    }
+    state.counters["pages"] = composition.pageCount();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One page picture for the preview.
+void BM_PrintRenderPage(benchmark::State& state)
+{
+    const PrintSource source(1000);
+    PrintComposition composition;
+    composition.buildBlocks(source.rows, source.labels, true, QStringLiteral("Bench"),
+                            QStringLiteral("Monday, 1 March 2010"), QString());
+    composition.changeFont(QStringLiteral("System"), 0);
+    composition.layOut(state.range(0) != 0, true);
+    int page = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(composition.renderPage(page));
+        page = (page + 1) % composition.pageCount();
+    }
+}
+
+// Opening the print window: blocks, the first layout, the window and its first preview row.
+void BM_PrintWindowOpen(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        auto* window = new PrintWindow();
+        window->Document = source.doc;
+        window->setup(source.rows, source.labels);
+        window->PreviewBox->viewport()->repaint();
+        pages = int(window->Pages().size());
+        state.PauseTiming();
+        window->hide();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+
+}
+
+BENCHMARK(BM_PrintLayout)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRelayout)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRenderPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindowOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

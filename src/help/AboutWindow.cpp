@@ -1,0 +1,144 @@
+#include "AboutWindow.h"
+
+#include "QZAboutBoxKit.h"
+#include "HelpKit.h"
+#include "controls/QZToolbarKit.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+
+namespace {
+
+// Shows a picture from its top-left corner; a picture larger than the canvas (the icon is
+// drawn at twice the size for sharp screens) is scaled down to fit. No picture shows nothing.
+class IconCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+    QImage Backdrop;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (Backdrop.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSize size = Backdrop.size();
+        if (size.width() > width() || size.height() > height())
+            size.scale(this->size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint(0, 0), size), Backdrop);
+    }
+};
+
+}
+
+AboutWindow::AboutWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+void AboutWindow::Layout()
+{
+    setFixedSize(kWidth, kHeight);
+    HelpKit::CentreOnMainScreen(this, QSize(kWidth, kHeight));
+}
+
+void AboutWindow::CreateControls()
+{
+    const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
+    const QFont small = QZToolbarKit::FontNamed(QStringLiteral("SmallSystem"), 0);
+
+    StaticAppName = HelpKit::MakeStaticText(this, "StaticAppName", QStringLiteral("QZApplicationName"),
+                                     QRect(20, 90, 245, 20), system, Qt::AlignHCenter);
+    StaticAppName_Open();
+
+    auto* icon = new IconCanvas(this);
+    icon->setObjectName(QStringLiteral("IconView"));
+    icon->setGeometry(110, 14, 64, 64);
+    icon->setFocusPolicy(Qt::NoFocus);
+    IconView = icon;
+
+    StaticCopyright = HelpKit::MakeStaticText(this, "StaticCopyright", QStringLiteral("Copyright"),
+                                       QRect(0, 150, kWidth, 16), small, Qt::AlignHCenter);
+
+    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QString(), QRect(20, 118, 245, 20), small,
+                                   Qt::AlignHCenter);
+    StaticText1_Open();
+}
+
+void AboutWindow::StaticAppName_Open()
+{
+    QFont font = StaticAppName->font();
+    font.setBold(true);
+    StaticAppName->setFont(font);
+}
+
+void AboutWindow::StaticText1_Open()
+{
+    StaticText1->setText(VersionLine(AppVersion::Current()));
+}
+
+QString AboutWindow::VersionLine(const AppVersion& v)
+{
+    QString suffix;
+    switch (v.StageCode) {
+    case 0:
+        suffix = QStringLiteral("dr") + QString::number(v.NonReleaseVersion);
+        break;
+    case 1:
+        suffix = QStringLiteral("a") + QString::number(v.NonReleaseVersion);
+        break;
+    case 2:
+        suffix = QStringLiteral("b") + QString::number(v.NonReleaseVersion);
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1.%2 (%1.%2.%3%4)")
+        .arg(v.MajorVersion)
+        .arg(v.MinorVersion)
+        .arg(v.BugVersion)
+        .arg(suffix);
+}
+
+void AboutWindow::AddMenuHandlers()
+{
+    BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
+    // The box has no menu bar of its own: Ctrl+W reaches its Close handler directly.
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this,
+            [this] { HandleMenuCommand(QStringLiteral("FileClose")); });
+}
+
+void AboutWindow::Setup(const QImage& picture, const QString& name, const QString& copyright)
+{
+    static_cast<IconCanvas*>(IconView)->Backdrop = picture;
+    IconView->update();
+    StaticAppName->setText(name);
+    StaticCopyright->setText(copyright);
+    setWindowTitle(QStringLiteral("About ") + name);
+}
+
+bool AboutWindow::FileClose_Action()
+{
+    close();
+    return true;
+}
+
+void AboutWindow::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+void AboutWindow::Event_Close()
+{
+    QZAboutBoxKit::QZAboutWindowDidClose();
+}

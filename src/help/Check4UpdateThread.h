@@ -1,0 +1,92 @@
+#pragma once
+#include "framework/AppVersion.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QMessageBox;
+class QNetworkAccessManager;
+class QNetworkReply;
+class XmlDocument;
+class XmlNode;
+
+namespace MyCheck4Update {
+// The product id sent with the request and looked for in the answer.
+QString product_identifier();
+}
+
+// "Check For Updates...": asks the maker's update endpoint whether a newer build of the
+// running stage exists and offers its information page. The request runs on the event loop
+// without blocking it (the network layer works in the background), so every dialog is shown
+// on the GUI thread. One check at a time: asking again while one runs starts nothing new.
+//
+// The answer is bounded: at most kMaxAnswerBytes are read and the whole check ends after the
+// time limit; a check that gets no usable answer tells the user "No Update Found.". Only
+// information pages on the maker's own host are ever opened.
+class Check4UpdateThread : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxAnswerBytes = 1 << 20;
+    static constexpr int kTimeLimitMs = 15000;
+
+    // The request goes to "/update/check.php" on the maker's site (MakerSite).
+    explicit Check4UpdateThread(const AppVersion& version);
+    ~Check4UpdateThread() override;
+
+    // Starts a check unless one is running; returns the check that runs.
+    static Check4UpdateThread* Start(const AppVersion& version = AppVersion::Current());
+    // The check that runs (request, message or offer still open); null when none does.
+    static Check4UpdateThread* Running();
+
+    // Sends the request; the rest follows from the answer.
+    void Run();
+
+    // The query string, beginning with a "?" of its own.
+    QString getFormDataString(const QString& id) const;
+    // The request: the endpoint (which ends in "?") followed by the query string.
+    QUrl RequestAddress() const;
+    const XmlNode* findProductNode(const XmlDocument& document, const QString& id) const;
+    QString getStageName() const;
+    const XmlNode* findVersionNode(const XmlNode* product) const;
+    bool checkVersionNode(const XmlNode* version) const;
+    const XmlNode* findURLs(const XmlNode* version) const;
+    QString findInfoURL(const XmlNode* urls) const;
+    // The whole reading of an answer: the information page of a newer version of the running
+    // stage on the maker's host, or empty when there is none.
+    QString InfoPageFromAnswer(const QByteArray& answer) const;
+
+    static QString NoUpdateText();
+    static QString NewerVersionText();
+    static QString MoreInfoCaption();
+
+    // Tests shorten the time limit; 0 restores kTimeLimitMs.
+    static void SetTimeLimitForTesting(int milliseconds);
+
+signals:
+    // The check is over: its message or offer has been answered.
+    void Ended();
+
+private:
+    void onReadyRead();
+    void onReplyFinished();
+    void onTimeout();
+    // Gives up on the answer: the check then tells "No Update Found.".
+    void cutOff();
+    void answerArrived(const QByteArray& answer);
+    QMessageBox* newMessageBox(const QString& text);
+    void showNoUpdate();
+    void showOffer(const QUrl& info);
+    void end();
+
+    AppVersion mVersion;
+    QNetworkAccessManager* mNetwork = nullptr;
+    QPointer<QNetworkReply> mReply;
+    QTimer mTimeLimit;
+    QByteArray mAnswer;
+    bool mAnswered = false;
+    bool mEnded = false;
+};

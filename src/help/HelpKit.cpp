@@ -1,0 +1,33 @@
+#include "HelpKit.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+namespace HelpKit {
+
+QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text,
+                       const QRect& place, const QFont& font, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setText(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+void CentreOnMainScreen(QWidget* window, const QSize& size)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center()
+                     - QPoint(size.width() / 2, size.height() / 2));
+}
+
+}

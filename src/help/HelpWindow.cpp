@@ -1,0 +1,181 @@
+#include "HelpWindow.h"
+
+#include "HelpBook.h"
+#include "HelpKit.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MakerSite.h"
+#include "controls/QZListBox.h"
+#include "controls/QZToolbarKit.h"
+#include "document/RPreferences.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QPointer<class HelpWindow> gHelpWindow;
+
+const QString kTopKey = QStringLiteral("HelpWindow.Top");
+const QString kLeftKey = QStringLiteral("HelpWindow.Left");
+
+
+}
+
+HelpWindow::HelpWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    gHelpWindow = this;
+    Layout();
+    CreateControls();
+    Event_Open();
+}
+
+HelpWindow::~HelpWindow()
+{
+    if (gHelpWindow == this)
+        gHelpWindow = nullptr;
+}
+
+void HelpWindow::Layout()
+{
+    setWindowTitle(QStringLiteral("Tavlin Help"));
+    setFixedSize(kWidth, kHeight);
+    // Without a stored place the window starts in the middle of the main screen.
+    HelpKit::CentreOnMainScreen(this, QSize(kWidth, kHeight));
+}
+
+void HelpWindow::CreateControls()
+{
+    const QFont small = QZToolbarKit::FontNamed(QStringLiteral("SmallSystem"), 0);
+
+    TopicList = new QZListBox(this);
+    TopicList->setObjectName(QStringLiteral("TopicList"));
+    TopicList->setGeometry(10, 29, 197, 179);
+    TopicList->setFont(small);
+    TopicList->SetDefaultRowHeight(QFontMetrics(small).height() + 4);
+    TopicList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TopicList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TopicList->Change = [this] { TopicList_Change(); };
+
+    MainText = new QPlainTextEdit(this);
+    MainText->setObjectName(QStringLiteral("MainText"));
+    MainText->setGeometry(219, 29, 321, 179);
+    MainText->setFont(small);
+    MainText->setReadOnly(true);
+    MainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MainText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MainText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette palette = MainText->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    MainText->setPalette(palette);
+
+    const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
+    QFont bold = system;
+    bold.setBold(true);
+    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QStringLiteral("Choose a topic below"),
+                                   QRect(10, 7, 530, 20), bold, Qt::AlignLeft);
+    StaticText2 = HelpKit::MakeStaticText(this, "StaticText2",
+                                   QStringLiteral("Need more help?  Or want to provide feedback!"),
+                                   QRect(10, 220, 530, 20), bold, Qt::AlignLeft);
+    StaticText3 = HelpKit::MakeStaticText(this, "StaticText3",
+                                   QStringLiteral("Visit our web site to contact us:"),
+                                   QRect(32, 252, 225, 20), system, Qt::AlignLeft);
+
+    PushButton1 = new QPushButton(QStringLiteral("Web Site"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setGeometry(246, 252, 133, 20);
+    PushButton1->setAutoDefault(false);
+    PushButton1->setDefault(false);
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+
+    setTabOrder(TopicList, MainText);
+    setTabOrder(MainText, PushButton1);
+}
+
+void HelpWindow::Event_Open()
+{
+    if (RPreferences* prefs = AppPreferences()) {
+        const int top = prefs->GetNumber(kTopKey, pos().y());
+        const int left = prefs->GetNumber(kLeftKey, pos().x());
+        // A place from another screen arrangement could leave the title bar where no one can
+        // reach it: the window then keeps its default place.
+        const QPoint titleBar(left + kWidth / 2, top + 10);
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->geometry().contains(titleBar)) {
+                move(left, top);
+                break;
+            }
+        }
+    }
+    LoadHelp();
+    show();
+}
+
+void HelpWindow::LoadHelp()
+{
+    mHelpBook = std::make_shared<HTMLTag>();
+    mHelpBook->ParseDocument(helpbook());
+    mTopic.clear();
+    std::vector<QZListBoxRow> rows;
+    for (int i = 0; i < mHelpBook->TagCount(QString()); ++i) {
+        const HTMLTag::Ptr topic = mHelpBook->TagList(i);
+        mTopic.append(topic);
+        QZListBoxRow row;
+        row.first.text = HelpBook::TopicTitle(*topic);
+        rows.push_back(std::move(row));
+    }
+    TopicList->SetRows(std::move(rows));
+    // Row 0 of an empty list is no row: the text stays empty.
+    TopicList->SetListIndex(0);
+    TopicList_Change();
+}
+
+void HelpWindow::TopicList_Change()
+{
+    const int index = TopicList->ListIndex();
+    if (index < 0 || index >= mTopic.size()) {
+        MainText->setPlainText(QString());
+        return;
+    }
+    MainText->setPlainText(HelpBook::TopicText(*mTopic[index]));
+}
+
+void HelpWindow::PushButton1_Action()
+{
+    MakerSite::Open(MakerSite::Page(QStringLiteral("/tavlin/feedback.html")));
+}
+
+void HelpWindow::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+void HelpWindow::Event_Close()
+{
+    // Stored in memory only: the next commit of the preferences writes it.
+    if (RPreferences* prefs = AppPreferences()) {
+        prefs->SetNumber(kTopKey, pos().y());
+        prefs->SetNumber(kLeftKey, pos().x());
+    }
+}
+
+class HelpWindow* HelpWindow()
+{
+    if (gHelpWindow)
+        return gHelpWindow;
+    return new class HelpWindow();
+}
+
+class HelpWindow* OpenHelpWindow()
+{
+    return gHelpWindow;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// One node of a read XML text: an element (its name and children), or a text, CDATA,
+// comment or processing-instruction node (its value). Read-only once built.
+class XmlNode {
+public:
+    enum Kind { Element, Text, Comment, ProcessingInstruction };
+
+    Kind kind() const { return mKind; }
+    // The element's name; "#text", "#comment" or the instruction's target for the others.
+    const QString& Name() const { return mName; }
+    // The text of a text, comment or instruction node; empty for an element.
+    const QString& Value() const { return mValue; }
+    int ChildCount() const { return int(mChildren.size()); }
+    // The child at the 0-based index; null when out of range.
+    const XmlNode* Child(int index) const;
+    const XmlNode* FirstChild() const { return Child(0); }
+
+private:
+    friend class XmlDocument;
+    Kind mKind = Element;
+    QString mName;
+    QString mValue;
+    std::vector<std::unique_ptr<XmlNode>> mChildren;
+};
+
+// A whole XML text read into nodes. Whitespace-only text between elements is dropped, and
+// elements nested deeper than kMaxDepth are skipped: nothing this program reads lies that deep,
+// and a deep tree of a hostile text must not cost memory or stack.
+class XmlDocument {
+public:
+    static constexpr int kMaxDepth = 16;
+
+    // False (and no document element) for a text that is not well-formed XML.
+    bool LoadXml(const QByteArray& text);
+    // The document element; null when none was read.
+    const XmlNode* DocumentElement() const { return mRoot.get(); }
+
+private:
+    std::unique_ptr<XmlNode> mRoot;
+};

@@ -1,0 +1,337 @@
+#include "EditLabelsWindow.h"
+
+#include "controls/QZListBox.h"
+#include "controls/QZToolbarKit.h"
+#include "controls/QZWhiteButton.h"
+#include "controls/QZWhiteButtonBar.h"
+#include "document/TavlinPortableFormat.h"
+#include "framework/NumberKit.h"
+#include "framework/TextKit.h"
+
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+const QString kPlus = QStringLiteral("+");
+const QString kMinus = QStringLiteral("-");
+const QString kEdit = QStringLiteral("Edit");
+
+const QColor kEvenRow(255, 255, 255);
+const QColor kOddRow(237, 241, 255);
+
+}
+
+EditLabelsWindow::EditLabelsWindow(QWidget* owner)
+    : QDialog(owner)
+    , Owner(owner)
+{
+    Layout();
+    CreateControls();
+}
+
+EditLabelsWindow::~EditLabelsWindow()
+{
+    // The controls whose events reach this window go first, while it is still whole.
+    delete LabelEditBox;
+    delete MainButtonBar;
+}
+
+QString EditLabelsWindow::ColorPrompt()
+{
+    return QStringLiteral("Choose the label color.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void EditLabelsWindow::Layout()
+{
+    // A sheet: modal within its main window only, with no close, minimise or maximise button.
+    // Only macOS draws sheets; elsewhere it is a dialog over its window.
+#ifdef Q_OS_MACOS
+    const Qt::WindowFlags kind = Qt::Sheet;
+#else
+    const Qt::WindowFlags kind = Qt::Dialog;
+#endif
+    setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Edit Labels"));
+    setFixedSize(kWidth, kHeight);
+    setSizeGripEnabled(false);
+}
+
+void EditLabelsWindow::CreateControls()
+{
+    const QFont systemFont = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
+
+    LabelEditBox = new QZListBox(this);
+    LabelEditBox->setObjectName(QStringLiteral("LabelEditBox"));
+    LabelEditBox->setGeometry(20, 14, 260, 212);
+    LabelEditBox->setFont(systemFont);
+    // The swatch column is 24 pixels wide, the name column takes the rest.
+    LabelEditBox->SetColumnCount(2);
+    LabelEditBox->SetColumnWidths({24, 0});
+    LabelEditBox->SetDefaultRowHeight(20);
+    LabelEditBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    LabelEditBox->setDragEnabled(false);
+    LabelEditBox->DoubleClick = [this] { LabelEditBox_DoubleClick(); };
+    LabelEditBox->CellAction = [this](int row, int column) {
+        LabelEditBox_CellAction(row, column);
+        return true;
+    };
+    LabelEditBox->CellClick = [this](int row, int column, int x, int y) {
+        return LabelEditBox_CellClick(row, column, x, y);
+    };
+    LabelEditBox->CellTextPaint = [this](QPainter& g, int row, int column, const QRect& text) {
+        return LabelEditBox_CellTextPaint(g, row, column, text);
+    };
+    LabelEditBox->CellBackgroundPaint = [this](QPainter& g, int row, int column,
+                                               const QRect& cell) {
+        return LabelEditBox_CellBackgroundPaint(g, row, column, cell);
+    };
+    LabelEditBox->Change = [this] { LabelEditBox_Change(); };
+
+    DefaultBtn = new QPushButton(QStringLiteral("OK"), this);
+    DefaultBtn->setObjectName(QStringLiteral("DefaultBtn"));
+    DefaultBtn->setGeometry(200, 248, 80, 20);
+    DefaultBtn->setFont(systemFont);
+    DefaultBtn->setAutoDefault(false);
+    DefaultBtn->setDefault(true);
+    connect(DefaultBtn, &QPushButton::clicked, this, [this] { DefaultBtn_Action(); });
+    setTabOrder(LabelEditBox, DefaultBtn);
+
+    MainButtonBar = new QZWhiteButtonBar(this);
+    MainButtonBar->setObjectName(QStringLiteral("MainButtonBar"));
+    MainButtonBar->setGeometry(20, 245, 168, 20);
+    MainButtonBar->setFocusPolicy(Qt::NoFocus);
+    MainButtonBar->Open = [this] { MainButtonBar_Open(); };
+    MainButtonBar->EnableItem = [this](QZWhiteButton* button) {
+        MainButtonBar_EnableItem(button);
+    };
+    MainButtonBar->ItemAction = [this](QZWhiteButton* button) {
+        MainButtonBar_ItemAction(button);
+    };
+    // The bar makes its buttons now, so the sheet opens with them validated.
+    MainButtonBar->openControl();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry
+
+bool EditLabelsWindow::DoEditLabels()
+{
+    if (Document) {
+        for (const LabelListItem::Ptr& label : Document->getLabelList()) {
+            if (!label)
+                continue;
+            LabelEditBox->AddRow(QStringList{QString(), label->getText()});
+            LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
+        }
+    }
+    LabelEditBox->InvalidateCell(-1, -1);
+    // Dropped from the top of the main window's content, as a sheet is.
+    if (Owner) {
+        const QPoint top = Owner->mapToGlobal(QPoint((Owner->width() - width()) / 2, 0));
+        move(top);
+    }
+    // The sheet goes with its main window, which may close while it is open.
+    QPointer<EditLabelsWindow> alive(this);
+    exec();
+    return alive && mResult;
+}
+
+LabelListItem::Ptr EditLabelsWindow::RowLabel(int row) const
+{
+    if (row < 0 || row >= LabelEditBox->ListCount())
+        return nullptr;
+    return LabelEditBox->RowTag(row).value<LabelListItem::Ptr>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void EditLabelsWindow::LabelEditBox_DoubleClick()
+{
+    if (LabelEditBox->ListIndex() != -1)
+        editSelectedName();
+}
+
+void EditLabelsWindow::LabelEditBox_CellAction(int row, int column)
+{
+    if (column != 1)
+        return;
+    const LabelListItem::Ptr label = RowLabel(row);
+    if (!label)
+        return;
+    const QString typed = LabelEditBox->Cell(row, 1);
+    if (typed.isEmpty()) {
+        // No label gets an empty name: the stored one comes back.
+        LabelEditBox->SetCell(row, 1, label->getText());
+        return;
+    }
+    if (!TextKit::EqualsCI(typed, label->getText()))
+        label->setText(typed);
+}
+
+bool EditLabelsWindow::LabelEditBox_CellClick(int row, int column, int, int)
+{
+    if (column != 0)
+        return false;
+    const LabelListItem::Ptr label = RowLabel(row);
+    if (!label)
+        return false;
+    const QColor chosen = QColorDialog::getColor(label->getColor(), this, ColorPrompt());
+    // Cancelled: an invalid colour, and nothing changes.
+    if (chosen.isValid()) {
+        label->setColor(chosen);
+        LabelEditBox->InvalidateCell(row, column);
+    }
+    return true;
+}
+
+bool EditLabelsWindow::LabelEditBox_CellTextPaint(QPainter&, int, int, const QRect&)
+{
+    return false;
+}
+
+bool EditLabelsWindow::LabelEditBox_CellBackgroundPaint(QPainter& g, int row, int column,
+                                                        const QRect& cell)
+{
+    if (row > LabelEditBox->ListCount() - 1)
+        return false;
+    // Stripes on the rows; a selected row shows the list's selection colour instead.
+    if (LabelEditBox->Selected(row))
+        g.fillRect(cell, LabelEditBox->palette().brush(QPalette::Highlight));
+    else
+        g.fillRect(cell, row % 2 == 0 ? kEvenRow : kOddRow);
+    if (column == 0) {
+        if (const LabelListItem::Ptr label = RowLabel(row)) {
+            const QColor c = label->getColor();
+            const QColor outline(NumberKit::RealToInt(c.red() * 0.5),
+                                 NumberKit::RealToInt(c.green() * 0.5),
+                                 NumberKit::RealToInt(c.blue() * 0.5));
+            g.save();
+            g.setRenderHint(QPainter::Antialiasing, false);
+            g.setPen(QPen(outline, 0));
+            g.setBrush(Qt::NoBrush);
+            // A one-pixel outline of the 16 x 16 square at (4, 2), its inside filled.
+            g.drawRect(QRect(4, 2, 15, 15));
+            g.fillRect(QRect(5, 3, 14, 14), c);
+            g.restore();
+        }
+    }
+    return true;
+}
+
+void EditLabelsWindow::LabelEditBox_Change()
+{
+    MainButtonBar->ValidateItems();
+}
+
+// ---------------------------------------------------------------------------------------------
+// OK and the button bar
+
+void EditLabelsWindow::DefaultBtn_Action()
+{
+    // A name still being typed counts as a rename.
+    LabelEditBox->EndEdit();
+    mResult = true;
+    accept();
+}
+
+void EditLabelsWindow::reject()
+{
+    LabelEditBox->EndEdit();
+    QDialog::reject();
+}
+
+void EditLabelsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The sheet has no cancel button: Escape and Command-period do nothing here.
+    const bool escape = event->key() == Qt::Key_Escape;
+    const bool commandPeriod =
+        event->key() == Qt::Key_Period && event->modifiers().testFlag(Qt::ControlModifier);
+    if (escape || commandPeriod) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void EditLabelsWindow::MainButtonBar_Open()
+{
+    auto button = std::make_unique<QZWhiteButton>();
+    button->Caption = kEdit;
+    button->AutoWidth(true);
+    MainButtonBar->AddButton(std::move(button));
+}
+
+void EditLabelsWindow::MainButtonBar_EnableItem(QZWhiteButton* button)
+{
+    if (!button)
+        return;
+    if (button->Caption == kPlus)
+        button->Enabled(true);
+    else if (button->Caption == kMinus || button->Caption == kEdit)
+        button->Enabled(LabelEditBox->ListIndex() != -1);
+}
+
+void EditLabelsWindow::MainButtonBar_ItemAction(QZWhiteButton* button)
+{
+    if (!button)
+        return;
+    // The bar takes no focus, so a name may still be open: it is settled first.
+    LabelEditBox->EndEdit();
+    if (button->Caption == kPlus)
+        addLabel();
+    else if (button->Caption == kMinus)
+        deleteSelectedLabel();
+    else if (button->Caption == kEdit)
+        editSelectedName();
+}
+
+void EditLabelsWindow::addLabel()
+{
+    if (!Document)
+        return;
+    const LabelListItem::Ptr label = Document->getNewLabelItem();
+    if (!label)
+        return;
+    LabelEditBox->AddRow(QStringList{QString(), label->getText()});
+    LabelEditBox->SetRowTag(LabelEditBox->LastIndex(), QVariant::fromValue(label));
+    LabelEditBox->SetListIndex(LabelEditBox->LastIndex());
+    editSelectedName();
+}
+
+void EditLabelsWindow::deleteSelectedLabel()
+{
+    const LabelListItem::Ptr label = RowLabel(LabelEditBox->ListIndex());
+    if (!label || !Document)
+        return;
+    if (!Document->deleteLabelItem(label))
+        return;
+    // Found again by identity: the row is removed only if it is still the label's.
+    for (int row = 0; row < LabelEditBox->ListCount(); ++row) {
+        if (RowLabel(row) == label) {
+            LabelEditBox->RemoveRow(row);
+            break;
+        }
+    }
+    // No neighbour inherits the selection: a second click on "-" must not delete a label
+    // the user never chose.
+    LabelEditBox->SetListIndex(-1);
+}
+
+void EditLabelsWindow::editSelectedName()
+{
+    const int row = LabelEditBox->ListIndex();
+    if (row < 0 || row >= LabelEditBox->ListCount())
+        return;
+    LabelEditBox->EditCell(row, 1);
+    if (QLineEdit* cell = LabelEditBox->ActiveCell())
+        cell->setSelection(0, int(cell->text().size()));
+}

@@ -1,0 +1,390 @@
+#include "listwindow/InfoWindow.h"
+
+#include "appkit/ApplicationLink.h"
+#include "document/RPreferences.h"
+#include "document/TavlinPortableFormatKeys.h"
+#include "listwindow/ToDoListBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<class InfoWindow> gInfoWindow;
+
+const QString kTitle = QStringLiteral("title");
+const QString kMemo = QStringLiteral("memo");
+const QString kCreated = QStringLiteral("created");
+const QString kCompleted = QStringLiteral("completed");
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w, int h)
+{
+    auto* label = new QLabel(text, parent);
+    // Dates and captions are never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QPushButton* MakeHiddenButton(QWidget* parent, const QString& text, int x)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(x, -48, 69, 20);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    return button;
+}
+
+QString LongDate(const QString& stored)
+{
+    if (stored.isEmpty())
+        return QString();
+    return QLocale().toString(TavlinPortableFormatKeys::StringToDate(stored).date(),
+                              QLocale::LongFormat);
+}
+
+}  // namespace
+
+class InfoWindow* InfoWindow()
+{
+    if (!gInfoWindow || gInfoWindow->isClosed()) {
+        gInfoWindow = new class InfoWindow();
+        // A window manager keeps a window above the one it is transient for, as it learns it
+        // when the window first shows: the main window that asks for the info window.
+        QWidget* front = QApplication::activeWindow();
+        if (front && front != gInfoWindow) {
+            gInfoWindow->winId();
+            if (QWindow* handle = gInfoWindow->windowHandle())
+                handle->setTransientParent(front->windowHandle());
+        }
+        gInfoWindow->show();
+    }
+    return gInfoWindow;
+}
+
+class InfoWindow* OpenInfoWindow()
+{
+    return gInfoWindow && !gInfoWindow->isClosed() ? gInfoWindow.data() : nullptr;
+}
+
+InfoWindow::InfoWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Showing it leaves the keyboard with the main window's list, which it follows; a click
+    // (or Tab at the end of a title edit) brings the keyboard here.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    Layout();
+    CreateControls();
+    Event_Open();
+}
+
+InfoWindow::~InfoWindow() = default;
+
+void InfoWindow::Layout()
+{
+    setObjectName(QStringLiteral("InfoWindow"));
+    setWindowTitle(QStringLiteral("Info"));
+    setMinimumSize(kContentWidth, kContentHeight);
+    setMaximumSize(kMaxSize, kMaxSize);
+    resize(kContentWidth, kContentHeight);
+}
+
+void InfoWindow::CreateControls()
+{
+    StaticText1 = MakeLabel(this, QStringLiteral("Memo:"), 20, 136, 100, 20);
+
+    EditMemo = new QPlainTextEdit(this);
+    EditMemo->setObjectName(QStringLiteral("EditMemo"));
+    EditMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    EditMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditMemo->setTabChangesFocus(true);
+    EditMemo->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette memoPalette = EditMemo->palette();
+    memoPalette.setColor(QPalette::Base, Qt::white);
+    memoPalette.setColor(QPalette::Text, Qt::black);
+    EditMemo->setPalette(memoPalette);
+    showMemoSelection(false);
+    EditMemo->installEventFilter(this);
+    connect(EditMemo, &QPlainTextEdit::textChanged, this, [this] {
+        mMemoEdited = true;
+        EditMemo_TextChange();
+    });
+
+    PushButton1 = MakeHiddenButton(this, QStringLiteral("OK"), 281);
+    PushButton1->setDefault(true);
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    PushButton2 = MakeHiddenButton(this, QStringLiteral("Cancel"), 200);
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+
+    StaticText2 = MakeLabel(this, QStringLiteral("Item:"), 20, 14, 45, 20);
+    StaticText3 = MakeLabel(this, QStringLiteral("Created Date:"), 20, 46, 100, 22);
+    StaticText4 = MakeLabel(this, QStringLiteral("Completed On:"), 20, 80, 100, 22);
+    CreatedOnDate = MakeLabel(this, QString(), 132, 46, 198, 22);
+    CompletedOnDate = MakeLabel(this, QString(), 132, 80, 198, 22);
+
+    EditTitle = new QLineEdit(this);
+    EditTitle->setObjectName(QStringLiteral("EditTitle"));
+    QPalette titlePalette = EditTitle->palette();
+    titlePalette.setColor(QPalette::Base, Qt::white);
+    titlePalette.setColor(QPalette::Text, Qt::black);
+    EditTitle->setPalette(titlePalette);
+    connect(EditTitle, &QLineEdit::textChanged, this, [this] { EditTitle_TextChange(); });
+    // The default button is invisible, so Return (and Enter) in the title presses it here.
+    connect(EditTitle, &QLineEdit::returnPressed, PushButton1, &QPushButton::click);
+
+    // The cancel button is invisible too: Escape and Ctrl+. press it.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape),
+                                    QKeySequence(Qt::ControlModifier | Qt::Key_Period)}) {
+        auto* cancel = new QShortcut(key, this);
+        cancel->setContext(Qt::WindowShortcut);
+        connect(cancel, &QShortcut::activated, PushButton2, &QPushButton::click);
+    }
+
+    NotifyReminderTimer = new QTimer(this);
+    NotifyReminderTimer->setSingleShot(true);
+    NotifyReminderTimer->setInterval(kTitleNotifyDelay);
+    connect(NotifyReminderTimer, &QTimer::timeout, this, [this] { NotifyReminderTimer_Action(); });
+
+    // Only the memo and the title take the keyboard focus.
+    setTabOrder(EditMemo, EditTitle);
+
+    fillFields();
+    layoutControls();
+}
+
+void InfoWindow::layoutControls()
+{
+    // The memo grows with the window both ways and reaches one pixel past each side; the
+    // title widens with it. The dates widen too: a long date of some languages is wider than
+    // the window's first width, and a wider window then shows it whole.
+    EditMemo->setGeometry(-1, 160, width() + 2, std::max(0, height() - 180));
+    EditTitle->setGeometry(77, 13, std::max(0, width() - 97), 22);
+    CreatedOnDate->setGeometry(132, 46, std::max(0, width() - 152), 22);
+    CompletedOnDate->setGeometry(132, 80, std::max(0, width() - 152), 22);
+}
+
+void InfoWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (EditMemo)
+        layoutControls();
+}
+
+// --- setup and the link with the list ---------------------------------------------------------
+
+void InfoWindow::setup(const HTMLTag::Ptr& item, ToDoListBox* list)
+{
+    if (mClosed)
+        return;
+    // Ends an edit in progress anywhere (an open edit in the list is committed).
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    if (mTheTag)
+        notifyWatchingList();
+    mTheTag = item;
+    fillFields();
+    mWatchList = list;
+    if (list)
+        list->notifyInfoWindowForChanges(this);
+    NotifyReminderTimer->stop();
+}
+
+void InfoWindow::fillFields()
+{
+    // Showing an item writes nothing into it: the change handlers stay quiet while filling.
+    const QSignalBlocker blockTitle(EditTitle);
+    const QSignalBlocker blockMemo(EditMemo);
+    if (mTheTag) {
+        EditTitle->setText(mTheTag->GetValue(kTitle, QString()));
+        EditMemo->setPlainText(MemoForField(mTheTag->GetValue(kMemo, QString())));
+        CompletedOnDate->setText(LongDate(mTheTag->GetValue(kCompleted, QString())));
+        CreatedOnDate->setText(LongDate(mTheTag->GetValue(kCreated, QString())));
+    } else {
+        EditTitle->clear();
+        EditMemo->clear();
+        CompletedOnDate->clear();
+        CreatedOnDate->clear();
+    }
+    EditTitle->setCursorPosition(0);
+    mMemoEdited = false;
+    const bool enabled = mTheTag != nullptr;
+    EditTitle->setEnabled(enabled);
+    EditMemo->setEnabled(enabled);
+    CompletedOnDate->setEnabled(enabled);
+    CreatedOnDate->setEnabled(enabled);
+}
+
+ToDoListBox* InfoWindow::watchedList() const
+{
+    return mWatchList;
+}
+
+void InfoWindow::notifyWatchingList()
+{
+    if (mWatchList)
+        mWatchList->infoWindowChangedItem(mTheTag);
+}
+
+void InfoWindow::setMemoFieldForEditing()
+{
+    if (mClosed)
+        return;
+    show();
+    raise();
+    activateWindow();
+    EditMemo->setFocus(Qt::OtherFocusReason);
+}
+
+// --- text forms -------------------------------------------------------------------------------
+
+QString InfoWindow::MemoForField(const QString& stored)
+{
+    QString text = stored;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString InfoWindow::MemoForItem(const QString& fieldText)
+{
+    QString text = fieldText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\r'));
+    return text;
+}
+
+// --- handlers ---------------------------------------------------------------------------------
+
+void InfoWindow::EditMemo_TextChange()
+{
+    if (mTheTag)
+        mTheTag->SetValue(kMemo, MemoForItem(EditMemo->document()->toRawText()));
+}
+
+bool InfoWindow::EditMemo_KeyDown(QKeyEvent* event)
+{
+    // The keypad Enter closes the window; Return stays in the memo as a line break.
+    if (event->key() == Qt::Key_Enter) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void InfoWindow::PushButton1_Action()
+{
+    if (mTheTag && mMemoEdited)
+        EditMemo_TextChange();
+    close();
+}
+
+void InfoWindow::PushButton2_Action()
+{
+    // Nothing is put back: what was typed stays in the item.
+    close();
+}
+
+void InfoWindow::EditTitle_TextChange()
+{
+    if (!mTheTag)
+        return;
+    mTheTag->SetValue(kTitle, EditTitle->text());
+    // Counted from the first change: an armed countdown is not restarted.
+    if (!NotifyReminderTimer->isActive())
+        NotifyReminderTimer->start();
+}
+
+void InfoWindow::NotifyReminderTimer_Action()
+{
+    notifyWatchingList();
+}
+
+void InfoWindow::Event_Open()
+{
+    RPreferences* prefs = AppPreferences();
+    if (!prefs)
+        return;
+    // A place off every screen of this session is brought onto the nearest one.
+    prefs->RestoreWindowLocation(this, PlaceName());
+}
+
+bool InfoWindow::Event_CancelClose(bool)
+{
+    if (RPreferences* prefs = AppPreferences())
+        prefs->SaveWindowLocation(this, PlaceName(), false);
+    if (!DontFightClose) {
+        notifyWatchingList();
+        if (mWatchList)
+            mWatchList->notifyInfoWindowForChanges(nullptr);
+        mWatchList = nullptr;
+    }
+    return false;
+}
+
+void InfoWindow::closeEvent(QCloseEvent* event)
+{
+    if (mClosed) {
+        event->accept();
+        return;
+    }
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    mClosed = true;
+    NotifyReminderTimer->stop();
+    event->accept();
+}
+
+void InfoWindow::showMemoSelection(bool show)
+{
+    // The memo's selection shows only while it has the focus in the active window.
+    QPalette p = EditMemo->palette();
+    const QPalette standard = QApplication::palette(EditMemo);
+    p.setColor(QPalette::Active, QPalette::Highlight,
+               show ? standard.color(QPalette::Active, QPalette::Highlight) : QColor(Qt::white));
+    p.setColor(QPalette::Active, QPalette::HighlightedText,
+               show ? standard.color(QPalette::Active, QPalette::HighlightedText) : QColor(Qt::black));
+    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    EditMemo->setPalette(p);
+}
+
+bool InfoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditMemo) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return EditMemo_KeyDown(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+            showMemoSelection(true);
+            break;
+        case QEvent::FocusOut:
+            // A contextual menu over the memo acts on the selection: keep it in sight.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                showMemoSelection(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,66 @@
+#include "LittleArrows.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+LittleArrows::LittleArrows(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    mRepeat.setInterval(100);
+    connect(&mRepeat, &QTimer::timeout, this, [this] { fire(); });
+}
+
+void LittleArrows::fire()
+{
+    if (mPressed > 0 && Up)
+        Up();
+    else if (mPressed < 0 && Down)
+        Down();
+}
+
+void LittleArrows::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    mPressed = event->position().y() < height() / 2.0 ? 1 : -1;
+    update();
+    fire();
+    // Held down, the arrow repeats after a short pause.
+    mRepeat.start(400);
+    mRepeat.setInterval(100);
+}
+
+void LittleArrows::mouseReleaseEvent(QMouseEvent*)
+{
+    mPressed = 0;
+    mRepeat.stop();
+    update();
+}
+
+void LittleArrows::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double mid = height() / 2.0;
+    const QPalette& pal = palette();
+    auto half = [&](const QRectF& r, bool up, bool pressed) {
+        p.setPen(pal.color(QPalette::Mid));
+        p.setBrush(pressed ? pal.color(QPalette::Mid) : pal.color(QPalette::Button));
+        p.drawRoundedRect(r, 2, 2);
+        QPainterPath arrow;
+        const double cx = r.center().x();
+        const double cy = r.center().y();
+        const double dy = up ? -1.5 : 1.5;
+        arrow.moveTo(cx - 3, cy - dy);
+        arrow.lineTo(cx + 3, cy - dy);
+        arrow.lineTo(cx, cy + dy);
+        arrow.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.color(QPalette::ButtonText));
+        p.drawPath(arrow);
+    };
+    half(QRectF(whole.left(), whole.top(), whole.width(), mid - 0.5), true, mPressed > 0);
+    half(QRectF(whole.left(), mid, whole.width(), whole.bottom() - mid), false, mPressed < 0);
+}

@@ -1,0 +1,545 @@
+#include "PrintWindow.h"
+
+#include "LittleArrows.h"
+#include "PrintSettings.h"
+#include "appkit/ApplicationLink.h"
+#include "controls/QZListBox.h"
+#include "document/RPreferences.h"
+#include "document/TavlinPortableFormat.h"
+#include "framework/DateKit.h"
+#include "framework/Platform.h"
+#include "framework/TextKit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+
+int PrintWindow::RefresherPeriod = 1000;
+
+namespace {
+
+const QString kUseColorPref = QStringLiteral("useColorPref");
+constexpr int kMemoLimit = 2048;
+
+QLabel* staticText(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                   Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setGeometry(geometry);
+    return label;
+}
+
+// A one-line field of at most 512 characters.
+QLineEdit* textField(QWidget* parent, const char* name, const QRect& geometry,
+                     const QString& helpTag)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    field->setMaxLength(512);
+    field->setToolTip(helpTag);
+    return field;
+}
+
+// A large toggle button whose caption sits under an empty picture area.
+QToolButton* layoutButton(QWidget* parent, const char* name, const QString& caption,
+                          const QRect& geometry, bool on)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setCheckable(true);
+    button->setChecked(on);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QPixmap blank(64, 64);
+    blank.fill(Qt::transparent);
+    button->setIcon(QIcon(blank));
+    button->setIconSize(blank.size());
+    button->setGeometry(geometry);
+    return button;
+}
+
+}
+
+PrintWindow::PrintWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      mPreview(kPreviewPictures)
+{
+    setWindowTitle(QStringLiteral("Tavlin Print Settings"));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(673, 480);
+    CreateControls();
+}
+
+PrintWindow::~PrintWindow() = default;
+
+void PrintWindow::CreateControls()
+{
+    _CreateControls0();
+}
+
+void PrintWindow::_CreateControls0()
+{
+    PrintBtn = new QPushButton(QStringLiteral("Print"), this);
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    PrintBtn->setGeometry(573, 440, 80, 20);
+    PrintBtn->setDefault(true);
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtn_Action(); });
+
+    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(481, 440, 80, 20);
+    PushButton2->setAutoDefault(false);
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+    // Escape reaches reject() by itself; Command-period is the Mac's other cancel key.
+    auto* cancelKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+.")), this);
+    connect(cancelKey, &QShortcut::activated, this, [this] { PushButton2_Action(); });
+
+    PreviewBox = new QZListBox(this);
+    PreviewBox->setObjectName(QStringLiteral("PreviewBox"));
+    PreviewBox->setGeometry(20, 46, 323, 390);
+    PreviewBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    PreviewBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PreviewBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    PreviewBox->setDragEnabled(false);
+    PreviewBox->setAttribute(Qt::WA_MacShowFocusRect, false);
+    PreviewBox->CellBackgroundPaint = [this](QPainter& g, int row, int column, const QRect& cell) {
+        return PreviewBox_CellBackgroundPaint(g, row, column, cell);
+    };
+    PreviewBox_Open();
+
+    StaticText1 = staticText(this, "StaticText1", QStringLiteral("Print Preview"),
+                             QRect(20, 14, 100, 20), Qt::AlignLeft);
+
+    ShowPreviewBox = new QCheckBox(QStringLiteral("Show Preview"), this);
+    ShowPreviewBox->setObjectName(QStringLiteral("ShowPreviewBox"));
+    ShowPreviewBox->setGeometry(20, 440, 116, 20);
+    ShowPreviewBox->setChecked(true);
+    ShowPreviewBox->hide();
+
+    StaticText2 = staticText(this, "StaticText2", QStringLiteral("Title:"), QRect(355, 46, 80, 20),
+                             Qt::AlignRight);
+    EditTitleField = textField(this, "EditTitleField", QRect(447, 45, 206, 22),
+                               QStringLiteral("Edit the main title of the printed tavlin."));
+    connect(EditTitleField, &QLineEdit::textChanged, this, [this] { EditTitleField_TextChange(); });
+
+    StaticText3 = staticText(this, "StaticText3", QStringLiteral("Date:"), QRect(355, 79, 80, 20),
+                             Qt::AlignRight);
+    EditDateField = textField(this, "EditDateField", QRect(447, 78, 99, 22),
+                              QStringLiteral("Enter the date shown on the printed tavlin."));
+    connect(EditDateField, &QLineEdit::textChanged, this, [this] { EditDateField_TextChange(); });
+
+    StaticText4 = staticText(this, "StaticText4", QStringLiteral("Memo:"), QRect(355, 112, 80, 20),
+                             Qt::AlignRight);
+    EditMemoField = new QPlainTextEdit(this);
+    EditMemoField->setObjectName(QStringLiteral("EditMemoField"));
+    EditMemoField->setGeometry(447, 111, 206, 88);
+    EditMemoField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditMemoField->setTabChangesFocus(true);
+    EditMemoField->setToolTip(QStringLiteral("Enter a memo to show at the top of the page."));
+    connect(EditMemoField, &QPlainTextEdit::textChanged, this, [this] { EditMemoField_TextChange(); });
+
+    BevelButton1 = new QPushButton(QStringLiteral("Tomorrow"), this);
+    BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
+    BevelButton1->setGeometry(558, 77, 95, 22);
+    BevelButton1->setFocusPolicy(Qt::NoFocus);
+    BevelButton1->setAutoDefault(false);
+    BevelButton1->setToolTip(QStringLiteral("Set the date for tomorrow."));
+    connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+
+    StaticText5 = staticText(this, "StaticText5", QStringLiteral("Customization Options"),
+                             QRect(447, 14, 206, 20), Qt::AlignLeft);
+    StaticText6 = staticText(this, "StaticText6", QStringLiteral("Layout:"),
+                             QRect(355, 211, 80, 20), Qt::AlignRight);
+
+    FullPageBtn = layoutButton(this, "FullPageBtn", QStringLiteral("Full Page"),
+                               QRect(447, 211, 95, 105), true);
+    FullPageBtn->installEventFilter(this);
+    connect(FullPageBtn, &QToolButton::clicked, this, [this] { FullPageBtn_Action(); });
+    FoldedPageBtn = layoutButton(this, "FoldedPageBtn", QStringLiteral("Folded"),
+                                 QRect(558, 211, 95, 105), false);
+    FoldedPageBtn->installEventFilter(this);
+    connect(FoldedPageBtn, &QToolButton::clicked, this, [this] { FoldedPageBtn_Action(); });
+
+    StaticText8 = staticText(this, "StaticText8", QStringLiteral("Font & Size:"),
+                             QRect(355, 329, 80, 20), Qt::AlignRight);
+    FontPopup = new QComboBox(this);
+    FontPopup->setObjectName(QStringLiteral("FontPopup"));
+    FontPopup->setGeometry(447, 329, 181, 20);
+    connect(FontPopup, &QComboBox::currentIndexChanged, this, [this] { FontPopup_Change(); });
+
+    PreviewRefresher = new QTimer(this);
+    PreviewRefresher->setObjectName(QStringLiteral("PreviewRefresher"));
+    PreviewRefresher->setSingleShot(true);
+    PreviewRefresher->setInterval(RefresherPeriod);
+    connect(PreviewRefresher, &QTimer::timeout, this, [this] { PreviewRefresher_Action(); });
+
+    NotesFillBox = new QCheckBox(QStringLiteral("Fill space with lines"), this);
+    NotesFillBox->setObjectName(QStringLiteral("NotesFillBox"));
+    NotesFillBox->setGeometry(447, 364, 206, 20);
+    connect(NotesFillBox, &QCheckBox::clicked, this, [this] { NotesFillBox_Action(); });
+
+    LittleArrows1 = new LittleArrows(this);
+    LittleArrows1->setObjectName(QStringLiteral("LittleArrows1"));
+    LittleArrows1->setGeometry(640, 329, 13, 23);
+    LittleArrows1->Up = [this] { LittleArrows1_Up(); };
+    LittleArrows1->Down = [this] { LittleArrows1_Down(); };
+
+    UseColorOption = new QCheckBox(QStringLiteral("Print Items In Color"), this);
+    UseColorOption->setObjectName(QStringLiteral("UseColorOption"));
+    UseColorOption->setGeometry(447, 396, 176, 20);
+    UseColorOption_Open();
+    connect(UseColorOption, &QCheckBox::clicked, this, [this] { UseColorOption_Action(); });
+
+    // Tab order is creation order: title, date, memo, font, check boxes, Cancel, Print.
+    setTabOrder(EditTitleField, EditDateField);
+    setTabOrder(EditDateField, EditMemoField);
+    setTabOrder(EditMemoField, FontPopup);
+    setTabOrder(FontPopup, NotesFillBox);
+    setTabOrder(NotesFillBox, UseColorOption);
+    setTabOrder(UseColorOption, PushButton2);
+    setTabOrder(PushButton2, PrintBtn);
+}
+
+void PrintWindow::Open(QWidget* parent, const std::shared_ptr<TavlinPortableFormat>& document,
+                       const RowStore& rows, const LabelList& labels)
+{
+    if (!document)
+        return;
+    PrintWindow window(parent);
+    window.Document = document;
+    window.setup(rows, labels);
+    window.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setting up and laying out
+
+bool PrintWindow::useColorPreference() const
+{
+    const RPreferences* prefs = AppPreferences();
+    return prefs ? prefs->GetBoolean(kUseColorPref, true) : true;
+}
+
+void PrintWindow::setup(const RowStore& store, const LabelList& labels)
+{
+    mSetupComplete = false;
+    const PrintSettings settings = Document ? PrintSettings::Read(*Document) : PrintSettings{};
+    mFontSize = settings.sizeOffset;
+    setupFontMenu();
+    EditDateField->setText(DateKit::ShortDate(DateKit::Today()));
+    if (settings.folded) {
+        FoldedPageBtn->setChecked(*settings.folded);
+        FullPageBtn->setChecked(!*settings.folded);
+    }
+    NotesFillBox->setChecked(settings.fillerLines);
+    EditTitleField->setText(Document ? Document->getDisplayName() : QString());
+
+    mComposition.buildBlocks(store, labels, useColorPreference(), EditTitleField->text(),
+                             getDateText(), EditMemoField->toPlainText());
+
+    mSetupComplete = true;
+    drawPreview();
+    // Centred on the main screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+void PrintWindow::drawPreview()
+{
+    if (!mSetupComplete)
+        return;
+    changeFont(FontPopup->currentText());
+    mComposition.setHeaderTexts(EditTitleField->text(), getDateText(),
+                                EditMemoField->toPlainText());
+    mComposition.layOut(FoldedPageBtn->isChecked(), NotesFillBox->isChecked());
+
+    // Pictures are drawn when their rows come into view.
+    mPreview.clear();
+    std::vector<QZListBoxRow> rows;
+    if (ShowPreviewBox->isChecked())
+        rows.resize(size_t(mComposition.pageCount()));
+    PreviewBox->SetRows(std::move(rows));
+    emit previewDrawn();
+}
+
+QImage PrintWindow::Preview(int index)
+{
+    if (QImage* held = mPreview.object(index))
+        return *held;
+    auto* picture = new QImage(mComposition.renderPage(index));
+    const QImage copy = *picture;
+    mPreview.insert(index, picture);
+    return copy;
+}
+
+void PrintWindow::setupFontMenu()
+{
+    const QSignalBlocker quiet(FontPopup);
+    FontPopup->clear();
+    FontPopup->addItem(QStringLiteral("System"));
+    FontPopup->insertSeparator(1);
+    const QString stored = Document ? Document->GetValue(QStringLiteral("printfont"), QString())
+                                    : QString();
+    int selected = 0;
+    const QStringList families = QFontDatabase::families();
+    for (int i = 0; i < families.size(); ++i) {
+        if (TextKit::EqualsCI(families.at(i), stored))
+            selected = i + 2;
+        FontPopup->addItem(families.at(i));
+    }
+    FontPopup->setCurrentIndex(selected);
+}
+
+void PrintWindow::updatePreviewSoon()
+{
+    if (!mSetupComplete)
+        return;
+    PreviewRefresher->start(RefresherPeriod);
+}
+
+QString PrintWindow::getDateText() const
+{
+    const QString text = EditDateField->text();
+    if (const auto date = DateKit::ParseDate(text))
+        return DateKit::LongDate(*date);
+    return text;
+}
+
+void PrintWindow::changeFont(const QString& fontName)
+{
+    mComposition.changeFont(fontName, mFontSize);
+}
+
+LabelListItem::Ptr PrintWindow::labelForRefNum(int32_t refNum, const LabelList& labels)
+{
+    return PrintComposition::labelForRefNum(refNum, labels);
+}
+
+void PrintWindow::UpdateColorPref(bool suppressColor)
+{
+    mComposition.setSuppressColor(suppressColor);
+    drawPreview();
+}
+
+void PrintWindow::flushPendingPreview()
+{
+    if (!PreviewRefresher->isActive())
+        return;
+    PreviewRefresher->stop();
+    drawPreview();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+void PrintWindow::PrintBtn_Action()
+{
+    // What was typed a moment ago is on paper too, not only what the refresher had laid out.
+    flushPendingPreview();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(EditTitleField->text());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    flushPendingPreview();
+
+    hide();
+    if (!mComposition.print(printer)) {
+        show();
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("The list could not be printed."), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void PrintWindow::PushButton2_Action()
+{
+    reject();
+}
+
+void PrintWindow::PreviewBox_Open()
+{
+    PreviewBox->SetDefaultRowHeight(PreviewBox->height() - 10);
+}
+
+bool PrintWindow::PreviewBox_CellBackgroundPaint(QPainter& g, int row, int, const QRect& cell)
+{
+    if (row < 0 || row > PreviewBox->ListCount() - 1)
+        return false;
+    g.fillRect(cell, Qt::white);
+    const QRect target(cell.left() + 10, cell.top() + 10, cell.width() - 20, cell.height() - 20);
+    g.save();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(target, Preview(row));
+    g.restore();
+    return true;
+}
+
+void PrintWindow::EditTitleField_TextChange()
+{
+    updatePreviewSoon();
+}
+
+void PrintWindow::EditDateField_TextChange()
+{
+    updatePreviewSoon();
+}
+
+void PrintWindow::EditMemoField_TextChange()
+{
+    // The memo holds at most 2048 characters; what goes past the limit is dropped.
+    const QString text = EditMemoField->toPlainText();
+    if (text.size() > kMemoLimit) {
+        QTextCursor cursor = EditMemoField->textCursor();
+        cursor.setPosition(kMemoLimit);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        return; // the removal raised the change again
+    }
+    updatePreviewSoon();
+}
+
+void PrintWindow::BevelButton1_Action()
+{
+    EditDateField->setText(DateKit::ShortDate(DateKit::Today().addDays(1)));
+    drawPreview();
+    PreviewRefresher->stop();
+}
+
+bool PrintWindow::FullPageBtn_MouseDown()
+{
+    return FullPageBtn->isChecked();
+}
+
+void PrintWindow::FullPageBtn_Action()
+{
+    layoutButtonPressed(FullPageBtn, FoldedPageBtn);
+}
+
+bool PrintWindow::FoldedPageBtn_MouseDown()
+{
+    return FoldedPageBtn->isChecked();
+}
+
+void PrintWindow::FoldedPageBtn_Action()
+{
+    layoutButtonPressed(FoldedPageBtn, FullPageBtn);
+}
+
+void PrintWindow::layoutButtonPressed(QToolButton* pressed, QToolButton* other)
+{
+    // One of the pair is always on, however the button was pressed.
+    if (!pressed->isChecked()) {
+        pressed->setChecked(true);
+        return;
+    }
+    other->setChecked(false);
+    drawPreview();
+}
+
+void PrintWindow::FontPopup_Change()
+{
+    drawPreview();
+}
+
+void PrintWindow::PreviewRefresher_Action()
+{
+    if (mSetupComplete)
+        drawPreview();
+}
+
+void PrintWindow::NotesFillBox_Action()
+{
+    drawPreview();
+}
+
+void PrintWindow::LittleArrows1_Up()
+{
+    if (mFontSize >= PrintSettings::kMaxSizeOffset) {
+        Platform::Beep();
+        return;
+    }
+    ++mFontSize;
+    drawPreview();
+}
+
+void PrintWindow::LittleArrows1_Down()
+{
+    if (mFontSize <= PrintSettings::kMinSizeOffset) {
+        Platform::Beep();
+        return;
+    }
+    --mFontSize;
+    drawPreview();
+}
+
+void PrintWindow::UseColorOption_Open()
+{
+    UseColorOption->setChecked(useColorPreference());
+}
+
+void PrintWindow::UseColorOption_Action()
+{
+    UpdateColorPref(!UseColorOption->isChecked());
+    if (RPreferences* prefs = AppPreferences())
+        prefs->SetBoolean(kUseColorPref, UseColorOption->isChecked());
+}
+
+bool PrintWindow::Event_CancelClose(bool)
+{
+    PreviewRefresher->stop();
+    if (Document) {
+        PrintSettings settings;
+        settings.font = FontPopup->currentText();
+        settings.sizeOffset = mFontSize;
+        settings.folded = FoldedPageBtn->isChecked();
+        settings.fillerLines = NotesFillBox->isChecked();
+        settings.Write(*Document);
+    }
+    return false;
+}
+
+void PrintWindow::done(int result)
+{
+    if (Event_CancelClose(false))
+        return;
+    QDialog::done(result);
+}
+
+bool PrintWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // A layout button that is on stays on: the click is swallowed.
+        if (watched == FullPageBtn && FullPageBtn_MouseDown())
+            return true;
+        if (watched == FoldedPageBtn && FoldedPageBtn_MouseDown())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

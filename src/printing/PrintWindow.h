@@ -1,0 +1,145 @@
+#pragma once
+#include "PrintComposition.h"
+#include "document/HTMLTag.h"
+#include "document/LabelListItem.h"
+
+#include <QCache>
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <memory>
+
+class LittleArrows;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QZListBox;
+class TavlinPortableFormat;
+
+// "Tavlin Print Settings": the current list's pages in a scrolling preview on the left, the
+// title, date and memo printed on page 1, layout, font, size, filler lines and colour on the
+// right. Every change lays the pages out again; "Print" sends them to the printer. Opened
+// anew for every print request and shown application-modal; the font, size offset, layout and
+// filler lines are stored on the document whichever way it closes.
+class PrintWindow : public QDialog {
+    Q_OBJECT
+public:
+    using RowStore = PrintComposition::RowStore;
+    using LabelList = PrintComposition::LabelList;
+
+    explicit PrintWindow(QWidget* parent = nullptr);
+    ~PrintWindow() override;
+
+    // The whole print request: a new window on the document, set up with the rows and labels,
+    // shown modally; returns once it has closed.
+    static void Open(QWidget* parent, const std::shared_ptr<TavlinPortableFormat>& document,
+                     const RowStore& rows, const LabelList& labels);
+
+    // Restores the document's settings into the controls, builds the text blocks, lays out
+    // the first preview and shows the window. Document must be set first.
+    void setup(const RowStore& store, const LabelList& labels);
+    // Lays every page out again from the current settings and refreshes the preview rows.
+    void drawPreview();
+    void setupFontMenu();
+    // (Re)arms the one-shot refresher: a burst of typing lays out once, a second after it.
+    void updatePreviewSoon();
+    // The date field read as a date, in the long form; the field's text when it is no date.
+    QString getDateText() const;
+    void changeFont(const QString& fontName);
+    static LabelListItem::Ptr labelForRefNum(int32_t refNum, const LabelList& labels);
+    void UpdateColorPref(bool suppressColor);
+
+    // Handlers of the controls.
+    void PrintBtn_Action();
+    void PushButton2_Action();
+    void PreviewBox_Open();
+    bool PreviewBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell);
+    void EditTitleField_TextChange();
+    void EditDateField_TextChange();
+    void EditMemoField_TextChange();
+    void BevelButton1_Action();
+    bool FullPageBtn_MouseDown();
+    void FullPageBtn_Action();
+    bool FoldedPageBtn_MouseDown();
+    void FoldedPageBtn_Action();
+    void FontPopup_Change();
+    void PreviewRefresher_Action();
+    void NotesFillBox_Action();
+    void LittleArrows1_Up();
+    void LittleArrows1_Down();
+    void UseColorOption_Open();
+    void UseColorOption_Action();
+    // Stores the settings on the document; never stops the close.
+    bool Event_CancelClose(bool appQuitting);
+
+    // The pages of the latest preview, which "Print" draws.
+    const PrintComposition::Pages& Pages() const { return mComposition.pages(); }
+    const PrintComposition& Composition() const { return mComposition; }
+    // Page picture i of the latest preview (576 × 720), drawn when first asked for and kept
+    // in a small cache.
+    QImage Preview(int index);
+    // How many page pictures are held right now.
+    int PreviewPicturesHeld() const { return int(mPreview.size()); }
+    int32_t FontSizeOffset() const { return mFontSize; }
+
+    // The document printed; its root record keeps the settings.
+    std::shared_ptr<TavlinPortableFormat> Document;
+
+    QPushButton* PrintBtn = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    QZListBox* PreviewBox = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QCheckBox* ShowPreviewBox = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLineEdit* EditTitleField = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLineEdit* EditDateField = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QPlainTextEdit* EditMemoField = nullptr;
+    QPushButton* BevelButton1 = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QLabel* StaticText6 = nullptr;
+    QToolButton* FullPageBtn = nullptr;
+    QToolButton* FoldedPageBtn = nullptr;
+    QLabel* StaticText8 = nullptr;
+    QComboBox* FontPopup = nullptr;
+    QTimer* PreviewRefresher = nullptr;
+    QCheckBox* NotesFillBox = nullptr;
+    LittleArrows* LittleArrows1 = nullptr;
+    QCheckBox* UseColorOption = nullptr;
+
+    // The refresher's delay; tests shorten it.
+    static int RefresherPeriod;
+    // How many page pictures the preview keeps.
+    static constexpr int kPreviewPictures = 6;
+
+signals:
+    // A preview was laid out (setup's first one, and every one after).
+    void previewDrawn();
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void _CreateControls0();
+    // Lays out what was typed since the last preview, if the refresher is still waiting.
+    void flushPendingPreview();
+    // The layout buttons act as a pair: the pressed one on, the other off.
+    void layoutButtonPressed(QToolButton* pressed, QToolButton* other);
+    bool useColorPreference() const;
+
+    PrintComposition mComposition;
+    int32_t mFontSize = 0;
+    bool mSetupComplete = false;
+    QCache<int, QImage> mPreview;
+};

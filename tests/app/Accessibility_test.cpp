@@ -1,0 +1,116 @@
+// What a screen reader learns of the main window, read through QAccessible.
+#include "AppTestKit.h"
+
+#include "controls/QZToolbar.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+
+using namespace AppTestKit;
+
+namespace {
+
+const QByteArray kOneItem =
+    "<document_properties label=\"0\" title=\"Heard\">"
+    "<list lastrefnum=\"1001\">"
+    "<listitem refnum=\"1001\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "</list><labels lastrefnum=\"1000\"></labels>";
+
+class AccessibilityTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        w = openDocument(QStringLiteral("heard.tavlin"), kOneItem);
+        ASSERT_NE(w, nullptr);
+        activate(w);
+    }
+
+    static QAccessibleInterface* of(QObject* object)
+    {
+        return QAccessible::queryAccessibleInterface(object);
+    }
+
+    BasicListWindow* w = nullptr;
+};
+
+}
+
+TEST_F(AccessibilityTest, TheFilterFieldIsNamedByItsCaptionNotItsText)
+{
+    // The text field that takes the typing is named "Show:" whatever it holds.
+    QAccessibleInterface* edit = of(w->SelectLabel->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    w->SelectLabel->setEditText(QStringLiteral("bread"));
+    EXPECT_EQ(edit->text(QAccessible::Name), QStringLiteral("Show:"));
+    EXPECT_EQ(edit->text(QAccessible::Value), QStringLiteral("bread"));
+    // On Linux Qt names a combo box by its text and leaves the naming to the caption that
+    // labels it.
+    QAccessibleInterface* combo = of(w->SelectLabel);
+    ASSERT_NE(combo, nullptr);
+    bool labelled = false;
+    for (const auto& relation : combo->relations(QAccessible::Label))
+        labelled |= relation.first->text(QAccessible::Name) == QLatin1String("Show:");
+    EXPECT_TRUE(labelled);
+}
+
+TEST_F(AccessibilityTest, TheListAndItsRowsSayWhatTheyAre)
+{
+    QAccessibleInterface* list = of(w->MainList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("To-do list"));
+    QAccessibleTableInterface* table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    QAccessibleInterface* item = table->cellAt(0, 0);
+    QAccessibleInterface* newItem = table->cellAt(1, 0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(newItem, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Call Anna"));
+    EXPECT_TRUE(item->state().checkable);
+    EXPECT_FALSE(item->state().checked);
+    EXPECT_EQ(newItem->text(QAccessible::Name), ToDoListBox::NewItemAccessibleText());
+    EXPECT_FALSE(newItem->state().checkable);
+}
+
+TEST_F(AccessibilityTest, TheToolbarItemsAreButtonsThatCanBePressed)
+{
+    QAccessibleInterface* bar = of(w->MainToolbar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Toolbar"));
+    ASSERT_EQ(bar->childCount(), 5);
+    const QStringList names = {"New Item", "Get Info", "Delete Item", "Edit Labels", "Print List"};
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* button = bar->child(i);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(button->parent(), bar);
+        EXPECT_EQ(bar->indexOfChild(button), i);
+        EXPECT_EQ(bar->child(i), button) << "one interface per item";
+        // Each button lies inside the toolbar, where a click would reach it.
+        const QRect r = button->rect();
+        EXPECT_TRUE(bar->rect().contains(r));
+        EXPECT_EQ(bar->childAt(r.center().x(), r.center().y()), button);
+    }
+    EXPECT_EQ(bar->child(1)->text(QAccessible::Description), QStringLiteral("View and edit memo."));
+
+    // Delete Item is disabled without a selected item and has nothing to do then.
+    w->MainList->SetListIndex(-1);
+    w->MainToolbar->validateItems();
+    QAccessibleInterface* remove = bar->child(2);
+    EXPECT_TRUE(remove->state().disabled);
+    ASSERT_NE(remove->actionInterface(), nullptr);
+    EXPECT_TRUE(remove->actionInterface()->actionNames().isEmpty());
+
+    // New Item pressed through its action opens the new-item row as a click does.
+    QAccessibleInterface* add = bar->child(0);
+    EXPECT_FALSE(add->state().disabled);
+    ASSERT_EQ(add->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(w->MainList->IsEditing());
+    EXPECT_EQ(w->MainList->ListIndex(), w->MainList->ListCount() - 1);
+}

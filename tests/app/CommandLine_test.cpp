@@ -1,0 +1,56 @@
+#include "app/CommandLine.h"
+
+#include "TestKit.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(CommandLineTest, HelpAndVersionAreAnsweredAndNothingRuns)
+{
+    struct Case {
+        QStringList arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"/usr/bin/Tavlin", "--version"}, "Tavlin 9.8.7\n"},
+        {{"Tavlin", "-v"}, "Tavlin 9.8.7\n"},
+        {{"Tavlin", "--help"}, "Usage: Tavlin [options] [FILE...]"},
+        {{"Tavlin", "-h"}, "Usage: Tavlin [options] [FILE...]"},
+        {{"Tavlin", "notes.tavlin", "--help"}, "Usage: Tavlin [options] [FILE...]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine line = CommandLine::Parse(c.arguments, QStringLiteral("Tavlin 9.8.7"));
+        EXPECT_FALSE(line.Run);
+        EXPECT_EQ(line.Status, 0);
+        EXPECT_TRUE(line.Output.startsWith(QString::fromLatin1(c.expected))) << line.Output;
+        EXPECT_TRUE(line.Error.isEmpty());
+    }
+    const CommandLine help = CommandLine::Parse({"Tavlin", "--help"}, QString());
+    EXPECT_TRUE(help.Output.contains(QStringLiteral("--version")));
+    EXPECT_FALSE(help.Output.contains(QStringLiteral("platform"))) << "Qt's options stay hidden";
+}
+
+TEST(CommandLineTest, AnUnknownOptionIsAUsageError)
+{
+    for (const QStringList& arguments : {QStringList{"Tavlin", "--bogus"},
+                                         QStringList{"Tavlin", "a.tavlin", "-x"}}) {
+        const CommandLine line = CommandLine::Parse(arguments, QStringLiteral("Tavlin 1"));
+        EXPECT_FALSE(line.Run);
+        EXPECT_EQ(line.Status, 1);
+        EXPECT_TRUE(line.Output.isEmpty());
+        EXPECT_TRUE(line.Error.contains(QStringLiteral("Unknown option"))) << line.Error;
+        EXPECT_TRUE(line.Error.contains(QStringLiteral("Try 'Tavlin --help'"))) << line.Error;
+    }
+}
+
+TEST(CommandLineTest, FilesAndQtsOwnOptionsRun)
+{
+    const CommandLine line = CommandLine::Parse(
+        {"Tavlin", "-platform", "offscreen", "a.tavlin", "-style", "fusion", "--", "-odd.tavlin"},
+        QStringLiteral("Tavlin 1"));
+    EXPECT_TRUE(line.Run);
+    EXPECT_EQ(line.Files, (QStringList{QDir::current().absoluteFilePath("a.tavlin"),
+                                       QDir::current().absoluteFilePath("-odd.tavlin")}));
+    EXPECT_TRUE(CommandLine::Parse({"Tavlin"}, QString()).Files.isEmpty());
+}

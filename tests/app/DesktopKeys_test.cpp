@@ -1,0 +1,283 @@
+// The keys a PC keyboard user reaches for: Alt+letter for the menus, Delete, F1, the Menu key.
+#include "AppTestKit.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+using namespace AppTestKit;
+
+namespace {
+
+const QByteArray kTwoItems =
+    "<document_properties label=\"0\" title=\"Keys\">"
+    "<list lastrefnum=\"1002\">"
+    "<listitem refnum=\"1001\" title=\"First\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "<listitem refnum=\"1002\" title=\"Second\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"1\" locpriority=\"0\">"
+    "</list><labels lastrefnum=\"1000\"></labels>";
+
+class DesktopKeysTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        w = openDocument(QStringLiteral("keys.tavlin"), kTwoItems);
+        ASSERT_NE(w, nullptr);
+        activate(w);
+        w->MainList->setFocus();
+        QObject::connect(MainMenu(), &MainMenu::commandDispatched,
+                         [this](const QString& name, bool) { dispatched << name; });
+    }
+
+    // The letter after the "&" of a menu text, lower case; none without one.
+    static QChar mnemonic(const QString& text)
+    {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    }
+
+    BasicListWindow* w = nullptr;
+    QStringList dispatched;
+};
+
+}
+
+TEST_F(DesktopKeysTest, EveryMenuAndItemHasItsOwnMnemonic)
+{
+    QSet<QChar> titles;
+    for (QMenu* menu : MainMenu()->Menus()) {
+        const QChar key = mnemonic(menu->title());
+        EXPECT_FALSE(key.isNull()) << menu->title();
+        EXPECT_FALSE(titles.contains(key)) << menu->title();
+        titles.insert(key);
+        QSet<QChar> items;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QChar itemKey = mnemonic(action->text());
+            EXPECT_FALSE(itemKey.isNull()) << action->text();
+            EXPECT_FALSE(items.contains(itemKey)) << action->text();
+            items.insert(itemKey);
+        }
+    }
+}
+
+TEST_F(DesktopKeysTest, AltLetterOpensTheMenuAndNeverStartsAnItem)
+{
+    w->MainList->SetListIndex(-1);
+    QTest::keyClick(w->MainList, Qt::Key_F, Qt::AltModifier);
+    EXPECT_FALSE(w->MainList->IsEditing());
+    QTRY_COMPARE(QApplication::activePopupWidget(), MainMenu()->Menu(QStringLiteral("UntitledMenu3")));
+    QApplication::activePopupWidget()->close();
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"First", "Second", QString()}));
+
+    // Alt with a letter that opens no menu types nothing either; the plain letter does.
+    w->MainList->setFocus();
+    QTest::keyClick(w->MainList, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_FALSE(w->MainList->IsEditing());
+    QTest::keyClick(w->MainList, Qt::Key_Q);
+    ASSERT_TRUE(w->MainList->IsEditing());
+    EXPECT_EQ(w->MainList->ActiveCell()->text(), QStringLiteral("q"));
+}
+
+TEST_F(DesktopKeysTest, DeleteActsLikeBackspaceInTheList)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* answer;
+        bool asked;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, "Cancel", true, false},
+        {Qt::Key_Delete, Qt::NoModifier, "Delete", true, true},
+        {Qt::Key_Delete, Qt::ControlModifier, "Cancel", false, true},
+        {Qt::Key_Backspace, Qt::NoModifier, "Delete", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString() + " " + c.answer);
+        w->MainList->reload();
+        const int before = w->MainList->ListCount();
+        ASSERT_GE(before, 2);
+        const QString first = w->MainList->Cell(0);
+        ModalAnswerer answerer(QString::fromLatin1(c.answer));
+        w->MainList->setFocus();
+        w->MainList->SetListIndex(0);
+        QTest::keyClick(w->MainList, c.key, c.modifiers);
+        EXPECT_EQ(answerer.texts().size(), c.asked ? 1 : 0);
+        EXPECT_EQ(w->MainList->ListCount(), c.deleted ? before - 1 : before);
+        EXPECT_EQ(w->MainList->Cell(0) != first, c.deleted);
+        EXPECT_FALSE(w->MainList->IsEditing());
+        if (w->MainList->ListCount() < 3)
+            break;
+    }
+}
+
+TEST_F(DesktopKeysTest, DeleteInTextFieldsDeletesACharacter)
+{
+    ModalAnswerer answerer(QStringLiteral("Delete"));
+    // The title being edited in the list.
+    w->MainList->SetListIndex(0);
+    w->MainList->EditCell(0);
+    QLineEdit* line = w->MainList->ActiveCell();
+    ASSERT_NE(line, nullptr);
+    line->setCursorPosition(0);
+    QTest::keyClick(line, Qt::Key_Delete);
+    EXPECT_EQ(line->text(), QStringLiteral("irst"));
+    // The filter field.
+    QLineEdit* field = w->SelectLabel->lineEdit();
+    field->setFocus();
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("ll Labels"));
+    EXPECT_TRUE(answerer.texts().isEmpty());
+    EXPECT_EQ(w->Document->getTavlinItemsForLabel(0, true).size(), 2);
+}
+
+TEST_F(DesktopKeysTest, F1IsTavlinHelp)
+{
+    QAction* help = MainMenu()->Child(QStringLiteral("HelpTavlinHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->shortcuts().contains(QKeySequence(Qt::Key_F1)));
+    QTest::keyClick(w->MainList, Qt::Key_F1);
+    EXPECT_EQ(dispatched, QStringList{QStringLiteral("HelpTavlinHelp")});
+}
+
+TEST_F(DesktopKeysTest, TheMenuKeyOpensTheItemMenuAtTheSelectedRow)
+{
+    w->MainList->SetListIndex(1);
+    const QRect row = w->MainList->CellRect(1, 0);
+    const QRect rowOnScreen(w->MainList->viewport()->mapToGlobal(row.topLeft()), row.size());
+    QRect shownAt;
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = menu->geometry();
+            for (QAction* a : menu->actions())
+                texts << a->text();
+            menu->close();
+        }
+    });
+    // The Menu key reports the mouse pointer's place, here far below the row.
+    const QPoint pointer = w->MainList->viewport()->rect().bottomRight() - QPoint(4, 4);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, pointer,
+                            w->MainList->viewport()->mapToGlobal(pointer));
+    QApplication::sendEvent(w->MainList->viewport(), &event);
+    ASSERT_FALSE(shownAt.isNull());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Delete Item...")));
+    EXPECT_GE(shownAt.top(), rowOnScreen.top());
+    EXPECT_LE(shownAt.top(), rowOnScreen.bottom() + 1);
+    EXPECT_GT(shownAt.left(), rowOnScreen.left());
+    EXPECT_LT(shownAt.left(), rowOnScreen.left() + row.width() / 2);
+}
+
+// --- colours under a dark desktop palette ------------------------------------------------------
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette dark(QColor(53, 53, 53), QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    return dark;
+}
+
+}
+
+TEST_F(AppTest, UnderADarkPaletteTheDesignedColoursStay)
+{
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    const QByteArray body =
+        "<document_properties label=\"0\" title=\"Dark\" completed=\"true\">"
+        "<list lastrefnum=\"1002\">"
+        "<listitem refnum=\"1001\" title=\"Open\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+        "completed=\"\" priority=\"0\" locpriority=\"0\">"
+        "<listitem refnum=\"1002\" title=\"Done\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+        "completed=\"2010-3-8\" priority=\"1\" locpriority=\"0\">"
+        "</list><labels lastrefnum=\"1000\"></labels>";
+    BasicListWindow* w = openDocument(QStringLiteral("dark.tavlin"), body);
+    ASSERT_NE(w, nullptr);
+    w->MainList->SetListIndex(-1);
+    // The rows are laid out once the events queued by the opening have run.
+    QCoreApplication::processEvents();
+    const QImage list = w->MainList->viewport()->grab().toImage();
+    // The unchecked box is light inside, not a filled dark square that reads as ticked.
+    const QRect open = w->MainList->CheckBoxRect(0, 0);
+    ASSERT_FALSE(open.isEmpty());
+    const QColor inside = list.pixelColor(open.center());
+    EXPECT_GT(qGray(inside.rgb()), 200) << inside.name();
+    // A ticked box differs from it.
+    const QRect done = w->MainList->CheckBoxRect(1, 0);
+    ASSERT_FALSE(done.isEmpty());
+    int darkPixels = 0;
+    for (int y = done.top(); y <= done.bottom(); ++y)
+        for (int x = done.left(); x <= done.right(); ++x)
+            darkPixels += qGray(list.pixel(x, y)) < 128;
+    EXPECT_GT(darkPixels, 4);
+    // White rows, the grey window behind them, black caption text.
+    const QRect row = w->MainList->CellRect(0, 0);
+    EXPECT_EQ(list.pixelColor(row.right() - 2, row.center().y()), QColor(Qt::white));
+    const QImage window = w->centralWidget()->grab().toImage();
+    EXPECT_EQ(window.pixelColor(2, w->MainList->geometry().bottom() + 10), QColor(235, 235, 235));
+    EXPECT_EQ(w->StaticText1->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(w->SelectLabel->palette().color(QPalette::Base), QColor(Qt::white));
+    QApplication::setPalette(saved);
+}
+
+TEST_F(AppTest, TheProblemOpeningMessageShowsOverItsWindow)
+{
+    const QString file = path(QStringLiteral("broken.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, "not a document at all"));
+    QString text;
+    bool overMainWindow = false;
+    QRect boxRect;
+    QRect windowRect;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        text = box->text();
+        QWidget* over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        overMainWindow = qobject_cast<BasicListWindow*>(over) != nullptr;
+        boxRect = box->frameGeometry();
+        if (over)
+            windowRect = over->frameGeometry();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer.start();
+    App()->Event_OpenDocument(file);
+    Settle();
+    EXPECT_EQ(text, App::OpenDocumentFailedText());
+    EXPECT_TRUE(overMainWindow);
+    // Over the window, not wherever the screen's middle is.
+    EXPECT_TRUE(windowRect.contains(boxRect.center()))
+        << boxRect.center().x() << "," << boxRect.center().y();
+    EXPECT_TRUE(MainWindows().isEmpty());
+}
+
+TEST_F(AppTest, WindowsShowTheApplicationIconAtEveryDesktopSize)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QList<int> sides;
+    for (const QSize& size : icon.availableSizes())
+        sides << size.width();
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sides.contains(side)) << side;
+    auto* window = new BasicListWindow();
+    EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey());
+    window->close();
+}

@@ -1,0 +1,240 @@
+#include "AppTestKit.h"
+
+#include "controls/QZToolbar.h"
+#include "controls/QZToolbarItem.h"
+#include "listwindow/LabelEditorTestKit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace AppTestKit;
+using namespace LabelEditorTestKit;
+
+// The label editor as a user meets it: opened from a main window, changing the document at
+// once, and leaving the window's filter, list and file consistent.
+namespace {
+
+QByteArray item(int ref, const char* title, const char* label, const char* completed = "")
+{
+    return "<listitem refnum=\"" + QByteArray::number(ref) + "\" title=\"" + title
+        + "\" label=\"" + label + "\" memo=\"\" created=\"2010-3-7\" completed=\"" + completed
+        + "\" priority=\"" + QByteArray::number(ref - 1000) + "\" locpriority=\"0\">";
+}
+
+// Given: A and C under Personal To-Do, B open and D completed under Shopping; completed items
+// hidden; the filter as asked.
+QByteArray fourItems(const char* filter)
+{
+    return QByteArray("<document_properties label=\"") + filter
+        + "\" title=\"Labels\" completed=\"false\"><list lastrefnum=\"1004\">"
+        + item(1001, "A", "1001") + item(1002, "B", "1002") + item(1003, "C", "1001")
+        + item(1004, "D", "1002", "2010-3-8") + "</list>"
+        + "<labels lastrefnum=\"1002\">"
+          "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+          "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
+          "</labels>";
+}
+
+class EditLabelsUseTest : public AppTest {
+protected:
+    BasicListWindow* open(const char* filter)
+    {
+        w = openDocument(QStringLiteral("labels.tavlin"), fourItems(filter));
+        EXPECT_NE(w, nullptr);
+        if (w)
+            activate(w);
+        return w;
+    }
+    QByteArray file() const { return TestKit::readBytes(path(QStringLiteral("labels.tavlin"))); }
+
+    QStringList filterRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < w->SelectLabel->count(); ++i)
+            rows << w->SelectLabel->itemText(i);
+        return rows;
+    }
+
+    // Clicks the toolbar's "Edit Labels" and runs the script inside the sheet it opens; the
+    // script ends the sheet itself (OK).
+    void editLabelsFromToolbar(const std::function<void(EditLabelsWindow&)>& script)
+    {
+        QZToolbar* bar = w->MainToolbar;
+        QPoint at(-1, -1);
+        for (int x = 0; x < bar->width() && at.x() < 0; ++x) {
+            const int index = bar->FindToolAtPoint(x, 30);
+            if (index >= 0 && bar->Item(index)->identifier == QStringLiteral("showlabels"))
+                at = QPoint(x + 10, 30);
+        }
+        ASSERT_GE(at.x(), 0);
+        runSheet(script, [bar, at] { QTest::mouseClick(bar, Qt::LeftButton, {}, at); });
+    }
+
+    void runSheet(const std::function<void(EditLabelsWindow&)>& script,
+                  const std::function<void()>& open)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<EditLabelsWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            ran = true;
+            EXPECT_EQ(sheet->parentWidget(), w);
+            EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+            script(*sheet);
+            if (sheet->isVisible()) {
+                ADD_FAILURE() << "the sheet is still open";
+                sheet->done(0);
+            }
+        });
+        open();
+        EXPECT_TRUE(ran);
+    }
+
+    // Types a new item into the list as a user does.
+    void typeNewItem(const QString& title)
+    {
+        w->MainList->setFocus();
+        w->MainList->SetListIndex(-1);
+        QTest::keyClicks(w->MainList, title.left(1));
+        ASSERT_NE(w->MainList->ActiveCell(), nullptr);
+        QTest::keyClicks(w->MainList->ActiveCell(), title.mid(1));
+        QTest::keyClick(w->MainList->ActiveCell(), Qt::Key_Return);
+    }
+
+    HTMLTag::Ptr find(const QString& title) const
+    {
+        for (const HTMLTag::Ptr& t : w->Document->getTavlinItemsForLabel(0, true))
+            if (t->GetValue(QStringLiteral("title"), QString()) == title)
+                return t;
+        return nullptr;
+    }
+
+    BasicListWindow* w = nullptr;
+};
+
+}
+
+TEST_F(EditLabelsUseTest, DeletingTheFilteredLabelLeavesNothingPointingAtIt)
+{
+    // Given the list filtered on Shopping.
+    ASSERT_TRUE(open("1002"));
+    ASSERT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    ASSERT_EQ(Rows(w->MainList), (QStringList{"B", ""}));
+
+    // When Shopping is deleted in the editor and its items kept without a label.
+    editLabelsFromToolbar([](EditLabelsWindow& sheet) {
+        ClickCell(sheet, 1, 1);
+        AnswerQuestionWith(QStringLiteral("Keep Unlabeled"));
+        ClickBarButton(sheet, QStringLiteral("-"));
+        QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
+    });
+
+    // Then the filter shows every label that is left, on "All Labels", and so does the list.
+    EXPECT_EQ(filterRows(), (QStringList{"All Labels", "Personal To-Do"}));
+    EXPECT_EQ(w->SelectLabel->currentIndex(), 0);
+    EXPECT_EQ(w->Document->GetValue(QStringLiteral("label"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"A", "B", "C", ""}));
+    EXPECT_EQ(find(QStringLiteral("D"))->GetValue(QStringLiteral("label"), QString()),
+              QStringLiteral("0"));
+
+    // And a new item typed now carries no label.
+    typeNewItem(QStringLiteral("Eggs"));
+    ASSERT_NE(find(QStringLiteral("Eggs")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("Eggs"))->GetValue(QStringLiteral("label"), QString()),
+              QStringLiteral("0"));
+
+    w->close();
+    Settle();
+    const QByteArray bytes = file();
+    EXPECT_FALSE(bytes.contains("label=\"1002\""));
+    EXPECT_FALSE(bytes.contains("Shopping"));
+    EXPECT_TRUE(bytes.contains("<document_properties label=\"0\""));
+}
+
+TEST_F(EditLabelsUseTest, RemoveItemsTakesTheHiddenCompletedOnesToo)
+{
+    ASSERT_TRUE(open("0"));
+    ASSERT_EQ(Rows(w->MainList), (QStringList{"A", "B", "C", ""}));
+    QString asked;
+    editLabelsFromToolbar([&asked](EditLabelsWindow& sheet) {
+        ClickCell(sheet, 1, 1);
+        AnswerQuestionWith(QStringLiteral("Remove Items"), &asked);
+        ClickBarButton(sheet, QStringLiteral("-"));
+        QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("There are 2 items"))) << asked;
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"A", "C", ""}));
+    w->close();
+    Settle();
+    const QByteArray bytes = file();
+    EXPECT_FALSE(bytes.contains("title=\"B\""));
+    EXPECT_FALSE(bytes.contains("title=\"D\""));
+    EXPECT_TRUE(bytes.contains("title=\"A\""));
+    EXPECT_FALSE(bytes.contains("Shopping"));
+}
+
+TEST_F(EditLabelsUseTest, CancellingTheQuestionChangesNothingInTheFile)
+{
+    // The file as the window writes it when nothing happens.
+    ASSERT_TRUE(open("1002"));
+    w->close();
+    Settle();
+    const QByteArray untouched = file();
+
+    ASSERT_TRUE(open("1002"));
+    editLabelsFromToolbar([](EditLabelsWindow& sheet) {
+        ClickCell(sheet, 1, 1);
+        AnswerQuestionWith(QStringLiteral("Cancel"));
+        ClickBarButton(sheet, QStringLiteral("-"));
+        EXPECT_EQ(sheet.LabelEditBox->ListCount(), 2);
+        QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(filterRows(), (QStringList{"All Labels", "Personal To-Do", "Shopping"}));
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    w->close();
+    Settle();
+    EXPECT_EQ(file(), untouched);
+}
+
+TEST_F(EditLabelsUseTest, ANameWithAnAmpersandShowsAsTypedEverywhere)
+{
+    ASSERT_TRUE(open("0"));
+    // From the list's contextual menu.
+    QAction editLabels(QStringLiteral("Edit Labels..."));
+    runSheet(
+        [](EditLabelsWindow& sheet) {
+            ClickBarButton(sheet, QStringLiteral("+"));
+            QLineEdit* cell = sheet.LabelEditBox->ActiveCell();
+            ASSERT_NE(cell, nullptr);
+            QTest::keyClicks(cell, QStringLiteral("R&D"));
+            QTest::keyClick(cell, Qt::Key_Return);
+            EXPECT_EQ(sheet.LabelEditBox->Cell(2, 1), QStringLiteral("R&D"));
+            QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
+        },
+        [this, &editLabels] { w->MainList_ContextualMenuAction(&editLabels); });
+
+    // The filter is rebuilt once the sheet has closed.
+    EXPECT_EQ(filterRows(), (QStringList{"All Labels", "Personal To-Do", "Shopping", "R&D"}));
+    EXPECT_EQ(w->Document->getLabelList().last()->getText(), QStringLiteral("R&D"));
+    EXPECT_EQ(w->Document->getLabelList().last()->getRefNum(), 1003);
+
+    // The contextual menu shows the ampersand (doubled, so it is no mnemonic) and its choice
+    // relabels the item.
+    QMenu menu;
+    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    QAction* rd = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == QStringLiteral("     R&&D"))
+            rd = a;
+    ASSERT_NE(rd, nullptr);
+    w->MainList->SetListIndex(0);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(rd));
+    EXPECT_EQ(find(QStringLiteral("A"))->GetValue(QStringLiteral("label"), QString()),
+              QStringLiteral("1003"));
+
+    // Choosing the filter row shows the item under it.
+    w->SelectLabel->setCurrentIndex(3);
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"A", ""}));
+}

@@ -1,0 +1,118 @@
+#include "AppTestKit.h"
+
+#include "controls/QZToolbar.h"
+#include "controls/QZToolbarItem.h"
+#include "listwindow/InfoWindow.h"
+#include "listwindow/ListWindowHooks.h"
+
+#include <QLineEdit>
+
+using namespace AppTestKit;
+
+// Get Info as the running program offers it: the item info window that start-up plugs into
+// every main window, reached from the File menu's shortcut, the toolbar and the contextual menu.
+namespace {
+
+const QByteArray kTwoItems =
+    "<document_properties label=\"0\" title=\"Get Info\"><list lastrefnum=\"1002\">"
+    "<listitem refnum=\"1001\" title=\"Milk\" label=\"0\" memo=\"2 litres\" created=\"2010-3-7\""
+    " completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "<listitem refnum=\"1002\" title=\"Bread\" label=\"0\" memo=\"\" created=\"2010-3-8\""
+    " completed=\"\" priority=\"1\" locpriority=\"1\">"
+    "</list><labels lastrefnum=\"1000\"></labels>";
+
+class GetInfoTest : public AppTest {
+protected:
+    BasicListWindow* open(const QString& name = QStringLiteral("info.tavlin"))
+    {
+        BasicListWindow* w = openDocument(name, kTwoItems);
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            activate(w);
+            w->MainList->setFocus();
+        }
+        return w;
+    }
+    static QZToolbarItem* toolbarItem(BasicListWindow* w, const QString& id)
+    {
+        for (int i = 0; i < w->MainToolbar->ItemCount(); ++i)
+            if (w->MainToolbar->Item(i)->identifier == id)
+                return w->MainToolbar->Item(i);
+        return nullptr;
+    }
+};
+
+TEST_F(GetInfoTest, TheMenuShortcutTheToolbarAndTheContextualMenuOpenTheOneInfoWindow)
+{
+    struct Way {
+        const char* name;
+        std::function<void(BasicListWindow*)> ask;
+    };
+    const Way ways[] = {
+        {"Ctrl+I", [](BasicListWindow* w) {
+             QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier);
+         }},
+        {"toolbar", [](BasicListWindow* w) {
+             w->MainToolbar_Action(toolbarItem(w, QStringLiteral("getinfo")));
+         }},
+        {"contextual menu", [](BasicListWindow* w) {
+             QAction getInfo(QStringLiteral("Get Info..."));
+             w->MainList_ContextualMenuAction(&getInfo);
+         }},
+    };
+    BasicListWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(toolbarItem(w, QStringLiteral("getinfo")), nullptr);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(OpenInfoWindow(), nullptr);
+        activate(w);
+        w->MainList->setFocus();
+        w->MainList->SetListIndex(0);
+        way.ask(w);
+        class InfoWindow* info = OpenInfoWindow();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->EditTitle->text(), "Milk");
+        // Asking again re-targets the same window.
+        w->MainList->SetListIndex(1);
+        way.ask(w);
+        EXPECT_EQ(OpenInfoWindow(), info);
+        EXPECT_EQ(info->EditTitle->text(), "Bread");
+        info->close();
+        Settle();
+    }
+}
+
+TEST_F(GetInfoTest, TheInfoWindowsPlaceReachesThePreferencesFileWhenTheProgramEnds)
+{
+    struct Ending {
+        const char* name;
+        std::function<void(BasicListWindow*)> end;
+    };
+    const Ending endings[] = {
+        {"its main window closes", [](BasicListWindow* w) { w->close(); }},
+        {"quit", [](BasicListWindow*) { App::QuitByClosingWindows(); }},
+    };
+    int n = 0;
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        BasicListWindow* w = open(QStringLiteral("info%1.tavlin").arg(n));
+        ASSERT_NE(w, nullptr);
+        w->MainList->SetListIndex(0);
+        w->DoGetInfo();
+        class InfoWindow* info = OpenInfoWindow();
+        ASSERT_NE(info, nullptr);
+        info->setGeometry(60 + n, 70, 400, 330);
+        ending.end(w);
+        Settle();
+        EXPECT_TRUE(MainWindows().isEmpty());
+        EXPECT_EQ(OpenInfoWindow(), nullptr);
+        const QByteArray expected = "<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" value=\""
+            + QByteArray::number(60 + n) + ",70,400,330\">";
+        EXPECT_TRUE(TestKit::readBytes(preferencesFile()).contains(expected))
+            << TestKit::readBytes(preferencesFile()).toStdString();
+        ++n;
+    }
+}
+
+}

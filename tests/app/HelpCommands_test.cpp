@@ -1,0 +1,161 @@
+#include "AppTestKit.h"
+
+#include "appkit/Pictures.h"
+#include "controls/QZListBox.h"
+#include "help/AboutWindow.h"
+#include "help/Check4UpdateThread.h"
+#include "help/HelpBook.h"
+#include "help/HelpWindow.h"
+#include "help/QZAboutBoxKit.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+
+using namespace AppTestKit;
+
+namespace {
+
+class HelpCommandsTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        HelpBook::ForgetForTesting();
+        AppTest::TearDown();
+    }
+
+    // The maker's site on a local port where nothing listens.
+    static void PointSiteAtClosedPort()
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    }
+};
+
+TEST_F(HelpCommandsTest, AboutShowsTheIconNameVersionAndCopyrightOnce)
+{
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("AppleAbout")));
+    AboutWindow* about = QZAboutBoxKit::QZAboutBoxWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About Tavlin");
+    EXPECT_EQ(about->StaticAppName->text(), "Tavlin");
+    EXPECT_EQ(about->StaticText1->text(), AboutWindow::VersionLine(AppVersion::Current()));
+    EXPECT_EQ(about->StaticCopyright->text(), App::CopyrightText());
+    // The icon is the picture's upper half, masked by its lower half: some of it shows.
+    const QImage icon = about->IconView->grab().toImage();
+    bool drawn = false;
+    for (int y = 0; y < icon.height() && !drawn; ++y) {
+        for (int x = 0; x < icon.width() && !drawn; ++x)
+            drawn = icon.pixelColor(x, y) != about->palette().color(QPalette::Window);
+    }
+    EXPECT_TRUE(drawn);
+
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("AppleAbout")));
+    EXPECT_EQ(QZAboutBoxKit::QZAboutBoxWindow(), about);
+}
+
+TEST_F(HelpCommandsTest, AboutWithoutTheIconPictureShowsNoIcon)
+{
+    QTemporaryDir empty;
+    Pictures::SetResourcesFolderOverride(empty.path());
+    Pictures::ForgetLoadedPictures();
+    EXPECT_TRUE(App()->AppleAbout_Action());
+    ASSERT_NE(QZAboutBoxKit::QZAboutBoxWindow(), nullptr);
+    QZAboutBoxKit::QZAboutBoxWindow()->repaint();
+    Pictures::SetResourcesFolderOverride(QString());
+    Pictures::ForgetLoadedPictures();
+}
+
+TEST_F(HelpCommandsTest, TavlinHelpShowsTheShippedBookInOneWindow)
+{
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpTavlinHelp")));
+    class HelpWindow* help = OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    ASSERT_GE(help->TopicList->ListCount(), 10);
+    EXPECT_EQ(help->TopicList->Cell(0, 0), "Welcome to Tavlin");
+    EXPECT_TRUE(help->MainText->toPlainText().startsWith("Tavlin keeps your to-do list"));
+
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpTavlinHelp")));
+    EXPECT_EQ(OpenHelpWindow(), help);
+}
+
+TEST_F(HelpCommandsTest, ShippedHelpBookHasATitleAndTextForEveryTopic)
+{
+    const QList<HTMLTag::Ptr> topics = HelpBook::Topics(helpbook());
+    ASSERT_GE(topics.size(), 10);
+    QStringList titles;
+    for (const HTMLTag::Ptr& topic : topics) {
+        const QString title = HelpBook::TopicTitle(*topic);
+        const QString text = HelpBook::TopicText(*topic);
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_FALSE(text.isEmpty()) << title;
+        // Every escape was one the reader knows: no "%" is left over.
+        EXPECT_FALSE(text.contains(QLatin1Char('%'))) << title;
+        EXPECT_FALSE(text.contains(QLatin1Char('\r'))) << title;
+        titles << title;
+    }
+    for (const char* wanted : {"Adding items", "Labels", "Searching", "Printing",
+                               "Keyboard shortcuts", "Where Tavlin keeps its files"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(wanted))) << wanted;
+}
+
+TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit)
+{
+    App()->Event_NewDocument();
+    ASSERT_EQ(MainWindows().size(), 1);
+    class HelpWindow* help = HelpWindow();
+    const QPoint place = QGuiApplication::primaryScreen()->availableGeometry().topLeft()
+        + QPoint(41, 43);
+    help->move(place);
+    help->close();
+    Settle();
+    App()->Event_Deactivate();
+    const QByteArray prefs = TestKit::readBytes(preferencesFile());
+    EXPECT_TRUE(prefs.contains("HelpWindow.Top")) << prefs.toStdString();
+    EXPECT_TRUE(prefs.contains("HelpWindow.Left"));
+    EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Left", -1), place.x());
+    EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Top", -1), place.y());
+}
+
+TEST_F(HelpCommandsTest, CheckForUpdatesRunsOneCheckAndTellsItsResult)
+{
+    PointSiteAtClosedPort();
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpCheckForUpdates")));
+    Check4UpdateThread* check = Check4UpdateThread::Running();
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpCheckForUpdates")));
+    EXPECT_EQ(Check4UpdateThread::Running(), check);
+
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box != nullptr;
+    }, 20000));
+    EXPECT_EQ(box->text(), "No Update Found.");
+    box->accept();
+    QTRY_VERIFY(Check4UpdateThread::Running() == nullptr);
+}
+
+TEST_F(HelpCommandsTest, MakersSiteCanBeSetInThePreferences)
+{
+    ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("Preferences"))));
+    ASSERT_TRUE(TestKit::writeBytes(
+        preferencesFile(),
+        "<RPReferenceData0100 key=\"MakerSite\" type=\"String\" value=\"http://127.0.0.1:8123\">"));
+    App()->SetupPreferences();
+    EXPECT_EQ(MakerSite::Home(), QUrl("http://127.0.0.1:8123/"));
+
+    // Anything but a web address keeps the https default.
+    MakerSite::SetHome(QUrl());
+    ASSERT_TRUE(TestKit::writeBytes(
+        preferencesFile(),
+        "<RPReferenceData0100 key=\"MakerSite\" type=\"String\" value=\"file:///etc\">"));
+    App()->SetupPreferences();
+    EXPECT_EQ(MakerSite::Home(), QUrl("https://www.morvanta.com/"));
+}
+
+}

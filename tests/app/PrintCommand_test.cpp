@@ -1,0 +1,85 @@
+#include "AppTestKit.h"
+
+#include "controls/QZToolbar.h"
+#include "controls/QZToolbarItem.h"
+#include "printing/PrintWindow.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace AppTestKit;
+
+namespace {
+
+// Items in file order C, A, B; the all-labels view shows them by priority: A, B, C.
+const QByteArray kList =
+    "<document_properties label=\"0\" title=\"Errands\" completed=\"false\">"
+    "<list lastrefnum=\"1003\">"
+    "<listitem refnum=\"1001\" title=\"Item C\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"2\" locpriority=\"0\">"
+    "<listitem refnum=\"1002\" title=\"Item A\" label=\"0\" memo=\"call first\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "<listitem refnum=\"1003\" title=\"Item B\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"1\" locpriority=\"1\">"
+    "</list>"
+    "<labels lastrefnum=\"1001\">"
+    "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\">"
+    "</labels>";
+
+class PrintCommandTest : public AppTest {
+protected:
+    // Runs the command and looks at the print window it shows, then cancels it.
+    template <typename Command>
+    void printAndLook(Command command)
+    {
+        looked = false;
+        QTimer::singleShot(0, [this] {
+            auto* window = qobject_cast<PrintWindow*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            looked = true;
+            titles.clear();
+            for (const PrintLayoutTextBlock* b : window->Composition().objectList())
+                titles.append(b->identifier + QLatin1Char(':') + b->Text);
+            window->FoldedPageBtn->click();
+            window->PushButton2->click();
+        });
+        command();
+    }
+
+    bool looked = false;
+    QStringList titles;
+};
+
+}
+
+// File > Print and the toolbar's Print List open the print window on the list as shown, in
+// display order; its settings land on the document and in its file.
+TEST_F(PrintCommandTest, PrintCommandsOpenThePrintWindow)
+{
+    BasicListWindow* w = openDocument(QStringLiteral("errands.tavlin"), kList);
+    ASSERT_NE(w, nullptr);
+    activate(w);
+    printAndLook([] { EXPECT_TRUE(trigger("FilePrint")); });
+    ASSERT_TRUE(looked);
+    ASSERT_EQ(titles.size(), 7);
+    EXPECT_EQ(titles.at(0), "report_title:Errands");
+    EXPECT_EQ(titles.mid(2), (QStringList{"report_memo:", "title:Item A", "memo:call first",
+                                          "title:Item B", "title:Item C"}));
+    EXPECT_EQ(w->Document->GetValue(QStringLiteral("folded"), QString()), "true");
+
+    QZToolbarItem* printList = nullptr;
+    for (int i = 0; i < w->MainToolbar->ItemCount(); ++i)
+        if (w->MainToolbar->Item(i)->identifier == QLatin1String("printlist"))
+            printList = w->MainToolbar->Item(i);
+    ASSERT_NE(printList, nullptr);
+    printAndLook([&] { w->MainToolbar_Action(printList); });
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(titles.size(), 7);
+
+    w->close();
+    Settle();
+    const QByteArray file = TestKit::readBytes(path(QStringLiteral("errands.tavlin")));
+    EXPECT_TRUE(file.contains("printfont=\"System\" printsizeoffset=\"0\" folded=\"true\" "
+                              "fillerlines=\"false\""));
+}

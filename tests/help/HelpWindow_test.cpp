@@ -1,0 +1,207 @@
+#include "TestKit.h"
+#include "appkit/ApplicationLink.h"
+#include "appkit/MakerSite.h"
+#include "appkit/Pictures.h"
+#include "controls/QZListBox.h"
+#include "document/RPreferences.h"
+#include "framework/Platform.h"
+#include "help/HelpBook.h"
+#include "help/HelpWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application as far as the help window needs it: a preferences store in memory.
+class PreferencesOnlyApp : public ApplicationLink {
+public:
+    RPreferences Store;
+    RPreferences* PreferencesStore() override { return &Store; }
+    void Event_EnableMenuItems() override {}
+    void Quit() override {}
+};
+
+class HelpWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(resources.isValid());
+        Pictures::SetResourcesFolderOverride(resources.path());
+        HelpBook::ForgetForTesting();
+        RegisterApplication(&app);
+    }
+    void TearDown() override
+    {
+        if (class HelpWindow* w = OpenHelpWindow())
+            w->close();
+        QTest::qWait(0);
+        RegisterApplication(nullptr);
+        Pictures::SetResourcesFolderOverride(QString());
+        HelpBook::ForgetForTesting();
+        Platform::SetURLOpener({});
+    }
+
+    void WriteBook(const QByteArray& text)
+    {
+        ASSERT_TRUE(TestKit::writeBytes(QDir(resources.path()).filePath("helpbook.txt"), text));
+    }
+
+    static QStringList Titles(const class HelpWindow* w)
+    {
+        QStringList titles;
+        for (int i = 0; i < w->TopicList->ListCount(); ++i)
+            titles << w->TopicList->Cell(i, 0);
+        return titles;
+    }
+
+    // Closes the window and waits until it is gone.
+    static void CloseAndWait(class HelpWindow* w)
+    {
+        QPointer<class HelpWindow> guard = w;
+        w->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    QTemporaryDir resources;
+    PreferencesOnlyApp app;
+};
+
+TEST_F(HelpWindowTest, OpensWithTheFirstTopicSelectedAndShown)
+{
+    WriteBook("<helpbook>\n<topic title=\"First\" text=\"Line one%13Line two%13%13%60b%62not bold%60/b%62\">\n"
+              "<topic title=\"Second\" text=\"Second text\">\n<topic text=\"untitled\">\n");
+    class HelpWindow* w = HelpWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Tavlin Help");
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(w->size(), QSize(550, 300));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+
+    EXPECT_EQ(Titles(w), (QStringList{"First", "Second", ""}));
+    EXPECT_EQ(w->TopicList->ListIndex(), 0);
+    EXPECT_EQ(w->MainText->toPlainText(), "Line one\nLine two\n\n<b>not bold</b>");
+    EXPECT_EQ(w->MainText->document()->blockCount(), 4);
+    EXPECT_TRUE(w->MainText->isReadOnly());
+}
+
+TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextAndNoSelectionShowsNothing)
+{
+    WriteBook("<helpbook><topic title=\"A\" text=\"a\"><topic title=\"B\"><topic title=\"C\" text=\"c\">");
+    class HelpWindow* w = HelpWindow();
+    w->TopicList->SetListIndex(2);
+    EXPECT_EQ(w->MainText->toPlainText(), "c");
+    // A topic without text empties the text area.
+    w->TopicList->SetListIndex(1);
+    EXPECT_EQ(w->MainText->toPlainText(), "");
+    w->TopicList->SetListIndex(0);
+    EXPECT_EQ(w->MainText->toPlainText(), "a");
+    w->TopicList->SetListIndex(-1);
+    EXPECT_EQ(w->MainText->toPlainText(), "");
+
+    // A click on a row chooses it.
+    QTest::mouseClick(w->TopicList->viewport(), Qt::LeftButton, {},
+                      w->TopicList->CellRect(2, 0).center());
+    EXPECT_EQ(w->TopicList->ListIndex(), 2);
+    EXPECT_EQ(w->MainText->toPlainText(), "c");
+}
+
+TEST_F(HelpWindowTest, BookWithOnlyItsOwnTagOrNoBookAtAllHasNoTopics)
+{
+    WriteBook("<helpbook title=\"Not a topic\" text=\"Nor is this\">");
+    class HelpWindow* w = HelpWindow();
+    EXPECT_EQ(w->TopicList->ListCount(), 0);
+    EXPECT_EQ(w->TopicList->ListIndex(), -1);
+    EXPECT_EQ(w->MainText->toPlainText(), "");
+    CloseAndWait(w);
+
+    // No book: the window still opens and works.
+    HelpBook::ForgetForTesting();
+    QFile::remove(QDir(resources.path()).filePath("helpbook.txt"));
+    w = HelpWindow();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->TopicList->ListCount(), 0);
+    QList<QUrl> opened;
+    Platform::SetURLOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    w->PushButton1->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl("https://www.morvanta.com/tavlin/feedback.html"));
+}
+
+TEST_F(HelpWindowTest, OneWindowAtATime)
+{
+    WriteBook("<helpbook><topic title=\"A\" text=\"a\"><topic title=\"B\" text=\"b\">");
+    class HelpWindow* first = HelpWindow();
+    first->TopicList->SetListIndex(1);
+    EXPECT_EQ(HelpWindow(), first);
+    // Nothing is reloaded: the chosen topic stays.
+    EXPECT_EQ(first->TopicList->ListIndex(), 1);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<class HelpWindow*>(w) != nullptr;
+    EXPECT_EQ(windows, 1);
+
+    // Closed, the next request builds a new window from the book read before.
+    CloseAndWait(first);
+    EXPECT_EQ(OpenHelpWindow(), nullptr);
+    WriteBook("<helpbook><topic title=\"Changed\">");
+    class HelpWindow* second = HelpWindow();
+    EXPECT_EQ(Titles(second), (QStringList{"A", "B"}));
+    EXPECT_EQ(second->TopicList->ListIndex(), 0);
+}
+
+TEST_F(HelpWindowTest, PlaceIsStoredAtCloseAndStaysOverReopenings)
+{
+    WriteBook("<helpbook><topic title=\"A\">");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint moved = screen.topLeft() + QPoint(37, 53);
+
+    class HelpWindow* w = HelpWindow();
+    w->move(moved);
+    CloseAndWait(w);
+    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Top", -1), moved.y());
+    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Left", -1), moved.x());
+
+    for (int i = 0; i < 3; ++i) {
+        w = HelpWindow();
+        EXPECT_EQ(w->pos(), moved) << "reopening " << i;
+        CloseAndWait(w);
+    }
+    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Top", -1), moved.y());
+    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Left", -1), moved.x());
+}
+
+TEST_F(HelpWindowTest, PlaceOffEveryScreenIsNotUsed)
+{
+    WriteBook("<helpbook><topic title=\"A\">");
+    class HelpWindow* w = HelpWindow();
+    const QPoint defaultPlace = w->pos();
+    CloseAndWait(w);
+
+    app.Store.SetNumber("HelpWindow.Top", -30000);
+    app.Store.SetNumber("HelpWindow.Left", 90000);
+    w = HelpWindow();
+    EXPECT_EQ(w->pos(), defaultPlace);
+}
+
+TEST_F(HelpWindowTest, WithoutPreferencesTheWindowStillWorks)
+{
+    RegisterApplication(nullptr);
+    WriteBook("<helpbook><topic title=\"A\" text=\"a\">");
+    class HelpWindow* w = HelpWindow();
+    EXPECT_EQ(w->MainText->toPlainText(), "a");
+    CloseAndWait(w);
+}
+
+}

@@ -1,0 +1,121 @@
+#pragma once
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <utility>
+
+// A small HTTP server on 127.0.0.1 that the test runs on its own event loop. It records each
+// request line and answers as the test chose.
+class LocalHttpServer : public QObject {
+public:
+    enum Mode {
+        Answer,   // the body with a Content-Length, then the connection closes
+        Silent,   // reads the request and answers only when the test releases it
+        Endless,  // a body without end, sent as fast as the client takes it
+    };
+
+    LocalHttpServer()
+    {
+        mServer.listen(QHostAddress::LocalHost, 0);
+        connect(&mServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = mServer.nextPendingConnection())
+                accept(socket);
+        });
+    }
+
+    bool isListening() const { return mServer.isListening(); }
+    QUrl site() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(mServer.serverPort()));
+    }
+    void setMode(Mode mode) { mMode = mode; }
+    void setBody(const QByteArray& body, int status = 200)
+    {
+        mBody = body;
+        mStatus = status;
+        mMode = Answer;
+    }
+    const QList<QByteArray>& requestLines() const { return mRequestLines; }
+    // Answers every request held in Silent mode with the body.
+    void releaseHeld(const QByteArray& body)
+    {
+        mBody = body;
+        for (QTcpSocket* socket : std::exchange(mHeld, {})) {
+            if (socket)
+                answer(socket);
+        }
+    }
+    qint64 bytesSent() const { return mBytesSent; }
+    int openConnections() const { return mOpen; }
+
+private:
+    void accept(QTcpSocket* socket)
+    {
+        ++mOpen;
+        auto* request = new QByteArray();
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, request] {
+            --mOpen;
+            delete request;
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
+            request->append(socket->readAll());
+            if (socket->property("answered").toBool() || !request->contains("\r\n\r\n"))
+                return;
+            socket->setProperty("answered", true);
+            mRequestLines.append(request->left(request->indexOf("\r\n")));
+            respond(socket);
+        });
+    }
+
+    void respond(QTcpSocket* socket)
+    {
+        switch (mMode) {
+        case Silent:
+            mHeld.append(socket);
+            return;
+        case Answer:
+            answer(socket);
+            return;
+        case Endless: {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n"
+                          "<products><!-- ");
+            const QByteArray chunk(64 * 1024, 'x');
+            const auto more = [this, socket, chunk] {
+                if (socket->state() == QAbstractSocket::ConnectedState
+                    && socket->bytesToWrite() < 4 * chunk.size()) {
+                    socket->write(chunk);
+                    mBytesSent += chunk.size();
+                }
+            };
+            connect(socket, &QTcpSocket::bytesWritten, this, more);
+            more();
+            return;
+        }
+        }
+    }
+
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(mStatus) + " Status\r\n";
+        head += "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(mBody.size())
+            + "\r\nConnection: close\r\n\r\n";
+        socket->write(head + mBody);
+        mBytesSent += mBody.size();
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer mServer;
+    QList<QPointer<QTcpSocket>> mHeld;
+    Mode mMode = Answer;
+    QByteArray mBody;
+    int mStatus = 200;
+    QList<QByteArray> mRequestLines;
+    qint64 mBytesSent = 0;
+    int mOpen = 0;
+};

@@ -1,0 +1,632 @@
+#include "PrintTestKit.h"
+#include "appkit/ApplicationLink.h"
+#include "controls/QZListBox.h"
+#include "document/RPreferences.h"
+#include "document/TavlinPortableFormat.h"
+#include "framework/DateKit.h"
+#include "framework/Platform.h"
+#include "printing/LittleArrows.h"
+#include "printing/PrintWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace PrintTestKit;
+
+namespace {
+
+// The application as far as the print window needs it: the preferences store.
+class FakeApplication : public ApplicationLink {
+public:
+    RPreferences* PreferencesStore() override { return &prefs; }
+    void Event_EnableMenuItems() override {}
+    void Quit() override {}
+    RPreferences prefs;
+};
+
+const QColor kShopping(30, 160, 30);
+
+QString documentBody(const QString& rootAttributes, int items)
+{
+    QString body = QStringLiteral("<document_properties label=\"0\" title=\"Groceries\" %1>"
+                                  "<list lastrefnum=\"%2\">")
+                       .arg(rootAttributes)
+                       .arg(1000 + items);
+    for (int i = 0; i < items; ++i)
+        body += QStringLiteral("<listitem refnum=\"%1\" title=\"Item %2\" label=\"%3\" memo=\"%4\" "
+                               "created=\"2010-1-1\" completed=\"\">")
+                    .arg(1001 + i)
+                    .arg(i)
+                    .arg(i % 2 ? 1002 : 0)
+                    .arg(i % 3 ? QString() : QStringLiteral("memo %1").arg(i));
+    body += QStringLiteral("</list><labels lastrefnum=\"1002\">"
+                           "<labelitem title=\"Personal\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h001EA01E\">"
+                           "</labels>");
+    return body;
+}
+
+class PrintWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterApplication(&app);
+        Platform::SetBeepHandler([this] { ++beeps; });
+        DateKit::SetTodaySource([] { return QDate(2010, 3, 1); });
+        PrintWindow::RefresherPeriod = 1000;
+    }
+    void TearDown() override
+    {
+        delete window;
+        RegisterApplication(nullptr);
+        Platform::SetBeepHandler({});
+        DateKit::SetTodaySource({});
+        PrintWindow::RefresherPeriod = 1000;
+    }
+
+    // A new print window on a document of n items holding the root attributes.
+    PrintWindow* open(const QString& rootAttributes = QString(), int items = 6)
+    {
+        if (!doc) {
+            doc = std::make_shared<TavlinPortableFormat>();
+            doc->ParseDocument(documentBody(rootAttributes, items));
+        }
+        delete window;
+        window = new PrintWindow();
+        window->Document = doc;
+        PrintComposition::RowStore rows;
+        const auto items_ = doc->getTavlinItemsForLabel(0, true);
+        for (int i = 0; i < items_.size(); ++i)
+            rows.insert(i, items_.at(i));
+        spy = std::make_unique<QSignalSpy>(window, &PrintWindow::previewDrawn);
+        window->setup(rows, doc->getLabelList());
+        return window;
+    }
+    int redraws() const { return int(spy->count()); }
+
+    static void click(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+    void arrow(bool up)
+    {
+        QWidget* a = window->LittleArrows1;
+        const QPoint at(a->width() / 2, up ? 3 : a->height() - 3);
+        QTest::mousePress(a, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(a, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QString attr(const char* name) const
+    {
+        return doc->GetValue(QLatin1String(name), QStringLiteral("(none)"));
+    }
+
+    FakeApplication app;
+    std::shared_ptr<TavlinPortableFormat> doc;
+    QPointer<PrintWindow> window;
+    std::unique_ptr<QSignalSpy> spy;
+    int beeps = 0;
+    QTemporaryDir dir;
+};
+
+}
+
+TEST_F(PrintWindowTest, WindowAndControlsFollowTheDesign)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Tavlin Print Settings");
+    EXPECT_EQ(window->size(), QSize(673, 480));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(window->isVisible());
+
+    struct Control {
+        QWidget* widget;
+        QRect geometry;
+        QString text;
+    };
+    const Control controls[] = {
+        {window->PrintBtn, {573, 440, 80, 20}, "Print"},
+        {window->PushButton2, {481, 440, 80, 20}, "Cancel"},
+        {window->PreviewBox, {20, 46, 323, 390}, ""},
+        {window->StaticText1, {20, 14, 100, 20}, "Print Preview"},
+        {window->ShowPreviewBox, {20, 440, 116, 20}, "Show Preview"},
+        {window->StaticText2, {355, 46, 80, 20}, "Title:"},
+        {window->EditTitleField, {447, 45, 206, 22}, "Groceries"},
+        {window->StaticText3, {355, 79, 80, 20}, "Date:"},
+        {window->EditDateField, {447, 78, 99, 22}, DateKit::ShortDate(QDate(2010, 3, 1))},
+        {window->StaticText4, {355, 112, 80, 20}, "Memo:"},
+        {window->EditMemoField, {447, 111, 206, 88}, ""},
+        {window->BevelButton1, {558, 77, 95, 22}, "Tomorrow"},
+        {window->StaticText5, {447, 14, 206, 20}, "Customization Options"},
+        {window->StaticText6, {355, 211, 80, 20}, "Layout:"},
+        {window->FullPageBtn, {447, 211, 95, 105}, "Full Page"},
+        {window->FoldedPageBtn, {558, 211, 95, 105}, "Folded"},
+        {window->StaticText8, {355, 329, 80, 20}, "Font & Size:"},
+        {window->FontPopup, {447, 329, 181, 20}, "System"},
+        {window->NotesFillBox, {447, 364, 206, 20}, "Fill space with lines"},
+        {window->LittleArrows1, {640, 329, 13, 23}, ""},
+        {window->UseColorOption, {447, 396, 176, 20}, "Print Items In Color"},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        EXPECT_EQ(c.widget->geometry(), c.geometry);
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(c.widget))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(c.widget))
+            text = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(c.widget))
+            text = e->text();
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(c.widget))
+            text = m->toPlainText();
+        else if (auto* f = qobject_cast<QComboBox*>(c.widget))
+            text = f->currentText();
+        EXPECT_EQ(text, c.text);
+    }
+    for (QLabel* right : {window->StaticText2, window->StaticText3, window->StaticText4,
+                          window->StaticText6, window->StaticText8})
+        EXPECT_TRUE(right->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(window->PrintBtn->isDefault());
+    EXPECT_FALSE(window->ShowPreviewBox->isVisible());
+    EXPECT_TRUE(window->ShowPreviewBox->isChecked());
+    EXPECT_EQ(window->EditTitleField->maxLength(), 512);
+    EXPECT_EQ(window->EditDateField->maxLength(), 512);
+    EXPECT_EQ(window->EditTitleField->toolTip(), "Edit the main title of the printed tavlin.");
+    EXPECT_EQ(window->EditDateField->toolTip(), "Enter the date shown on the printed tavlin.");
+    EXPECT_EQ(window->EditMemoField->toolTip(), "Enter a memo to show at the top of the page.");
+    EXPECT_EQ(window->BevelButton1->toolTip(), "Set the date for tomorrow.");
+    EXPECT_TRUE(window->EditMemoField->tabChangesFocus());
+    for (QWidget* w : std::initializer_list<QWidget*>{window->BevelButton1, window->FullPageBtn,
+                                                      window->FoldedPageBtn, window->LittleArrows1})
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
+    EXPECT_TRUE(window->FullPageBtn->isChecked());
+    EXPECT_FALSE(window->FoldedPageBtn->isChecked());
+    EXPECT_FALSE(window->NotesFillBox->isChecked());
+    EXPECT_TRUE(window->UseColorOption->isChecked());
+    EXPECT_EQ(window->PreviewBox->DefaultRowHeight(), 380);
+    EXPECT_EQ(window->PreviewBox->ListCount(), int(window->Pages().size()));
+    EXPECT_EQ(window->Pages().size(), 1u);
+    EXPECT_EQ(redraws(), 1);
+}
+
+// "System", a separator, then the installed fonts; a stored font selects its row, letter case
+// ignored; one that is not installed selects "System".
+TEST_F(PrintWindowTest, FontMenu)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const int pick = int(families.size()) - 1;
+    open(QStringLiteral("printfont=\"%1\"").arg(families.at(pick).toUpper()));
+    QComboBox* menu = window->FontPopup;
+    ASSERT_EQ(menu->count(), families.size() + 2);
+    EXPECT_EQ(menu->itemText(0), "System");
+    auto* model = qobject_cast<QStandardItemModel*>(menu->model());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(menu->itemData(1, Qt::AccessibleDescriptionRole).toString(), "separator");
+    EXPECT_EQ(menu->itemText(2), families.at(0));
+    EXPECT_EQ(menu->currentIndex(), pick + 2);
+    EXPECT_EQ(window->Composition().titleBlock()->TextFont, families.at(pick));
+
+    doc.reset();
+    open(QStringLiteral("printfont=\"No Such Font At All\""));
+    EXPECT_EQ(window->FontPopup->currentIndex(), 0);
+    EXPECT_EQ(window->Composition().titleBlock()->TextFont, "System");
+
+    // Choosing another font lays the pages out again in it.
+    const int before = redraws();
+    window->FontPopup->setCurrentIndex(2);
+    EXPECT_EQ(redraws(), before + 1);
+    EXPECT_EQ(window->Composition().objectList().back()->TextFont, families.at(0));
+}
+
+TEST_F(PrintWindowTest, StoredSettingsComeBack)
+{
+    struct Case {
+        QString attributes;
+        bool folded;
+        bool filler;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {"", false, false, 0},
+        {"folded=\"TRUE\" fillerlines=\"true\" printsizeoffset=\"-3\"", true, true, -3},
+        {"folded=\"false\" fillerlines=\"TRUE\" printsizeoffset=\"abc\"", false, true, 0},
+        {"folded=\"yes\" printsizeoffset=\"100\"", false, false, 8},
+        {"printsizeoffset=\"-100\"", false, false, -8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes.toStdString());
+        doc.reset();
+        open(c.attributes);
+        EXPECT_EQ(window->FoldedPageBtn->isChecked(), c.folded);
+        EXPECT_EQ(window->FullPageBtn->isChecked(), !c.folded);
+        EXPECT_EQ(window->NotesFillBox->isChecked(), c.filler);
+        EXPECT_EQ(window->FontSizeOffset(), c.offset);
+        EXPECT_EQ(window->Pages().front()->Column.size(), c.folded ? 2u : 1u);
+        EXPECT_EQ(window->Pages().front()->Column.front()->NotesFiller, c.filler);
+        EXPECT_EQ(window->Composition().titleBlock()->TextSizeOffset, c.offset);
+    }
+}
+
+// The layout buttons are a pair: clicking the one that is off switches both and lays out;
+// clicking the one that is on changes nothing.
+TEST_F(PrintWindowTest, LayoutButtonsActAsAPair)
+{
+    open(QString(), 200);
+    const size_t fullPages = window->Pages().size();
+    click(window->FoldedPageBtn);
+    EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+    EXPECT_FALSE(window->FullPageBtn->isChecked());
+    EXPECT_EQ(redraws(), 2);
+    EXPECT_EQ(window->Pages().front()->Column.size(), 2u);
+    EXPECT_LT(window->Pages().size(), fullPages);
+    EXPECT_EQ(window->PreviewBox->ListCount(), int(window->Pages().size()));
+
+    click(window->FoldedPageBtn);
+    EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+    EXPECT_FALSE(window->FullPageBtn->isChecked());
+    EXPECT_EQ(redraws(), 2);
+
+    click(window->FullPageBtn);
+    EXPECT_TRUE(window->FullPageBtn->isChecked());
+    EXPECT_FALSE(window->FoldedPageBtn->isChecked());
+    EXPECT_EQ(redraws(), 3);
+    EXPECT_EQ(window->Pages().size(), fullPages);
+}
+
+TEST_F(PrintWindowTest, SizeArrowsStopAtTheLimitsWithABeep)
+{
+    struct Case {
+        QString stored;
+        bool up;
+        int32_t after;
+        bool beep;
+    };
+    const Case cases[] = {
+        {"7", true, 8, false},   {"8", true, 8, true},    {"-7", false, -8, false},
+        {"-8", false, -8, true}, {"8", false, 7, false},  {"0", true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.stored + (c.up ? " up" : " down")).toStdString());
+        doc.reset();
+        open(QStringLiteral("printsizeoffset=\"%1\"").arg(c.stored));
+        beeps = 0;
+        arrow(c.up);
+        EXPECT_EQ(window->FontSizeOffset(), c.after);
+        EXPECT_EQ(beeps, c.beep ? 1 : 0);
+        EXPECT_EQ(redraws(), c.beep ? 1 : 2);
+        EXPECT_EQ(window->Composition().objectList().back()->TextSizeOffset, c.after);
+    }
+}
+
+// A burst of typing lays out once, when the refresher fires after the last keystroke.
+TEST_F(PrintWindowTest, TypingRedrawsOnceAfterTheRefresherFires)
+{
+    open();
+    PrintWindow::RefresherPeriod = 50;
+    window->EditTitleField->setFocus();
+    window->EditTitleField->clear();
+    EXPECT_TRUE(window->PreviewRefresher->isActive());
+    QTest::keyClicks(window->EditTitleField, QStringLiteral("Shops"));
+    EXPECT_EQ(redraws(), 1);
+    EXPECT_TRUE(window->PreviewRefresher->isActive());
+    EXPECT_EQ(window->PreviewRefresher->interval(), 50);
+    ASSERT_TRUE(spy->wait(5000));
+    EXPECT_EQ(redraws(), 2);
+    EXPECT_EQ(window->Composition().titleBlock()->Text, "Shops");
+    EXPECT_FALSE(window->PreviewRefresher->isActive());
+
+    QTest::keyClicks(window->EditMemoField, QStringLiteral("memo"));
+    QTest::keyClicks(window->EditDateField, QStringLiteral("x"));
+    ASSERT_TRUE(spy->wait(5000));
+    EXPECT_EQ(redraws(), 3);
+    EXPECT_EQ(window->Composition().memoBlock()->Text, "memo");
+}
+
+// "Tomorrow" on 31 December shows 1 January of the next year at once, printed in long form,
+// with no second layout following.
+TEST_F(PrintWindowTest, TomorrowCrossesTheYear)
+{
+    DateKit::SetTodaySource([] { return QDate(2010, 12, 31); });
+    open();
+    PrintWindow::RefresherPeriod = 20;
+    click(window->BevelButton1);
+    EXPECT_EQ(window->EditDateField->text(), DateKit::ShortDate(QDate(2011, 1, 1)));
+    EXPECT_EQ(window->Composition().dateBlock()->Text, DateKit::LongDate(QDate(2011, 1, 1)));
+    EXPECT_EQ(redraws(), 2);
+    EXPECT_FALSE(window->PreviewRefresher->isActive());
+    click(window->BevelButton1);
+    EXPECT_EQ(window->EditDateField->text(), DateKit::ShortDate(QDate(2011, 1, 1)));
+    EXPECT_FALSE(spy->wait(200));
+    EXPECT_EQ(redraws(), 3);
+}
+
+TEST_F(PrintWindowTest, DateTextThatIsNoDatePrintsAsTyped)
+{
+    open();
+    EXPECT_EQ(window->Composition().dateBlock()->Text, DateKit::LongDate(QDate(2010, 3, 1)));
+    window->EditDateField->setText(QStringLiteral("next week"));
+    window->PreviewRefresher_Action();
+    EXPECT_EQ(window->Composition().dateBlock()->Text, "next week");
+}
+
+// Closing, whichever way, stores font, offset, layout and filler lines; the title, date and
+// memo start afresh in the next window.
+TEST_F(PrintWindowTest, ClosingStoresTheSettingsButNotTheTexts)
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char* how : {"Cancel", "Escape", "Command-period"}) {
+        SCOPED_TRACE(how);
+        doc.reset();
+        open();
+        window->FontPopup->setCurrentIndex(2);
+        arrow(false);
+        arrow(false);
+        click(window->FoldedPageBtn);
+        click(window->NotesFillBox);
+        window->EditTitleField->setText(QStringLiteral("Another title"));
+        window->EditMemoField->setPlainText(QStringLiteral("A memo"));
+        window->EditDateField->setText(QStringLiteral("someday"));
+        EXPECT_EQ(attr("printfont"), "(none)");
+
+        if (QLatin1String(how) == QLatin1String("Cancel"))
+            click(window->PushButton2);
+        else if (QLatin1String(how) == QLatin1String("Escape"))
+            QTest::keyClick(window->EditTitleField, Qt::Key_Escape);
+        else {
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window->EditTitleField, Qt::Key_Period, Qt::ControlModifier);
+        }
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->PreviewRefresher->isActive());
+        EXPECT_EQ(attr("printfont"), families.at(0));
+        EXPECT_EQ(attr("printsizeoffset"), "-2");
+        EXPECT_EQ(attr("folded"), "true");
+        EXPECT_EQ(attr("fillerlines"), "true");
+        EXPECT_FALSE(doc->GetStream().contains(QStringLiteral("Another title")));
+        EXPECT_FALSE(doc->GetStream().contains(QStringLiteral("A memo")));
+        EXPECT_FALSE(doc->GetStream().contains(QStringLiteral("someday")));
+
+        open();
+        EXPECT_EQ(window->FontPopup->currentIndex(), 2);
+        EXPECT_EQ(window->FontSizeOffset(), -2);
+        EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+        EXPECT_TRUE(window->NotesFillBox->isChecked());
+        EXPECT_EQ(window->EditTitleField->text(), "Groceries");
+        EXPECT_EQ(window->EditMemoField->toPlainText(), "");
+        EXPECT_EQ(window->EditDateField->text(), DateKit::ShortDate(QDate(2010, 3, 1)));
+    }
+}
+
+// The settings reach the file with the document and come back from it.
+TEST_F(PrintWindowTest, SettingsRoundTripThroughTheFile)
+{
+    const QString path = dir.filePath(QStringLiteral("list.tavlin"));
+    doc = std::make_shared<TavlinPortableFormat>();
+    doc->initWithDefaults();
+    doc->setFile(path);
+    open();
+    arrow(true);
+    click(window->FoldedPageBtn);
+    window->reject();
+    ASSERT_TRUE(doc->saveToFile());
+
+    doc = std::make_shared<TavlinPortableFormat>();
+    ASSERT_TRUE(doc->initWithFile(path));
+    EXPECT_EQ(attr("printfont"), "System");
+    EXPECT_EQ(attr("printsizeoffset"), "1");
+    EXPECT_EQ(attr("folded"), "true");
+    EXPECT_EQ(attr("fillerlines"), "false");
+    open();
+    EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+    EXPECT_EQ(window->FontSizeOffset(), 1);
+}
+
+// Unchecking "Print Items In Color" prints every title black and stores the choice at once.
+TEST_F(PrintWindowTest, ColourOption)
+{
+    open();
+    EXPECT_TRUE(window->UseColorOption->isChecked());
+    EXPECT_GT(PixelsNear(window->Preview(0), kShopping), 10);
+
+    click(window->UseColorOption);
+    EXPECT_FALSE(window->UseColorOption->isChecked());
+    ASSERT_TRUE(app.prefs.KeyExists(QStringLiteral("useColorPref")));
+    EXPECT_FALSE(app.prefs.GetBoolean(QStringLiteral("useColorPref"), true));
+    EXPECT_EQ(redraws(), 2);
+    EXPECT_EQ(ColouredPixels(window->Preview(0)), 0);
+
+    // The next window opens with the stored choice.
+    open();
+    EXPECT_FALSE(window->UseColorOption->isChecked());
+    EXPECT_EQ(ColouredPixels(window->Preview(0)), 0);
+    click(window->UseColorOption);
+    EXPECT_TRUE(app.prefs.GetBoolean(QStringLiteral("useColorPref"), false));
+    EXPECT_GT(PixelsNear(window->Preview(0), kShopping), 10);
+}
+
+TEST_F(PrintWindowTest, PreviewRowPaintsItsPageWithinAMargin)
+{
+    open();
+    QImage cell(303, 380, QImage::Format_RGB32);
+    cell.fill(Qt::red);
+    {
+        QPainter g(&cell);
+        EXPECT_FALSE(window->PreviewBox_CellBackgroundPaint(g, 1, 0, cell.rect()));
+    }
+    EXPECT_EQ(cell.pixel(5, 5), qRgb(255, 0, 0));
+    {
+        QPainter g(&cell);
+        EXPECT_TRUE(window->PreviewBox_CellBackgroundPaint(g, 0, 0, cell.rect()));
+    }
+    EXPECT_EQ(cell.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(cell.pixel(297, 374), qRgb(255, 255, 255));
+    int ink = 0;
+    for (int y = 10; y < 370; ++y)
+        for (int x = 10; x < 293; ++x)
+            ink += qGray(cell.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 50);
+}
+
+// Page pictures are drawn as their rows come into view and only a few are kept, whatever the
+// number of pages.
+TEST_F(PrintWindowTest, PreviewDrawsOnlyTheRowsShown)
+{
+    open(QString(), 600);
+    const int pages = int(window->Pages().size());
+    ASSERT_GT(pages, 30);
+    ASSERT_EQ(window->PreviewBox->ListCount(), pages);
+    QApplication::processEvents();
+    EXPECT_LE(window->PreviewPicturesHeld(), 2);
+    for (int row = 0; row < pages; row += 3) {
+        window->PreviewBox->SetScrollPosition(row);
+        window->PreviewBox->viewport()->repaint();
+    }
+    EXPECT_GE(window->PreviewPicturesHeld(), 1);
+    EXPECT_LE(window->PreviewPicturesHeld(), PrintWindow::kPreviewPictures);
+}
+
+TEST_F(PrintWindowTest, MemoHoldsAtMost2048Characters)
+{
+    open();
+    window->EditMemoField->setPlainText(QString(3000, QLatin1Char('m')));
+    EXPECT_EQ(window->EditMemoField->toPlainText().size(), 2048);
+}
+
+// Answers the print dialog once it shows: prints to the PDF file at path, or cancels for an
+// empty path.
+class PrintDialogAnswer {
+public:
+    explicit PrintDialogAnswer(QString path) : mPath(std::move(path))
+    {
+        mTimer.setInterval(10);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { answer(); });
+        mTimer.start();
+    }
+    bool answered() const { return mAnswered; }
+
+private:
+    void answer()
+    {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        mTimer.stop();
+        mAnswered = true;
+        if (mPath.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // As a user does: "Print to File (PDF)" with a file name.
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file) {
+            dialog->reject();
+            return;
+        }
+        EXPECT_EQ(printers->currentText(), "Print to File (PDF)");
+        file->setText(mPath);
+        dialog->accept();
+    }
+
+    QString mPath;
+    QTimer mTimer;
+    bool mAnswered = false;
+};
+
+// "Print" sends the previewed pages to the printer, one sheet each, then closes the window
+// and stores the settings.
+TEST_F(PrintWindowTest, PrintSendsThePreviewPages)
+{
+    open(QString(), 120);
+    click(window->FoldedPageBtn);
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    PrintDialogAnswer answer(path);
+    click(window->PrintBtn);
+    ASSERT_TRUE(answer.answered());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(attr("folded"), "true");
+
+    const int pages = int(window->Pages().size());
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(PdfPageCount(path), pages);
+    EXPECT_TRUE(PdfText(path, 1).contains(QStringLiteral("Groceries")));
+    EXPECT_FALSE(PdfText(path, 2).contains(QStringLiteral("Groceries")));
+    EXPECT_TRUE(PdfText(path, pages).contains(QStringLiteral("Item 119")));
+}
+
+// What was typed a moment before "Print" is on paper, though the refresher had not fired yet.
+TEST_F(PrintWindowTest, PrintLaysOutWhatWasJustTyped)
+{
+    open();
+    PrintWindow::RefresherPeriod = 60000;
+    window->EditTitleField->setText(QStringLiteral("Fresh title"));
+    window->EditMemoField->setPlainText(QStringLiteral("Fresh memo"));
+    ASSERT_TRUE(window->PreviewRefresher->isActive());
+    const QString path = dir.filePath(QStringLiteral("fresh.pdf"));
+    PrintDialogAnswer answer(path);
+    click(window->PrintBtn);
+    ASSERT_TRUE(answer.answered());
+    const QString text = PdfText(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Fresh title")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fresh memo")));
+    EXPECT_EQ(PdfPageCount(path), int(window->Pages().size()));
+}
+
+// Cancelling the print dialog prints nothing, stores nothing and leaves the window open.
+TEST_F(PrintWindowTest, CancelledPrintDialogKeepsTheWindow)
+{
+    open();
+    click(window->FoldedPageBtn);
+    PrintDialogAnswer answer{QString()};
+    click(window->PrintBtn);
+    ASSERT_TRUE(answer.answered());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+    EXPECT_EQ(attr("printfont"), "(none)");
+    EXPECT_EQ(attr("folded"), "(none)");
+    click(window->PushButton2);
+    EXPECT_EQ(attr("folded"), "true");
+}
+
+// A file that cannot be written is no silent success: the window comes back and says so.
+TEST_F(PrintWindowTest, PrintingThatFailsIsReported)
+{
+    open();
+    const QString path = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
+    PrintDialogAnswer answer(path);
+    QStringList messages;
+    QTimer boxes;
+    boxes.setInterval(10);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.append(box->text());
+            box->accept();
+        }
+    });
+    boxes.start();
+    click(window->PrintBtn);
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The list could not be printed.")});
+    EXPECT_TRUE(window->isVisible());
+}
