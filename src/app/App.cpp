@@ -105,7 +105,10 @@ void App::Event_OpenDocument(const QString& path)
     }
     auto* window = new BasicListWindow();
     if (!window->OpenDocument(path)) {
-        showMessage(OpenDocumentFailedText(), window);
+        showMessage(window->DocumentInUse()
+                        ? DocumentInUseText(QFileInfo(path).fileName(), window->DocumentInUseBy())
+                        : OpenDocumentFailedText(),
+                    window);
         window->close();
     }
 }
@@ -123,13 +126,17 @@ void App::Event_NewDocument()
     if (!Preferences)
         SetupPreferences();
     const QString file = defaultDocument();
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
+    // Also when its window has it but the file has gone meanwhile: that window writes it again.
+    if (!file.isEmpty() && (QFileInfo::exists(file) || WindowForFile(file))) {
         Event_OpenDocument(file);
         return;
     }
     auto* window = new BasicListWindow();
     if (!window->NewDocument(file)) {
-        showMessage(NewDocumentFailedText(), window);
+        showMessage(window->DocumentInUse()
+                        ? DocumentInUseText(QFileInfo(file).fileName(), window->DocumentInUseBy())
+                        : NewDocumentFailedText(),
+                    window);
         window->close();
     }
 }
@@ -280,6 +287,16 @@ QString App::NewDocumentFailedText()
 QString App::OpenDocumentFailedText()
 {
     return QStringLiteral("There was a problem opening the selected document.");
+}
+
+QString App::DocumentInUseText(const QString& fileName, qint64 process)
+{
+    const QString program = process > 0
+        ? QStringLiteral("another copy of Tavlin (process %1)").arg(process)
+        : QStringLiteral("another copy of Tavlin");
+    return QStringLiteral("The document \u201C%1\u201D is open in %2. Close it there, then open it "
+                          "here again.")
+        .arg(fileName, program);
 }
 
 QString App::PreferencesFailedText()

@@ -64,6 +64,8 @@ public:
     static QString NewDocumentFailedText();
     static QString OpenDocumentFailedText();
     static QString PreferencesFailedText();
+    // A document that another running program has open (process 0: not known).
+    static QString DocumentInUseText(const QString& fileName, qint64 process);
 
 protected:
     // A file handed over by the system while running (QFileOpenEvent) opens like any other.

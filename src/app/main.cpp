@@ -1,5 +1,6 @@
 #include "App.h"
 #include "CommandLine.h"
+#include "SingleInstance.h"
 #include "Startup.h"
 #include "framework/AppVersion.h"
 #include "help/AboutWindow.h"
@@ -29,6 +30,15 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
     QApplication::setDesktopFileName(QStringLiteral("tavlin"));
 
+    // Files named on the command line (a file manager's "Open with") each open in a window.
+    const QStringList& files = commandLine.Files;
+
+    // One Tavlin per user: a second launch hands its files to the one that runs, which opens
+    // them or brings their windows forward.
+    SingleInstance instance;
+    if (instance.Start(files) == SingleInstance::HandedOver)
+        return 0;
+
     int status = 0;
     try {
         Startup::Run();
@@ -36,14 +46,19 @@ int main(int argc, char** argv)
         auto* app = App();
         app->Event_Open();
 
-        // Files named on the command line (a file manager's "Open with") each open in a window.
-        const QStringList& files = commandLine.Files;
-        if (files.isEmpty()) {
-            app->Event_NewDocument();
-        } else {
-            for (const QString& file : files)
-                app->Event_OpenDocument(file);
-        }
+        const auto open = [](const QStringList& wanted) {
+            class App* app = App();
+            if (!app)
+                return;
+            if (wanted.isEmpty()) {
+                app->Event_NewDocument();
+            } else {
+                for (const QString& file : wanted)
+                    app->Event_OpenDocument(file);
+            }
+        };
+        instance.FilesArrived = open;
+        open(files);
 
         // With no window there is nothing to work with, and no way to reach the program.
         if (App::WindowCount() > 0)
@@ -57,6 +72,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Tavlin: unhandled exception\n");
         status = 1;
     }
+    instance.FilesArrived = nullptr;
     App::RemoveTerminationHandlers();
     Startup::Shutdown();
     return status;

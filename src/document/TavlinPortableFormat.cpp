@@ -334,6 +334,17 @@ bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& ta
 
 void TavlinPortableFormat::Event_FinishParseDocument()
 {
+    // A damaged file whose first tag is a close tag: the writer has no close form and writes it
+    // as an opening tag, which reads back otherwise (a "/" fewer, the name trimmed). The root
+    // takes at once what it will read back as, so that what is saved reads back the same.
+    while (mCloseTag) {
+        QList<HTMLTag::Ptr> children = std::move(mTagArray);
+        mTagArray.clear();
+        const QString startTag = GetStream();
+        mCloseTag = false;
+        SetStream(startTag);
+        mTagArray = std::move(children);
+    }
     // Every later operation works on both containers: a file without one gets an empty one.
     if (!mTavlinList)
         mTavlinList = newContainer(kListTag);

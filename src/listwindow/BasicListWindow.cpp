@@ -210,9 +210,30 @@ void BasicListWindow::layoutControls()
 // ---------------------------------------------------------------------------------------------
 // Document and set-up
 
+bool BasicListWindow::claimFile(const QString& path)
+{
+    mInUseBy = -1;
+    switch (mFileLock.lock(path)) {
+    case FileLock::Locked:
+        return true;
+    case FileLock::HeldElsewhere:
+        mInUseBy = mFileLock.holderProcess();
+        return false;
+    case FileLock::Unavailable:
+        // Without a runtime folder nothing can be guarded; the file still opens.
+        std::fprintf(stderr, "Tavlin: no lock could be made for %s.\n",
+                     QDir::toNativeSeparators(path).toLocal8Bit().constData());
+        return true;
+    }
+    return true;
+}
+
 bool BasicListWindow::OpenDocument(const QString& path)
 {
     if (path.isEmpty())
+        return false;
+    // One writer per file: the file is claimed before it is read.
+    if (!claimFile(path))
         return false;
     Document = std::make_shared<TavlinPortableFormat>();
     Document->Owner = this;
@@ -234,6 +255,8 @@ bool BasicListWindow::OpenDocument(const QString& path)
 
 bool BasicListWindow::NewDocument(const QString& path)
 {
+    if (!path.isEmpty() && !claimFile(path))
+        return false;
     Document = std::make_shared<TavlinPortableFormat>();
     Document->Owner = this;
     if (!path.isEmpty())
@@ -861,6 +884,8 @@ void BasicListWindow::Event_Close()
 {
     ReloadTimer->stop();
     MainList->Close();
+    // Written for the last time: another window or program may have the file now.
+    mFileLock.unlock();
 }
 
 QString BasicListWindow::writeRecoveryCopy()

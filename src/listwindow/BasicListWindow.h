@@ -3,6 +3,7 @@
 #include "document/DocumentOwner.h"
 #include "document/LabelListItem.h"
 #include "document/TavlinPortableFormat.h"
+#include "framework/FileLock.h"
 #include "framework/MenuCommandTarget.h"
 
 #include <QColor>
@@ -42,12 +43,16 @@ public:
     // The window's document; null until OpenDocument or NewDocument made one.
     std::shared_ptr<TavlinPortableFormat> Document;
 
-    // Loads the file into a new document. False (and no set-up) when there is no file or it
-    // did not load.
+    // Loads the file into a new document. False (and no set-up) when there is no file, when
+    // another running program has it open (DocumentInUse tells) or it did not load.
     bool OpenDocument(const QString& path);
     // A new document with the starting content, written to the file at once. False when there
-    // is no file or it could not be written.
+    // is no file, when another running program has it open, or it could not be written.
     bool NewDocument(const QString& path);
+    // After OpenDocument or NewDocument answered false: whether another running program holds
+    // the file, and which process (0 when unknown).
+    bool DocumentInUse() const { return mInUseBy >= 0; }
+    qint64 DocumentInUseBy() const { return mInUseBy; }
     void SetupUI();
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
@@ -166,6 +171,9 @@ private:
     // Marks the records deleted (those selected when the user was asked) and reloads.
     void deleteItems(const QList<HTMLTag::Ptr>& items);
     void refocusSelectLabel();
+    // Takes the file's lock; false (DocumentInUse then tells by whom) when a running program
+    // holds it.
+    bool claimFile(const QString& path);
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
     QString writeRecoveryCopy();
@@ -176,5 +184,8 @@ private:
     LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
     bool mOpeningDocument = false;
+    // The window's claim on its file, so that no other program writes it meanwhile.
+    FileLock mFileLock;
+    qint64 mInUseBy = -1;
     bool mClosed = false;
 };

@@ -352,7 +352,7 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
          [] {
              App::InstallTerminationHandlers();
              ::raise(SIGTERM);
-             QTRY_VERIFY_WITH_TIMEOUT(MainWindows().isEmpty(), 5000);
+             EXPECT_TRUE(QTest::qWaitFor([] { return MainWindows().isEmpty(); }, 5000));
              App::RemoveTerminationHandlers();
          }},
         {"session end",

@@ -468,7 +468,7 @@ const std::vector<ReloadCase>& reloads()
          [](BasicListWindow* w) {
              w->ReloadTimer->setInterval(0);
              w->ReloadTimer->start();
-             QTRY_VERIFY(!w->ReloadTimer->isActive());
+             ASSERT_TRUE(QTest::qWaitFor([w] { return !w->ReloadTimer->isActive(); }));
          }},
     };
     return cases;

@@ -411,6 +411,31 @@ TEST_F(DocumentFile, ShortSignedFilesLoadEmpty)
     }
 }
 
+// A damaged file may begin with a close tag: what is saved from it reads back the same.
+TEST_F(DocumentFile, ACloseTagFirstIsSavedSoThatItReadsBackTheSame)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"</document_properties label=\"0\">", "document_properties"},
+        {"<//u'o>", "u'o"},
+        {"</\tx b=\"2\">", "x"},
+        {"<///>", ""},
+    };
+    for (const auto& [first, name] : cases) {
+        SCOPED_TRACE(first.toStdString());
+        bool loaded = false;
+        auto doc = load(fileWith(first + "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
+                        &loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(doc->isClose());
+        EXPECT_EQ(doc->GetTagName(), QString::fromUtf8(name));
+        const QString root = doc->GetStream();
+        ASSERT_TRUE(doc->saveToFile());
+        Doc back;
+        ASSERT_TRUE(back.initWithFile(path()));
+        EXPECT_EQ(back.GetStream(), root);
+    }
+}
+
 TEST_F(DocumentFile, NewItems)
 {
     const TestKit::FixedClock clock(QDateTime(QDate(2011, 1, 31), QTime(23, 59, 59)));

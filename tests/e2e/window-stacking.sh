@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Under a real window manager (openbox on Xvfb), driven by keys as a user would:
+# - the item info window stays above its main window, also when the main window is clicked,
+#   and opens again where the user last put it, in the same run and after a restart;
+# - the label editor blocks only its own main window: another document's window still takes
+#   typing while it is open.
+#
+# Usage: window-stacking.sh <path of the Tavlin program>
+# Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop or xwininfo is missing.
+set -uo pipefail
+
+program=${1:?usage: window-stacking.sh <Tavlin program>}
+tools=xprop
+source "$(dirname "$0")/session.sh"
+
+gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" >/dev/null 2>&1; }
+
+# Keys go to the window that has the keyboard; wait until the window manager gave it.
+focus() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+  poll has_focus "$1" || fail "window $1 did not take the keyboard"
+}
+
+# The client windows from the bottom of the stack to the top, as decimal ids.
+stacking() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do
+    echo $((id))
+  done
+}
+
+above() { # above UPPER LOWER
+  local order
+  order=$(stacking | tr '\n' ' ')
+  local i=0 upper=-1 lower=-1 id
+  for id in $order; do
+    [ "$id" = "$1" ] && upper=$i
+    [ "$id" = "$2" ] && lower=$i
+    i=$((i + 1))
+  done
+  ((upper >= 0 && lower >= 0 && upper > lower))
+}
+
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*'; }
+
+failures=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "  ok: $what"
+  else
+    echo "  not so: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# --- The info window -------------------------------------------------------------------------
+start_tavlin
+focus "$main"
+xdotool key ctrl+n
+xdotool type --delay 20 Milk
+xdotool key Return
+xdotool key ctrl+i
+info=$(find_window Info)
+[ -n "$info" ] || fail "Get Info showed no Info window"
+echo "Get Info: Info window $info over main window $main"
+check "the Info window belongs to its main window" [ "$(($(transient_for "$info")))" = "$main" ]
+check "the Info window is above its main window" above "$info" "$main"
+focus "$main"
+xdotool key Down
+check "after the main window is activated, the Info window is still above it" above "$info" "$main"
+
+xdotool windowmove "$info" 700 420
+expected=$(settled_place "$info")
+echo "moved by the user to ($expected)"
+focus "$info"
+xdotool key Escape
+poll gone Info || fail "Escape did not close the Info window"
+focus "$main"
+xdotool key ctrl+i
+info=$(find_window Info)
+[ -n "$info" ] || fail "the second Get Info showed no Info window"
+now=$(settled_place "$info")
+check "opened again at ($now), where it was left ($expected)" near "$now" "$expected"
+quit_tavlin
+
+start_tavlin
+focus "$main"
+# Get Info needs a selected item.
+xdotool key Down
+xdotool key ctrl+i
+info=$(find_window Info)
+[ -n "$info" ] || fail "Get Info after a restart showed no Info window"
+now=$(settled_place "$info")
+check "after a restart it opens at ($now), where it was left ($expected)" near "$now" "$expected"
+check "after a restart the Info window is above its main window" above "$info" "$main"
+quit_tavlin
+
+# --- The label editor blocks only its own window ---------------------------------------------
+second="$HOME/Documents/Second.tavlin"
+sed 's/title="My Tavlin List"/title="Second List"/' "$document" >"$second"
+start_tavlin "$document" "$second"
+other=$(find_window 'Second List')
+[ -n "$other" ] || fail "the second document showed no window: $(cat "$work/tavlin.log")"
+focus "$main"
+# The item menu (the Menu key) holds "Delete Item...", then "Edit Labels...".
+xdotool key Menu
+sleep 0.5
+xdotool key Down Down Return
+editor=$(find_window 'Edit Labels')
+[ -n "$editor" ] || fail "the item menu's Edit Labels... showed no editor"
+check "the label editor belongs to its main window" [ "$(($(transient_for "$editor")))" = "$main" ]
+check "the label editor is modal" eval 'xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL'
+focus "$other"
+xdotool key ctrl+n
+xdotool type --delay 20 Eggs
+xdotool key Return
+check "the label editor stays open while the other window is used" [ -n "$(find_window 'Edit Labels')" ]
+focus "$editor"
+xdotool key Return
+poll gone 'Edit Labels' || fail "Return (OK) did not close the label editor"
+quit_tavlin
+check "the other window took the item typed while the editor was open" grep -q 'title="Eggs"' "$second"
+check "the editor's own document did not" eval '! grep -q "title=\"Eggs\"" "$document"'
+
+((failures == 0)) || fail "$failures expectation(s) not met"
+echo "PASS: the Info window floats over its window and keeps its place; the label editor blocks only its own window"
