@@ -386,18 +386,9 @@ void HTMLTag::setSlot(Slot& slot, const QString& text)
         slot = ownedSlot(text);
 }
 
-void HTMLTag::setAttr(Attr& a, Slot name, Slot value)
+quint32 HTMLTag::ownedName(Slot name)
 {
-    a.valueAt = value.at;
-    a.valueLen = value.len;
-    if (isOwned(name)) {
-        a.name = name.at | kOwned;
-    } else if (!isOwned(value) && name.at <= value.at && value.at - name.at < kNameBackLimit
-               && name.len <= kNameLenMask) {
-        a.name = ((value.at - name.at) << kNameLenBits) | name.len;
-    } else {
-        a.name = ownedSlot(textOf(name)).at | kOwned;
-    }
+    return ownedSlot(textOf(name)).at | kOwned;
 }
 
 void HTMLTag::appendAttribute(const QString& name, const QString& value)

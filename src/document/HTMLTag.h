@@ -195,7 +195,20 @@ private:
         return Slot{a.valueAt - (a.name >> kNameLenBits), a.name & kNameLenMask};
     }
     static Slot valueOf(const Attr& a) { return Slot{a.valueAt, a.valueLen}; }
-    void setAttr(Attr& a, Slot name, Slot value);
+    void setAttr(Attr& a, Slot name, Slot value)
+    {
+        a.valueAt = value.at;
+        a.valueLen = value.len;
+        if (isOwned(name))
+            a.name = name.at | kOwned;
+        else if (!isOwned(value) && name.at <= value.at && value.at - name.at < kNameBackLimit
+                 && name.len <= kNameLenMask)
+            a.name = ((value.at - name.at) << kNameLenBits) | name.len;
+        else
+            a.name = ownedName(name);
+    }
+    // The name as a text of its own, for the attribute field.
+    quint32 ownedName(Slot name);
     // The elements read from one document, with the bytes they read, in one block of memory.
     class ElementStore;
     template <class T>
