@@ -300,8 +300,8 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
         || !head.toLower().contains(documentSignature().toLatin1().toLower()))
         return false;
     // The records start after the header wherever the signature stood; a shorter file has none.
-    const QByteArray rest = file.readAll();
-    if (file.error() != QFile::NoError)
+    QByteArray rest;
+    if (!FileKit::ReadRest(file, rest))
         return false;
     mSavedSize = kHeaderSize + rest.size();
     // The elements keep spans of these bytes instead of texts of their own.

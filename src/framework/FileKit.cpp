@@ -1,11 +1,14 @@
 #include "FileKit.h"
 
+#include "MemoryKit.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,8 +283,33 @@ bool ReadWholeFile(const QString& path, QByteArray& out)
     QFile f;
     if (!OpenRegularFile(path, f))
         return false;
-    out = f.readAll();
-    return f.error() == QFile::NoError;
+    return ReadRest(f, out);
+}
+
+bool ReadRest(QFile& file, QByteArray& out)
+{
+    const qint64 expected = file.size() - file.pos();
+    if (expected <= 0 || expected >= qint64(std::numeric_limits<qsizetype>::max() / 2)) {
+        out = file.readAll();
+        return file.error() == QFile::NoError;
+    }
+    // One buffer of the file's size, its pages mapped in one step rather than one fault each.
+    out = QByteArray(qsizetype(expected), Qt::Uninitialized);
+    MemoryKit::PrepareLargeBuffer(out.data(), out.size());
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const qint64 n = file.read(out.data() + got, out.size() - got);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += qsizetype(n);
+    }
+    out.truncate(got);
+    // A file that grew while it was read is read to its end.
+    if (got == qsizetype(expected))
+        out += file.readAll();
+    return file.error() == QFile::NoError;
 }
 
 }

@@ -34,5 +34,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
 bool OpenRegularFile(const QString& path, QFile& file);
 // Whole file as bytes; false when it is not a regular file or cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& out);
+// The rest of an open file, from where it stands; false when it cannot be read.
+bool ReadRest(QFile& file, QByteArray& out);
 
 }
