@@ -283,33 +283,30 @@ bool ReadWholeFile(const QString& path, QByteArray& out)
     QFile f;
     if (!OpenRegularFile(path, f))
         return false;
-    return ReadRest(f, out);
+    out = ReadRest(f);
+    return f.error() == QFile::NoError;
 }
 
-bool ReadRest(QFile& file, QByteArray& out)
+QByteArray ReadRest(QFile& file)
 {
     const qint64 expected = file.size() - file.pos();
-    if (expected <= 0 || expected >= qint64(std::numeric_limits<qsizetype>::max() / 2)) {
-        out = file.readAll();
-        return file.error() == QFile::NoError;
-    }
-    // One buffer of the file's size, its pages mapped in one step rather than one fault each.
-    out = QByteArray(qsizetype(expected), Qt::Uninitialized);
+    if (expected <= 0 || expected >= qint64(std::numeric_limits<qsizetype>::max() / 2))
+        return file.readAll();
+    QByteArray out(qsizetype(expected), Qt::Uninitialized);
+    // Its pages mapped in one step rather than one fault each as the read fills them.
     MemoryKit::PrepareLargeBuffer(out.data(), out.size());
     qsizetype got = 0;
     while (got < out.size()) {
         const qint64 n = file.read(out.data() + got, out.size() - got);
-        if (n < 0)
-            return false;
-        if (n == 0)
+        if (n <= 0)
             break;
         got += qsizetype(n);
     }
-    out.truncate(got);
-    // A file that grew while it was read is read to its end.
-    if (got == qsizetype(expected))
+    out.resize(got);
+    // A file that grew since its size was taken is read to its end all the same.
+    if (got == qsizetype(expected) && !file.atEnd())
         out += file.readAll();
-    return file.error() == QFile::NoError;
+    return out;
 }
 
 }

@@ -34,7 +34,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
 bool OpenRegularFile(const QString& path, QFile& file);
 // Whole file as bytes; false when it is not a regular file or cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& out);
-// The rest of an open file, from where it stands; false when it cannot be read.
-bool ReadRest(QFile& file, QByteArray& out);
+// The rest of an open file, in a buffer of the file's size (readAll grows its buffer in steps
+// that can take half as much again as the file).
+QByteArray ReadRest(QFile& file);
 
 }
