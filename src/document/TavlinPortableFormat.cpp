@@ -593,6 +593,9 @@ TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForLabel(int32
     if (!mTavlinList)
         return items;
     const QList<HTMLTag::Ptr>& children = mTavlinList->Children();
+    // Every label: most items are kept, so the list is made once at its largest size.
+    if (labelRef == 0)
+        items.reserve(children.size());
     for (qsizetype at = 0; at < children.size(); ++at) {
         prefetchAhead(children, at);
         const HTMLTag::Ptr& item = children[at];

@@ -543,7 +543,9 @@ HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& tit
     HTMLTag::Ptr item = mTemporaryList.at(index);
     if (item) {
         title = item->GetValue(QStringLiteral("title"), QString());
-        completed = !item->GetValue(QStringLiteral("completed"), QString()).isEmpty();
+        // Escapes never make a value empty or non-empty: the stored form tells, unread.
+        const qsizetype at = item->AttributeIndex(QStringLiteral("completed"));
+        completed = at >= 0 && item->StoredValueText(at).size() > 0;
     }
     // Between reloads the window keeps no records of its own.
     if (index == mTemporaryList.size() - 1)
