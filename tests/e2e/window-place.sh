@@ -79,7 +79,7 @@ tavlin_pid=
 start_tavlin() {
   "$program" >"$work/tavlin.log" 2>&1 &
   tavlin_pid=$!
-  window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --pid "$tavlin_pid" \
+  window=$(timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \
            --name 'My Tavlin List' 2>/dev/null | head -n1)
   [ -n "$window" ] || fail "no Tavlin window appeared: $(cat "$work/tavlin.log")"
 }
