@@ -10,119 +10,16 @@
 set -uo pipefail
 
 program=${1:?usage: window-stacking.sh <Tavlin program>}
-readonly tolerance=1 wait_seconds=60
-
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/ensure-packages --test installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-tavlin_pid=
-cleanup() {
-  local pid
-  [ -z "$tavlin_pid" ] || pids+=("$tavlin_pid")
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-poll() {
-  local deadline=$((SECONDS + wait_seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-# --- Given: a display, a window manager and a home folder of our own -------------------------
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-unset XDG_CONFIG_DIRS XDG_DATA_DIRS SESSION_MANAGER WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-display_known() { grep -q '^[0-9]' "$work/display" 2>/dev/null; }
-poll display_known || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
-poll wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
-
-document="$HOME/Documents/Tavlin Data.tavlin"
-
-# Starts Tavlin with the given files; sets main to the first window named "My Tavlin List".
-start_tavlin() {
-  "$program" "$@" >"$work/tavlin.log" 2>&1 &
-  tavlin_pid=$!
-  main=$(find_window 'My Tavlin List')
-  [ -n "$main" ] || fail "no Tavlin window appeared: $(cat "$work/tavlin.log")"
-}
-
-find_window() { # find_window NAME: a visible window of the program with exactly that name
-  timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \
-    --name "^$1\$" 2>/dev/null | head -n1
-}
+tools=xprop
+source "$(dirname "$0")/session.sh"
 
 gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" >/dev/null 2>&1; }
-
-quit_tavlin() {
-  kill -0 "$tavlin_pid" 2>/dev/null ||
-    fail "Tavlin ended before it was told to quit: $(cat "$work/tavlin.log")"
-  kill -TERM "$tavlin_pid"
-  local status
-  wait "$tavlin_pid"
-  status=$?
-  tavlin_pid=
-  [ "$status" -eq 0 ] || fail "Tavlin ended with status $status on SIGTERM: $(cat "$work/tavlin.log")"
-}
 
 # Keys go to the window that has the keyboard; wait until the window manager gave it.
 focus() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1
   has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
   poll has_focus "$1" || fail "window $1 did not take the keyboard"
-}
-
-place() {
-  xwininfo -id "$1" 2>/dev/null | awk '
-    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
-    END { if (x != "" && y != "") print x, y }'
-}
-
-settled_place() {
-  local last now still=0 deadline=$((SECONDS + wait_seconds))
-  last=$(place "$1")
-  while ((still < 5 && SECONDS < deadline)); do
-    sleep 0.1
-    now=$(place "$1")
-    if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; last=$now; fi
-  done
-  echo "$last"
-}
-
-near() {
-  local a=($1) b=($2)
-  local dx=$((a[0] - b[0])) dy=$((a[1] - b[1]))
-  ((dx >= -tolerance && dx <= tolerance && dy >= -tolerance && dy <= tolerance))
 }
 
 # The client windows from the bottom of the stack to the top, as decimal ids.
@@ -172,7 +69,7 @@ check "the Info window belongs to its main window" [ "$(($(transient_for "$info"
 check "the Info window is above its main window" above "$info" "$main"
 focus "$main"
 xdotool key Down
-check "after the main window is clicked, the Info window is still above it" above "$info" "$main"
+check "after the main window is activated, the Info window is still above it" above "$info" "$main"
 
 xdotool windowmove "$info" 700 420
 expected=$(settled_place "$info")

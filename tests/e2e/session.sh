@@ -1,0 +1,129 @@
+# Shared by the end-to-end checks (sourced, not run): an X server of our own, optionally a
+# window manager, a fresh home folder, and the program started and quit as a user would.
+#
+# The sourcing script sets program, and may set screen_width, screen_height, with_wm (true or
+# false) and tools (extra commands it needs) first. Exits 77 (skipped) when a tool is missing.
+
+: "${screen_width:=1280}" "${screen_height:=1024}" "${with_wm:=true}"
+readonly tolerance=1 wait_seconds=60
+
+for tool in Xvfb openbox xdotool xwininfo ${tools:-}; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (scripts/ensure-packages --test installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+tavlin_pid=
+cleanup() {
+  local pid
+  [ -z "$tavlin_pid" ] || pids+=("$tavlin_pid")
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Repeats a command until it succeeds, for at most wait_seconds.
+poll() {
+  local deadline=$((SECONDS + wait_seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+unset XDG_CONFIG_DIRS XDG_DATA_DIRS SESSION_MANAGER WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+# Leak reports from the X and font libraries are not what these checks are about.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+display_known() { grep -q '^[0-9]' "$work/display" 2>/dev/null; }
+poll display_known || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+if $with_wm; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  # The window manager answers for the desktops once it manages the screen.
+  wm_ready() { xdotool get_num_desktops >/dev/null 2>&1; }
+  poll wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+fi
+
+document="$HOME/Documents/Tavlin Data.tavlin"
+
+# A visible window of the program with exactly that name (waits for it); empty when none came.
+find_window() {
+  timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \
+    --name "^$1\$" 2>/dev/null | head -n1
+}
+
+# Starts the program with the given files; main is its first window named "My Tavlin List".
+start_tavlin() {
+  "$program" "$@" >"$work/tavlin.log" 2>&1 &
+  tavlin_pid=$!
+  main=$(find_window 'My Tavlin List')
+  [ -n "$main" ] || fail "no Tavlin window appeared: $(cat "$work/tavlin.log")"
+}
+
+quit_tavlin() {
+  # Ended before we asked: it quit by itself, or something else on this machine stopped it.
+  kill -0 "$tavlin_pid" 2>/dev/null ||
+    fail "Tavlin ended before it was told to quit: $(cat "$work/tavlin.log")"
+  kill -TERM "$tavlin_pid"
+  local status
+  wait "$tavlin_pid"
+  status=$?
+  tavlin_pid=
+  [ "$status" -eq 0 ] || fail "Tavlin ended with status $status on SIGTERM: $(cat "$work/tavlin.log")"
+}
+
+# The content area's top left corner of a window on the screen, as "x y" (xdotool's own report
+# adds the frame's offset once more).
+place() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    END { if (x != "" && y != "") print x, y }'
+}
+
+# Waits until the window has stayed at one place for half a second (the window manager and the
+# program may move it a few times while it settles); prints that place.
+settled_place() {
+  local last now still=0 deadline=$((SECONDS + wait_seconds))
+  last=$(place "$1")
+  while ((still < 5 && SECONDS < deadline)); do
+    sleep 0.1
+    now=$(place "$1")
+    if [ "$now" = "$last" ]; then
+      still=$((still + 1))
+    else
+      still=0
+      last=$now
+    fi
+  done
+  echo "$last"
+}
+
+near() { # near "x1 y1" "x2 y2"
+  local a=($1) b=($2)
+  local dx=$((a[0] - b[0])) dy=$((a[1] - b[1]))
+  ((dx >= -tolerance && dx <= tolerance && dy >= -tolerance && dy <= tolerance))
+}
