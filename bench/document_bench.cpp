@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,65 @@ void BM_DocumentSave(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Making the file's bytes from the records, without writing them.
+void BM_DocumentBytes(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    auto doc = file.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc->documentBytes().size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
+}
+
+// Saving against the disk's own speed, side by side: each iteration saves the document (bytes
+// made from the records, then the atomic write), then writes the same bytes with write,
+// fdatasync and rename. Timed: the save; raw_ms: the raw write; save_vs_raw: raw time over save
+// time (1 means the save is as fast as the raw write).
+void BM_DocumentSaveVsRawWrite(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    auto doc = file.load();
+    const QByteArray bytes = doc->documentBytes();
+    const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
+    const QByteArray temporary = raw + ".tmp";
+    double saveNs = 0;
+    double rawNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!doc->saveToFile()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        const qint64 save = timer.nsecsElapsed();
+        timer.restart();
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        qsizetype done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        const bool written = fd >= 0 && done == bytes.size() && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written || ::rename(temporary.constData(), raw.constData()) != 0) {
+            state.SkipWithError("raw write failed");
+            break;
+        }
+        const qint64 rawWrite = timer.nsecsElapsed();
+        state.SetIterationTime(double(save) / 1e9);
+        saveNs += double(save);
+        rawNs += double(rawWrite);
+    }
+    if (state.iterations() > 0 && saveNs > 0) {
+        state.counters["raw_ms"] = rawNs / double(state.iterations()) / 1e6;
+        state.counters["save_vs_raw"] = rawNs / saveNs;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
 void BM_ItemsForLabel(benchmark::State& state)
 {
     const DocumentFile file(int(state.range(0)));
@@ -147,5 +209,8 @@ BENCHMARK(BM_DocumentLoadCold)->Arg(10000)->Arg(100000)->UseManualTime()->Iterat
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentTeardown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSaveVsRawWrite)->Arg(10000)->Arg(100000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

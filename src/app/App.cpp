@@ -25,6 +25,8 @@
 namespace {
 
 class App* gApp = nullptr;
+// While QuitByClosingWindows closes the windows.
+bool gQuitting = false;
 
 // The self-pipe that carries a termination signal onto the event loop.
 int gSignalFds[2] = {-1, -1};
@@ -231,9 +233,16 @@ int App::WindowCount()
 void App::QuitByClosingWindows()
 {
     // quit() alone would skip the windows' close steps, and with them the saves.
+    gQuitting = true;
     QApplication::closeAllWindows();
+    gQuitting = false;
     if (WindowCount() == 0)
         QCoreApplication::quit();
+}
+
+bool App::Quitting() const
+{
+    return gQuitting;
 }
 
 void App::InstallTerminationHandlers()

@@ -24,6 +24,7 @@ public:
     // ApplicationLink.
     RPreferences* PreferencesStore() override { return Preferences.get(); }
     void Quit() override { QuitByClosingWindows(); }
+    bool Quitting() const override;
     bool EndingUnattended() const override { return mEndingUnattended; }
 
     // Application events.

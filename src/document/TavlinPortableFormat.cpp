@@ -4,6 +4,7 @@
 #include "FileTypes.h"
 #include "TavlinPortableFormatKeys.h"
 #include "framework/FileKit.h"
+#include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
 #include "framework/TextKit.h"
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -140,6 +144,30 @@ struct Utf8Units {
     }
 };
 
+// The first byte from p on that may start a match of a text whose first letter folds to an
+// ASCII character: that character in either case, or any byte of a non-ASCII character (some
+// of which fold to ASCII letters). end when there is none.
+const uchar* nextCandidate(const uchar* p, const uchar* end, uchar lower, uchar upper)
+{
+#ifdef __SSE2__
+    const __m128i wantLower = _mm_set1_epi8(char(lower));
+    const __m128i wantUpper = _mm_set1_epi8(char(upper));
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // The top bit of each byte: equal to either letter, or the byte's own top bit.
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantLower), _mm_cmpeq_epi8(bytes, wantUpper)), bytes);
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p < 0x80 && *p != lower && *p != upper)
+        ++p;
+    return p;
+}
+
 // A search text, matched ignoring letter case as QString's case-insensitive search matches.
 // Values are searched as they are stored (escaped) where that gives the same answer, so most
 // of them are never decoded.
@@ -166,10 +194,20 @@ public:
         // A UTF-8 text is never shorter than its UTF-16 form.
         if (bytes.size() < mText.size())
             return false;
-        if (!std::memchr(bytes.data(), '%', size_t(bytes.size())))
+        const auto escaped = [&bytes] {
+            return std::memchr(bytes.data(), '%', size_t(bytes.size())) != nullptr;
+        };
+        // Decoding only puts escaped characters in place of their codes, so a text without
+        // such characters is found in the decoded value only where it stands in the stored
+        // one: most values are passed over in one reading.
+        if (mPlain) {
+            if (!foundInUtf8(bytes))
+                return false;
+            if (!escaped())
+                return true;
+        } else if (!escaped()) {
             return foundInUtf8(bytes);
-        if (mPlain && !foundInUtf8(bytes))
-            return false;
+        }
         return foundIn(HTMLTag::decodeValue(QString::fromUtf8(bytes)));
     }
 
@@ -234,11 +272,14 @@ private:
         Utf8Units at{h, h + haystack.size()};
         const char16_t first = needle[0];
         const bool asciiFirst = first < 0x80;
+        const uchar lower = uchar(first);
+        const uchar upper = first >= u'a' && first <= u'z' ? uchar(first - 32) : lower;
         while (!at.atEnd()) {
             // Most bytes are ASCII letters that cannot start a match.
-            if (asciiFirst && !at.pendingLow && *at.p < 0x80 && fold(*at.p) != first) {
-                ++at.p;
-                continue;
+            if (asciiFirst && !at.pendingLow) {
+                at.p = nextCandidate(at.p, at.end, lower, upper);
+                if (at.p >= at.end)
+                    break;
             }
             Utf8Units probe = at;
             if (fold(probe.next()) == first) {
@@ -371,22 +412,41 @@ QString TavlinPortableFormat::whitespace(int count) const
 
 bool TavlinPortableFormat::saveToFile()
 {
+    const QByteArray bytes = documentBytes();
+    if (bytes.isEmpty() || !writeDocumentBytes(mFile, bytes))
+        return false;
+    documentWritten(bytes.size());
+    return true;
+}
+
+QByteArray TavlinPortableFormat::documentBytes() const
+{
     // A document that never loaded has no containers; writing it would destroy the file.
     if (mFile.isEmpty() || !mTavlinList || !mLabelList)
-        return false;
+        return QByteArray();
     // Straight into one buffer as UTF-8, sized after the last load or save.
     QByteArray bytes;
     bytes.reserve(mSavedSize + mSavedSize / 8 + 4096);
+    MemoryKit::PrepareLargeBuffer(bytes.data(), bytes.capacity());
     const QString signature = documentSignature();
     bytes += FileKit::EncodeFileText(signature + whitespace(int(kHeaderSize - signature.size())));
     AppendStream(bytes);
     mTavlinList->AppendStream(bytes);
     mLabelList->AppendStream(bytes);
-    if (!FileKit::WriteFileAtomically(mFile, bytes, FileTypes::kTavlinDocumentMacType,
-                                      FileTypes::kTavlinDocumentMacCreator))
+    return bytes;
+}
+
+bool TavlinPortableFormat::writeDocumentBytes(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty() || bytes.isEmpty())
         return false;
-    mSavedSize = bytes.size();
-    return true;
+    return FileKit::WriteFileAtomically(path, bytes, FileTypes::kTavlinDocumentMacType,
+                                        FileTypes::kTavlinDocumentMacCreator);
+}
+
+void TavlinPortableFormat::documentWritten(qsizetype size)
+{
+    mSavedSize = size;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -537,6 +597,9 @@ TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForLabel(int32
     if (!mTavlinList)
         return items;
     const QList<HTMLTag::Ptr>& children = mTavlinList->Children();
+    // Every label: most items are kept, so the list is made once at its largest size.
+    if (labelRef == 0)
+        items.reserve(children.size());
     for (qsizetype at = 0; at < children.size(); ++at) {
         prefetchAhead(children, at);
         const HTMLTag::Ptr& item = children[at];
@@ -564,7 +627,9 @@ TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForSearch(cons
         const HTMLTag::Ptr& item = children[at];
         if (item->MarkAsDeleted)
             continue;
-        if ((withCompleted || !isCompleted(*item)) && anyValueHolds(*item, matcher))
+        // The text first: most items do not hold it, and finding the completion date by name
+        // costs more than passing over an item's values.
+        if (anyValueHolds(*item, matcher) && (withCompleted || !isCompleted(*item)))
             items.append(item);
     }
     return items;

@@ -35,6 +35,13 @@ public:
     // untouched, when there is no file, when the document has not been loaded or filled, or
     // when the file cannot be written.
     virtual bool saveToFile();
+    // saveToFile in steps, so that the write can run on another thread: the file's bytes
+    // (empty when saveToFile would refuse), their atomic write to a file as saveToFile writes
+    // it (touches no document: safe on any thread), and, after a write that succeeded, its size
+    // noted for the next save.
+    QByteArray documentBytes() const;
+    static bool writeDocumentBytes(const QString& path, const QByteArray& bytes);
+    void documentWritten(qsizetype size);
     // True when the document has no file or its file does not exist.
     virtual bool isNewDocument() const;
     virtual QString whitespace(int count) const;

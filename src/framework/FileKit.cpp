@@ -1,5 +1,7 @@
 #include "FileKit.h"
 
+#include "MemoryKit.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -299,6 +301,8 @@ QByteArray ReadRest(QFile& file)
     if (expected <= 0 || expected >= qint64(std::numeric_limits<qsizetype>::max() / 2))
         return file.readAll();
     QByteArray out(qsizetype(expected), Qt::Uninitialized);
+    // Its pages mapped in one step rather than one fault each as the read fills them.
+    MemoryKit::PrepareLargeBuffer(out.data(), out.size());
     qsizetype got = 0;
     while (got < out.size()) {
         const qint64 n = file.read(out.data() + got, out.size() - got);

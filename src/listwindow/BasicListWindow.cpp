@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -77,6 +78,12 @@ BasicListWindow::~BasicListWindow()
     // way out reaches a window half gone; hidden first, so that no focus change or menu update
     // passes through it meanwhile.
     hide();
+    // A write still running holds its own bytes; it is let finish, never cut short.
+    if (mSaveThread) {
+        mSaveThread->wait();
+        delete mSaveThread;
+        mSaveThread = nullptr;
+    }
     delete mContent;
     mContent = nullptr;
     if (Document)
@@ -182,19 +189,22 @@ void BasicListWindow::CreateControls()
 
 void BasicListWindow::AddMenuHandlers()
 {
-    BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
-    BindMenuHandler(QStringLiteral("ViewShowCompleted"),
-                    [this] { return ViewShowCompleted_Action(); });
-    BindMenuHandler(QStringLiteral("FilePrint"), [this] { return FilePrint_Action(); });
-    BindMenuHandler(QStringLiteral("EditSelectAll"), [this] { return EditSelectAll_Action(); });
-    BindMenuHandler(QStringLiteral("FileGetInfo"), [this] { return FileGetInfo_Action(); });
-    BindMenuHandler(QStringLiteral("ViewRefresh"), [this] { return ViewRefresh_Action(); });
-    BindMenuHandler(QStringLiteral("EditFind"), [this] { return EditFind_Action(); });
-    BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
-    BindMenuHandler(QStringLiteral("ViewSmallerFont"),
-                    [this] { return ViewSmallerFont_Action(); });
-    BindMenuHandler(QStringLiteral("ViewDefaultFont"),
-                    [this] { return ViewDefaultFont_Action(); });
+    // While the document is written at close, the window takes no command: its records must
+    // stay as they were written.
+    const auto bind = [this](const char* name, bool (BasicListWindow::*action)()) {
+        BindMenuHandler(QString::fromLatin1(name),
+                        [this, action] { return !mSaveThread && (this->*action)(); });
+    };
+    bind("FileClose", &BasicListWindow::FileClose_Action);
+    bind("ViewShowCompleted", &BasicListWindow::ViewShowCompleted_Action);
+    bind("FilePrint", &BasicListWindow::FilePrint_Action);
+    bind("EditSelectAll", &BasicListWindow::EditSelectAll_Action);
+    bind("FileGetInfo", &BasicListWindow::FileGetInfo_Action);
+    bind("ViewRefresh", &BasicListWindow::ViewRefresh_Action);
+    bind("EditFind", &BasicListWindow::EditFind_Action);
+    bind("ViewLargerFont", &BasicListWindow::ViewLargerFont_Action);
+    bind("ViewSmallerFont", &BasicListWindow::ViewSmallerFont_Action);
+    bind("ViewDefaultFont", &BasicListWindow::ViewDefaultFont_Action);
 }
 
 void BasicListWindow::layoutControls()
@@ -533,7 +543,9 @@ HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& tit
     HTMLTag::Ptr item = mTemporaryList.at(index);
     if (item) {
         title = item->GetValue(QStringLiteral("title"), QString());
-        completed = !item->GetValue(QStringLiteral("completed"), QString()).isEmpty();
+        // Escapes never make a value empty or non-empty: the stored form tells, unread.
+        const qsizetype at = item->AttributeIndex(QStringLiteral("completed"));
+        completed = at >= 0 && item->StoredValueText(at).size() > 0;
     }
     // Between reloads the window keeps no records of its own.
     if (index == mTemporaryList.size() - 1)
@@ -859,9 +871,19 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
         if (LabelListItem::Ptr label = SelectLabelTag(selected))
             Document->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
     }
+    // While the event loop runs, the file is written on a worker thread and the window goes on
+    // painting; the close completes once the write has finished.
+    if (canWriteInBackground()) {
+        startBackgroundSave(appQuitting);
+        return true;
+    }
     if (Document->saveToFile())
         return false;
+    return saveFailed(appQuitting);
+}
 
+bool BasicListWindow::saveFailed(bool appQuitting)
+{
     // The old file is untouched and the edits exist only here.
     const ApplicationLink* app = Application();
     if (appQuitting || (app && app->EndingUnattended())) {
@@ -878,6 +900,89 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing the document at close on a worker thread
+
+struct BasicListWindow::BackgroundSave {
+    QString path;
+    QByteArray bytes;
+    qsizetype size = 0;
+    bool appQuitting = false;
+    // Set by the worker; read once it has finished.
+    bool written = false;
+};
+
+std::function<void(const QByteArray&)> BasicListWindow::BackgroundWriteStarting;
+
+bool BasicListWindow::canWriteInBackground() const
+{
+    // Its end is heard of through the event loop; at the end of the program (the loop is over,
+    // a termination signal, the end of the session) the write is waited for in place.
+    const ApplicationLink* app = Application();
+    return QThread::currentThread()->loopLevel() > 0 && !QCoreApplication::closingDown()
+        && !(app && app->EndingUnattended());
+}
+
+void BasicListWindow::startBackgroundSave(bool appQuitting)
+{
+    auto job = std::make_shared<BackgroundSave>();
+    job->path = Document->getFile();
+    // The bytes are made here, from the records as they stand; the worker only writes them.
+    job->bytes = Document->documentBytes();
+    job->size = job->bytes.size();
+    job->appQuitting = appQuitting;
+    const ApplicationLink* app = Application();
+    mCloseForQuit = app && app->Quitting();
+    mSave = job;
+    mSaveThread = QThread::create([job] {
+        if (BackgroundWriteStarting)
+            BackgroundWriteStarting(job->bytes);
+        job->written = TavlinPortableFormat::writeDocumentBytes(job->path, job->bytes);
+        job->bytes = QByteArray();
+    });
+    // A finish heard of after the write was waited for in place belongs to no write any more.
+    QThread* thread = mSaveThread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (thread == mSaveThread)
+            backgroundSaveFinished();
+    }, Qt::QueuedConnection);
+    // Nothing may change the records meanwhile: the changes would be lost with the window.
+    mContent->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    mSaveThread->start();
+}
+
+bool BasicListWindow::takeBackgroundSave()
+{
+    mSaveThread->wait();
+    delete mSaveThread;
+    mSaveThread = nullptr;
+    const std::shared_ptr<BackgroundSave> job = std::move(mSave);
+    mContent->setEnabled(true);
+    unsetCursor();
+    if (job->written) {
+        Document->documentWritten(job->size);
+        return true;
+    }
+    return !saveFailed(job->appQuitting || QCoreApplication::closingDown());
+}
+
+void BasicListWindow::backgroundSaveFinished()
+{
+    const bool forQuit = mCloseForQuit;
+    mCloseForQuit = false;
+    if (!takeBackgroundSave())
+        return;
+    mClosed = true;
+    Event_Close();
+    close();
+    // A quit stopped at this window while it was written: it goes on with the other windows.
+    if (forQuit) {
+        if (ApplicationLink* app = Application())
+            app->Quit();
+    }
 }
 
 void BasicListWindow::Event_Close()
@@ -930,6 +1035,19 @@ QString BasicListWindow::writeRecoveryCopy()
 void BasicListWindow::closeEvent(QCloseEvent* event)
 {
     if (mClosed) {
+        event->accept();
+        return;
+    }
+    if (mSaveThread) {
+        // Being written: the close completes when the write has finished, or, when that cannot
+        // be heard of any more (the program ends), once it has been waited for here.
+        if (canWriteInBackground() || !takeBackgroundSave()) {
+            event->ignore();
+            return;
+        }
+        mCloseForQuit = false;
+        mClosed = true;
+        Event_Close();
         event->accept();
         return;
     }

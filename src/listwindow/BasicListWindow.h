@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -147,6 +148,12 @@ public:
     QTimer* ReloadTimer = nullptr;
     bool mSelectLabelHasFocus = false;
 
+    // True while the document is written at close on a worker thread; the window closes when
+    // the write has finished.
+    bool SaveInProgress() const { return mSaveThread != nullptr; }
+    // Called on the worker thread with the bytes it is about to write (tests hold it there).
+    static std::function<void(const QByteArray& bytes)> BackgroundWriteStarting;
+
     // The text of the message shown when the document could not be written at close (the
     // close is then cancelled).
     static QString SaveFailedText(const QString& displayName);
@@ -177,6 +184,16 @@ private:
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
     QString writeRecoveryCopy();
+    // After a failed save at close: the message (true: the close is cancelled), or, with nobody
+    // to answer, a recovery copy (false).
+    bool saveFailed(bool appQuitting);
+    // Writing at close on a worker thread.
+    struct BackgroundSave;
+    bool canWriteInBackground() const;
+    void startBackgroundSave(bool appQuitting);
+    // Waits for the write and takes its result: true when the window may close.
+    bool takeBackgroundSave();
+    void backgroundSaveFinished();
 
     TavlinPortableFormat::ItemSet mTemporaryList;
     QList<LabelListItem::Ptr> mSelectLabelTags;
@@ -188,4 +205,8 @@ private:
     FileLock mFileLock;
     qint64 mInUseBy = -1;
     bool mClosed = false;
+    std::shared_ptr<BackgroundSave> mSave;
+    class QThread* mSaveThread = nullptr;
+    // The close came from a quit, which goes on once this window has closed.
+    bool mCloseForQuit = false;
 };

@@ -1,6 +1,7 @@
 #include "listwindow/ToDoListBox.h"
 
 #include "document/RPreferences.h"
+#include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
@@ -143,35 +144,45 @@ void ToDoListBox::reload()
     applyFontSize(size, false);
 
     const int32_t n = std::max<int32_t>(0, ObjectNumberOfObjects ? ObjectNumberOfObjects() : 0);
-    std::vector<QZListBoxRow> rows(static_cast<size_t>(n));
-    std::vector<HTMLTag::Ptr> items(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        QZListBoxCell& cell = rows[size_t(i)].first;
-        cell.hasCheckBox = true;
-        if (ObjectAtIndex)
-            items[size_t(i)] = ObjectAtIndex(i, cell.text, cell.checked);
-    }
-
+    // The rows are built once, in the owner's order, and then put in place: a long list
+    // allocates (and faults in) its rows only once.
+    std::vector<QZListBoxRow> rows;
+    rows.reserve(size_t(n) + 1);
+    MemoryKit::PrepareLargeBuffer(rows.data(), qsizetype(sizeof(QZListBoxRow)) * (n + 1));
     // The ordering attribute does not change within one sort, so it is asked for once and each
     // row's number is read once; ties keep the order the owner gave.
-    std::vector<size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), size_t(0));
+    const QString attribute = n > 1 ? OrderingAttribute() : QString();
+    std::vector<int32_t> keys(size_t(n > 1 ? n : 0));
+    for (int32_t i = 0; i < n; ++i) {
+        QZListBoxRow& row = rows.emplace_back();
+        QZListBoxCell& cell = row.first;
+        cell.hasCheckBox = true;
+        HTMLTag::Ptr item = ObjectAtIndex ? ObjectAtIndex(i, cell.text, cell.checked) : nullptr;
+        if (n > 1)
+            keys[size_t(i)] = item ? NumberKit::IntVal(item->GetValue(attribute, QString())) : 0;
+        row.tag = QVariant::fromValue(std::move(item));
+    }
     if (n > 1) {
-        const QString attribute = OrderingAttribute();
-        std::vector<int32_t> keys(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            keys[i] = items[i] ? NumberKit::IntVal(items[i]->GetValue(attribute, QString())) : 0;
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(),
                          [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        // Row k takes the row order[k] held, following each cycle of the permutation.
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == i)
+                continue;
+            QZListBoxRow held = std::move(rows[i]);
+            size_t at = i;
+            while (order[at] != i) {
+                const size_t from = order[at];
+                rows[at] = std::move(rows[from]);
+                order[at] = at;
+                at = from;
+            }
+            rows[at] = std::move(held);
+            order[at] = at;
+        }
     }
-
-    std::vector<QZListBoxRow> sorted;
-    sorted.reserve(rows.size() + 1);
-    for (size_t i : order) {
-        sorted.push_back(std::move(rows[i]));
-        sorted.back().tag = QVariant::fromValue(std::move(items[i]));
-    }
-    rows = std::move(sorted);
     // The new-item row.
     rows.emplace_back();
     // The new rows come unselected; whatever follows the selection (the info window, the

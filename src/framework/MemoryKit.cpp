@@ -1,0 +1,31 @@
+#include "MemoryKit.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace MemoryKit {
+
+void PrepareLargeBuffer(void* data, qsizetype size)
+{
+    if (!data || size < kLargeBuffer)
+        return;
+    // Only whole pages inside the buffer: its first and last pages may hold other data.
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(page - 1);
+    if (end <= begin)
+        return;
+    void* start = reinterpret_cast<void*>(begin);
+    const size_t length = end - begin;
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(start, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // Older kernels answer EINVAL; the pages then come as they are written.
+    (void)::madvise(start, length, MADV_POPULATE_WRITE);
+#endif
+}
+
+}

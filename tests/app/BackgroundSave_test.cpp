@@ -1,0 +1,208 @@
+#include "AppTestKit.h"
+
+#include "document/TavlinPortableFormat.h"
+#include "framework/FileLock.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <functional>
+
+using namespace AppTestKit;
+
+namespace {
+
+QByteArray manyItems(int count)
+{
+    QByteArray body = "<document_properties label=\"0\" title=\"Many\"><list lastrefnum=\"9000\">";
+    for (int i = 0; i < count; ++i) {
+        body += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
+            + QByteArray::number(i) + "\" label=\"0\" memo=\"Line%13two\" created=\"2010-3-7\" "
+              "completed=\"\" priority=\"" + QByteArray::number(i) + "\" locpriority=\"0\">";
+    }
+    return body + "</list><labels lastrefnum=\"1001\">"
+                  "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\"></labels>";
+}
+
+// Holds the worker's write until the test lets it go, and keeps the bytes it was given.
+class HeldWrite {
+public:
+    HeldWrite()
+    {
+        BasicListWindow::BackgroundWriteStarting = [this](const QByteArray& bytes) {
+            mBytes = bytes;
+            mStarted.release();
+            mGo.acquire();
+        };
+    }
+    ~HeldWrite()
+    {
+        BasicListWindow::BackgroundWriteStarting = nullptr;
+        mGo.release(100);
+    }
+    bool started() { return mStarted.tryAcquire(); }
+    void release() { mGo.release(); }
+    QByteArray bytes() const { return mBytes; }
+
+private:
+    QSemaphore mStarted;
+    QSemaphore mGo;
+    QByteArray mBytes;
+};
+
+class BackgroundSaveTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        BasicListWindow::BackgroundWriteStarting = nullptr;
+        AppTest::TearDown();
+    }
+
+    // Runs the event loop, as the program does, with begin() asked for from inside it; each
+    // turn of the loop calls tick() until it answers true. False when the loop had to be
+    // stopped by the safety limit.
+    static bool runLoop(const std::function<void()>& begin, const std::function<bool()>& tick)
+    {
+        QEventLoop loop;
+        QTimer turn;
+        turn.setInterval(1);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            if (tick())
+                loop.exit(0);
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&] { loop.exit(1); });
+        QTimer::singleShot(0, begin);
+        turn.start();
+        limit.start(60000);
+        return loop.exec() == 0;
+    }
+};
+
+}
+
+// Given a window with a long list, when the user closes it, then the file is written on
+// another thread: the event loop goes on (timers fire, the window is still shown and takes no
+// input) until the write has finished, the lock is given up only after it, and the file holds
+// exactly the bytes that were written, which read back as the same document.
+TEST_F(BackgroundSaveTest, ClosingWritesOnAWorkerWhileTheEventLoopRuns)
+{
+    const QByteArray before = Header() + manyItems(3000);
+    const QString file = path(QStringLiteral("many.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, before));
+    App()->Event_OpenDocument(file);
+    QPointer<BasicListWindow> w = App::WindowForFile(file);
+    ASSERT_TRUE(w);
+    w->Document->createNewListItem(QStringLiteral("Typed before closing"));
+
+    HeldWrite write;
+    int turnsWhileWriting = 0;
+    bool seenWhileWriting = false;
+    const bool ended = runLoop([&] { w->close(); }, [&] {
+        if (!seenWhileWriting && write.started()) {
+            seenWhileWriting = true;
+            EXPECT_TRUE(w && w->isVisible() && w->SaveInProgress());
+            EXPECT_FALSE(w->centralWidget()->isEnabled()) << "no edits while it is written";
+            EXPECT_TRUE(QFileInfo::exists(FileLock::LockPathFor(file))) << "still locked";
+            EXPECT_EQ(TestKit::readBytes(file), before) << "nothing written yet";
+            write.release();
+        }
+        if (seenWhileWriting && w)
+            ++turnsWhileWriting;
+        return seenWhileWriting && !w;
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(seenWhileWriting);
+    EXPECT_GE(turnsWhileWriting, 1);
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(FileLock::LockPathFor(file)));
+
+    const QByteArray saved = TestKit::readBytes(file);
+    EXPECT_EQ(saved, write.bytes());
+    EXPECT_EQ(saved.count("<listitem "), 3001);
+    EXPECT_TRUE(saved.contains("title=\"Typed before closing\""));
+    TavlinPortableFormat again;
+    ASSERT_TRUE(again.initWithFile(file));
+    EXPECT_EQ(again.documentBytes(), saved);
+}
+
+// Given two windows, when the user quits, then each is written and closed in turn and the
+// quit goes on after each write.
+TEST_F(BackgroundSaveTest, QuitWritesEveryWindowInTurn)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), manyItems(10));
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), manyItems(20));
+    ASSERT_TRUE(a && b);
+    a->Document->createNewListItem(QStringLiteral("Into a"));
+    b->Document->createNewListItem(QStringLiteral("Into b"));
+    const bool ended = runLoop([] { MainMenu()->Dispatch(QStringLiteral("FileQuit")); },
+                               [] { return MainWindows().isEmpty(); });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("title=\"Into a\""));
+    EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("b.tavlin"))).contains("title=\"Into b\""));
+}
+
+// Given a window whose folder has gone, when the user closes it with the event loop running,
+// then the write fails on the worker, the message tells so, the window stays open with its
+// edits and takes input again, and the old file is untouched; once the folder is back, the
+// next close writes the edits.
+TEST_F(BackgroundSaveTest, AFailedWriteOnTheWorkerCancelsTheClose)
+{
+    const QString folder = path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/a.tavlin");
+    const QByteArray before = Header() + manyItems(50);
+    ASSERT_TRUE(TestKit::writeBytes(file, before));
+    App()->Event_OpenDocument(file);
+    QPointer<BasicListWindow> w = App::WindowForFile(file);
+    ASSERT_TRUE(w);
+    w->Document->createNewListItem(QStringLiteral("Kept"));
+
+    ModalAnswerer answerer;
+    HeldWrite write;
+    bool failed = false;
+    bool ended = runLoop([&] { w->close(); }, [&] {
+        // The folder goes while the write waits on the worker.
+        if (!failed && write.started()) {
+            failed = true;
+            QDir().rename(folder, folder + QStringLiteral(".away"));
+            TestKit::writeBytes(folder, "not a folder");
+            write.release();
+        }
+        return failed && w && !w->SaveInProgress() && answerer.texts().size() == 1;
+    });
+    QFile::remove(folder);
+    QDir().rename(folder + QStringLiteral(".away"), folder);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("could not be saved")));
+    ASSERT_EQ(MainWindows(), QList<BasicListWindow*>{w.data()}) << "the window stays open";
+    EXPECT_TRUE(w->centralWidget()->isEnabled());
+    EXPECT_EQ(TestKit::readBytes(file), before) << "the old file stays";
+
+    BasicListWindow::BackgroundWriteStarting = nullptr;
+    ended = runLoop([&] { w->close(); }, [&] { return !w; });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(answerer.texts().size(), 1);
+    EXPECT_TRUE(TestKit::readBytes(file).contains("title=\"Kept\""));
+}
+
+// Given a window being written on the worker, when the event loop has ended (the program
+// ends), then closing it waits for the write in place and the file is complete.
+TEST_F(BackgroundSaveTest, AWriteUnderWayIsWaitedForWhenTheLoopHasEnded)
+{
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), manyItems(100));
+    ASSERT_NE(a, nullptr);
+    a->Document->createNewListItem(QStringLiteral("Finished at the end"));
+    QPointer<BasicListWindow> w = a;
+    HeldWrite write;
+    // The loop ends as soon as the write has started; the write is still held then.
+    ASSERT_TRUE(runLoop([&] { w->close(); }, [&] { return write.started(); }));
+    ASSERT_TRUE(w && w->SaveInProgress());
+    write.release();
+    w->close();
+    Settle();
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_EQ(TestKit::readBytes(path(QStringLiteral("a.tavlin"))), write.bytes());
+    EXPECT_TRUE(write.bytes().contains("title=\"Finished at the end\""));
+}
