@@ -1,6 +1,7 @@
 #include "HTMLTag.h"
 
 #include "framework/FileKit.h"
+#include "framework/MemoryKit.h"
 #include "framework/TextKit.h"
 
 #include <QFileInfo>
@@ -125,6 +126,8 @@ public:
             if (!block)
                 throw std::bad_alloc();
             mBlocks.push_back(block);
+            // Filled from its start right away: its pages are mapped in one step.
+            MemoryKit::PrepareLargeBuffer(block, qsizetype(size));
             mNext = static_cast<char*>(block);
             mLeft = size;
         }
