@@ -776,6 +776,56 @@ bool HTMLTag::slotContains(Slot s, char c) const
     return std::memchr(mBase + s.at, c, s.len) != nullptr;
 }
 
+qsizetype HTMLTag::writtenFormRun(qsizetype first) const
+{
+    // Each attribute as written: a blank, the name, '="', the value (which then holds no '"')
+    // and '"'; the next one's blank follows at once. Only spans qualify; the byte after a
+    // value's span is inside its bytes or their closing zero.
+    const qsizetype count = qsizetype(mAttrs.size());
+    quint32 end = 0;
+    qsizetype i = first;
+    for (; i < count; ++i) {
+        const Attr& a = mAttrs[i];
+        if ((a.name & kOwned) || isOwned(valueOf(a)))
+            break;
+        const Slot name = nameOf(a);
+        const quint32 nameEnd = name.at + name.len;
+        if (name.len == 0 || name.at == 0 || a.valueAt != nameEnd + 2)
+            break;
+        if (i > first && name.at - 1 != end)
+            break;
+        if (mBase[name.at - 1] != ' ' || mBase[nameEnd] != '=' || mBase[nameEnd + 1] != '"'
+            || mBase[a.valueAt + a.valueLen] != '"'
+            || std::memchr(mBase + a.valueAt, '"', a.valueLen))
+            break;
+        end = a.valueAt + a.valueLen + 1;
+    }
+    return i;
+}
+
+bool HTMLTag::appendStartTagAsRead(QByteArray& out) const
+{
+    // "<", the name, the attributes and ">" in one copy, when all of it was read in the form
+    // written here.
+    const qsizetype count = qsizetype(mAttrs.size());
+    if (count == 0 || writtenFormRun(0) != count)
+        return false;
+    const quint32 first = nameOf(mAttrs[0]).at - 1;
+    const Attr& last = mAttrs[count - 1];
+    const quint32 end = last.valueAt + last.valueLen + 1;
+    const quint32 nameLen = quint32(mTagName.size());
+    if (first <= nameLen || mBase[end] != '>' || mBase[first - nameLen - 1] != '<')
+        return false;
+    const char* name = mBase + first - nameLen;
+    for (quint32 k = 0; k < nameLen; ++k) {
+        const char16_t c = mTagName.at(k).unicode();
+        if (c >= 0x80 || c != uchar(name[k]))
+            return false;
+    }
+    out.append(name - 1, end + 1 - (first - nameLen - 1));
+    return true;
+}
+
 void HTMLTag::AppendStream(QByteArray& out) const
 {
     if (mPlainData) {
@@ -783,24 +833,38 @@ void HTMLTag::AppendStream(QByteArray& out) const
             appendSlot(out, valueOf(mAttrs.front()));
         return;
     }
-    out += '<';
-    appendUtf8(out, mTagName);
-    for (const Attr& a : mAttrs) {
-        out += ' ';
-        const Slot name = nameOf(a);
-        const Slot value = valueOf(a);
-        appendSlot(out, name);
-        if ((name.len & ~kOwned) == 0 && (!isOwned(name) || ownedText(name).isEmpty())) {
-            appendSlot(out, value);
-        } else {
-            const char quote = slotContains(value, '"') ? '\'' : '"';
-            out += '=';
-            out += quote;
-            appendSlot(out, value);
-            out += quote;
+    if (!appendStartTagAsRead(out)) {
+        out += '<';
+        appendUtf8(out, mTagName);
+        const qsizetype count = qsizetype(mAttrs.size());
+        for (qsizetype i = 0; i < count;) {
+            // Attributes read in the very form written here lie one after another in the
+            // bytes they were read from: such a run is copied whole.
+            const qsizetype run = writtenFormRun(i);
+            if (run > i) {
+                const quint32 from = nameOf(mAttrs[i]).at - 1;
+                const Attr& last = mAttrs[run - 1];
+                out.append(mBase + from, last.valueAt + last.valueLen + 1 - from);
+                i = run;
+                continue;
+            }
+            const Attr& a = mAttrs[i++];
+            out += ' ';
+            const Slot name = nameOf(a);
+            const Slot value = valueOf(a);
+            appendSlot(out, name);
+            if ((name.len & ~kOwned) == 0 && (!isOwned(name) || ownedText(name).isEmpty())) {
+                appendSlot(out, value);
+            } else {
+                const char quote = slotContains(value, '"') ? '\'' : '"';
+                out += '=';
+                out += quote;
+                appendSlot(out, value);
+                out += quote;
+            }
         }
+        out += '>';
     }
-    out += '>';
     for (const Ptr& child : mTagArray) {
         if (!child->MarkAsDeleted)
             child->AppendStream(out);

@@ -263,6 +263,12 @@ private:
     void adoptSource(const QByteArray& source, bool kept);
     bool nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAscii) const;
     void appendSlot(QByteArray& out, Slot s) const;
+    // The end of the run of attributes from first on that lie in the bytes exactly as they
+    // are written (first itself when none does).
+    qsizetype writtenFormRun(qsizetype first) const;
+    // Appends the start tag as a copy of the bytes it was read from, when they are exactly
+    // what would be written; false (nothing appended) otherwise.
+    bool appendStartTagAsRead(QByteArray& out) const;
     bool slotContains(Slot s, char c) const;
     // Reads the tag text at off (length n) of source into this element; a reading of a whole
     // document shares tag names and the element store among its elements.

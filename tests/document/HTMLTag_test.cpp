@@ -633,6 +633,49 @@ TEST(HTMLTag, WrittenDocumentsReadBackByteForByte)
         EXPECT_EQ(back->TagList(i)->GetValue("title", "?"), titles[i]);
 }
 
+// What was read is written in one form, whether the bytes read were already in it (copied as
+// they are) or not (written anew), also beside changes made since.
+TEST(HTMLTag, DocumentsAreWrittenInOneForm)
+{
+    struct Case {
+        const char* name;
+        QByteArray read;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"written form", R"(<list n="1"><item a="1" b="it's">)", R"(<list n="1"><item a="1" b="it's">)"},
+        {"single quotes", R"(<item a='1' b="2">)", R"(<item a="1" b="2">)"},
+        {"single quotes around a quote", R"(<item a='say "hi"' b="2">)", R"(<item a='say "hi"' b="2">)"},
+        {"more blanks", R"(<item  a="1"  b="2">)", R"(<item a="1" b="2">)"},
+        {"blank before the end", R"(<item a="1" b="2" >)", R"(<item a="1" b="2">)"},
+        {"unquoted value", R"(<item a=1 b="2">)", R"(<item a="1" b="2">)"},
+        {"name without value", R"(<item a b="2">)", R"(<item a b="2">)"},
+        {"upper-case tag name", R"(<ITEM a="1">)", R"(<ITEM a="1">)"},
+        {"non-ASCII name and value", "<item \xc3\xa9=\"\xc3\xa9\">", "<item \xc3\xa9=\"\xc3\xa9\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTMLTag root;
+        root.ParseDocumentBytes("<doc>" + c.read);
+        QByteArray out;
+        for (const Ptr& child : root.Children())
+            child->AppendStream(out);
+        EXPECT_EQ(out, c.written);
+    }
+
+    // Changed, added and removed attributes of records read in the written form.
+    HTMLTag root;
+    root.ParseDocumentBytes(R"(<doc><item a="1" b="2" c="3" d="4"><item a="1" b="2">)");
+    const Ptr first = root.TagList(0);
+    first->SetValue("b", "two \"2\"");
+    first->RemoveAttribute("d");
+    root.TagList(1)->AddAttribute("e", "5");
+    QByteArray out;
+    for (const Ptr& child : root.Children())
+        child->AppendStream(out);
+    EXPECT_EQ(out, R"(<item a="1" b="two %342%34" c="3"><item a="1" b="2" e="5">)");
+}
+
 // ---------------------------------------------------------------------------------------
 // Files and Base64
 
