@@ -178,7 +178,7 @@ private:
     static constexpr quint32 kOwned = 0x80000000u;
     // An attribute in 12 bytes: the value's slot, and the name as a text of its own (kOwned
     // set, the rest its index) or as a span that ends before the value's span starts: how far
-    // before (kNameBackBits) and how long (kNameLenBits). A name read from a file fits unless
+    // before (below kNameBackLimit) and how long (kNameLenBits). A name read from a file fits unless
     // it is very long or far from its value; one that does not fit becomes a text of its own.
     struct Attr {
         quint32 valueAt;
