@@ -364,8 +364,11 @@ int32_t BasicListWindow::SelectLabelRefNum(int row) const
 void BasicListWindow::DoPrint()
 {
     const auto& print = ListWindowHooks::Installed().Print;
-    if (print && Document)
-        print(this, Document, MainList->getObjectStore(), getLabelList());
+    if (!print || !Document)
+        return;
+    // A title or new item still being typed belongs on the page, as it would after a reload.
+    MainList->EndEdit();
+    print(this, Document, MainList->getObjectStore(), getLabelList());
 }
 
 bool BasicListWindow::ShouldDeleteItem()

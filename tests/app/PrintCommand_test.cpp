@@ -4,8 +4,10 @@
 #include "controls/QZToolbarItem.h"
 #include "printing/PrintWindow.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 
 using namespace AppTestKit;
 
@@ -82,4 +84,36 @@ TEST_F(PrintCommandTest, PrintCommandsOpenThePrintWindow)
     const QByteArray file = TestKit::readBytes(path(QStringLiteral("errands.tavlin")));
     EXPECT_TRUE(file.contains("printfont=\"System\" printsizeoffset=\"0\" folded=\"true\" "
                               "fillerlines=\"false\""));
+}
+
+// A new item or a title still being typed when the print command comes is on the page: printing
+// ends the edit first, whichever way it starts.
+TEST_F(PrintCommandTest, PrintingEndsTheOpenEdit)
+{
+    BasicListWindow* w = openDocument(QStringLiteral("errands.tavlin"), kList);
+    ASSERT_NE(w, nullptr);
+    activate(w);
+    const struct {
+        const char* typed;
+        std::function<void()> command;
+    } cases[] = {
+        {"Buy stamps", [] { EXPECT_TRUE(trigger("FilePrint")); }},
+        {"Post parcel",
+         [w] {
+             for (int i = 0; i < w->MainToolbar->ItemCount(); ++i)
+                 if (w->MainToolbar->Item(i)->identifier == QLatin1String("printlist"))
+                     w->MainToolbar_Action(w->MainToolbar->Item(i));
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        w->MainList->setFocus();
+        QTest::keyClicks(w->MainList, typed.left(1));
+        ASSERT_NE(w->MainList->ActiveCell(), nullptr);
+        QTest::keyClicks(w->MainList->ActiveCell(), typed.mid(1));
+        printAndLook(c.command);
+        ASSERT_TRUE(looked) << c.typed;
+        EXPECT_TRUE(titles.contains(QStringLiteral("title:") + typed)) << titles.join(u'|').toStdString();
+        EXPECT_EQ(w->MainList->ActiveCell(), nullptr);
+    }
 }
