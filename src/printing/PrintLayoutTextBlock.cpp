@@ -158,7 +158,8 @@ void PrintLayoutTextBlock::measure(int32_t& width, int32_t& height, int32_t maxW
                      Text, width, height};
 }
 
-void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth)
+void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth,
+                                 int32_t maxHeight)
 {
     const Metrics& m = resolve();
     g.setFont(m.font);
@@ -169,5 +170,18 @@ void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxW
 
     QTextLayout layout(layoutText(Text), m.font);
     breakLines(layout, box);
-    layout.draw(&g, QPointF(x + box.left, y + (m.textHeight - m.textAscent)));
+    const int32_t top = m.textHeight - m.textAscent;
+    const QPointF origin(x + box.left, y + top);
+    if (maxHeight < 0) {
+        layout.draw(&g, origin);
+        return;
+    }
+    // Lines that would be cut are left out whole: a clip would hide them on paper but keep
+    // their text in the file.
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (top + line.y() + line.height() > maxHeight)
+            break;
+        line.draw(&g, origin);
+    }
 }

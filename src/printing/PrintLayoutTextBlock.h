@@ -23,8 +23,9 @@ public:
     // and an automatic LeftMargin first.
     void measure(int32_t& width, int32_t& height, int32_t maxWidth);
     // Draws the block with its top at y within maxWidth from x; leaves its font and colour
-    // on the painter. Draws the very lines measure counted.
-    void Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth);
+    // on the painter. Draws the very lines measure counted; with maxHeight (not negative), only
+    // the lines that end within it, so a block cut off at a page's end ends on a whole line.
+    void Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth, int32_t maxHeight = -1);
 
     // The font a block of that name, size and weight is measured and drawn in ("System" and
     // the empty name give the system font). Cached; GUI thread only.

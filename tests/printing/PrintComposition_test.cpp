@@ -372,3 +372,36 @@ TEST_F(PrintCompositionTest, WholePageOnA4AndLetter)
         EXPECT_LT(rightmostInk(page, y), page.width() - 1);
     }
 }
+
+// A block cut off at the bottom of its page ends with its last whole line: no line is cut
+// through, and what is not drawn is not in the file either (not even as hidden text).
+TEST_F(PrintCompositionTest, CutBlockEndsWithItsLastWholeLine)
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.append(QStringLiteral("Line%1").arg(i));
+    const QString memo = lines.join(QLatin1Char('\r'));
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded);
+        build(Rows({Item(QStringLiteral("Item 0"), memo), Item(QStringLiteral("Item 1"))}));
+        layOut(folded);
+        const QString path = pdf();
+        const double bottom = PdfOrigin().y() + TavlinPrintLayout::kPageHeight;
+        // The memo has a column to itself: the left half of page 1 when folded, else page 2.
+        const int page = folded ? 1 : 2;
+        ASSERT_TRUE(PdfText(path, page).contains(QStringLiteral("Line1\n")));
+        int last = 0;
+        for (const WordBox& word : PdfWords(path, page)) {
+            if (!word.text.startsWith(QLatin1String("Line")))
+                continue;
+            EXPECT_LE(word.box.bottom(), bottom + 0.5) << word.text.toStdString();
+            const int n = word.text.mid(4).toInt();
+            EXPECT_EQ(n, last + 1);
+            last = n;
+        }
+        // The page is filled down to its last whole line, and the rest is gone.
+        EXPECT_GT(last, 30);
+        EXPECT_LT(last, 150);
+        EXPECT_FALSE(PdfText(path).contains(QStringLiteral("Line%1\n").arg(last + 1)));
+    }
+}

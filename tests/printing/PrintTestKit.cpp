@@ -89,6 +89,26 @@ QString PdfText(const QString& path, int page, const QRectF& crop)
     return run(QStringLiteral("pdftotext"), args);
 }
 
+QList<WordBox> PdfWords(const QString& path, int page)
+{
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                              QStringLiteral("-l"), QString::number(page), path,
+                              QStringLiteral("-")});
+    QList<WordBox> words;
+    auto it = QRegularExpression(QStringLiteral(
+                                     "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" "
+                                     "xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"))
+                  .globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        words.append({m.captured(5),
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 QImage PdfPage(const QString& path, int page)
 {
     QTemporaryDir dir;

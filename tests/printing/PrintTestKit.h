@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,12 @@ int PdfPageCount(const QString& path);
 // pdftotext of one page (1 first), or of the whole file for page 0. With a crop rectangle
 // in points of the page, only the text inside it.
 QString PdfText(const QString& path, int page = 0, const QRectF& crop = QRectF());
+// The words pdftotext finds on one page (1 first), with their boxes in points of the page.
+struct WordBox {
+    QString text;
+    QRectF box;
+};
+QList<WordBox> PdfWords(const QString& path, int page);
 // One page rendered by pdftoppm at 72 dpi (one pixel a point).
 QImage PdfPage(const QString& path, int page);
 // The printable area's top-left, in points of the PDF page (where page coordinates start).
