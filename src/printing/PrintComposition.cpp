@@ -31,6 +31,8 @@ void PrintComposition::buildBlocks(const RowStore& rows, const LabelList& labels
                                    const QString& title, const QString& date,
                                    const QString& memo)
 {
+    mLayingOut = false;
+    mPending = {};
     mBlocks.clear();
     mObjectList.clear();
     mPages.clear();
@@ -127,22 +129,36 @@ PrintLayoutColumn* PrintComposition::newPage(bool folded, bool fillerLines)
 
 void PrintComposition::layOut(bool folded, bool fillerLines)
 {
-    mPages.clear();
-    PrintLayoutColumn* items = newPage(folded, fillerLines);
-    items->appendItems(mObjectList);
-    for (;;) {
-        const PrintLayoutColumn* clipping = mPages.back()->getClippingColumn();
-        if (!clipping)
-            break;
-        const PrintLayoutColumn::Blocks leftover = clipping->BlockOverflow;
-        items = newPage(folded, fillerLines);
-        items->appendItems(leftover);
-        // Every page takes at least one block; should one ever take none, stop rather than
-        // print the same blocks forever.
-        const PrintLayoutColumn* next = mPages.back()->getClippingColumn();
-        if (next && next->BlockOverflow.size() >= leftover.size())
-            break;
+    beginLayOut(folded, fillerLines);
+    while (!layOutNextPage()) {
     }
+}
+
+void PrintComposition::beginLayOut(bool folded, bool fillerLines)
+{
+    mPages.clear();
+    mFolded = folded;
+    mFillerLines = fillerLines;
+    mPending = mObjectList;
+    mLayingOut = true;
+}
+
+bool PrintComposition::layOutNextPage()
+{
+    if (!mLayingOut)
+        return true;
+    PrintLayoutColumn* items = newPage(mFolded, mFillerLines);
+    items->appendItems(mPending);
+    const PrintLayoutColumn* clipping = mPages.back()->getClippingColumn();
+    // Every page takes at least one block; should one ever take none, stop rather than print
+    // the same blocks forever.
+    if (!clipping || clipping->BlockOverflow.size() >= mPending.size()) {
+        mLayingOut = false;
+        mPending = {};
+        return true;
+    }
+    mPending = clipping->BlockOverflow;
+    return false;
 }
 
 QImage PrintComposition::renderPage(int index) const
@@ -157,26 +173,33 @@ QImage PrintComposition::renderPage(int index) const
     return picture;
 }
 
-bool PrintComposition::print(QPrinter& printer) const
+void PrintComposition::printPage(QPainter& painter, const QPrinter& printer, int index) const
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    if (index < 0 || index >= pageCount())
+        return;
     // The painter's origin is the top-left of the printable area; one unit becomes one point.
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
     const double fit = std::min({1.0, area.width() / kPageSize.width(),
                                  area.height() / kPageSize.height()});
     const double sx = printer.logicalDpiX() / 72.0 * fit;
     const double sy = printer.logicalDpiY() / 72.0 * fit;
-    for (size_t i = 0; i < mPages.size(); ++i) {
+    painter.save();
+    painter.scale(sx, sy);
+    // Nothing of a page reaches past its own 576 × 720 points.
+    painter.setClipRect(QRect(QPoint(0, 0), kPageSize));
+    mPages[size_t(index)]->Draw(painter);
+    painter.restore();
+}
+
+bool PrintComposition::print(QPrinter& printer) const
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int i = 0; i < pageCount(); ++i) {
         if (i > 0 && !printer.newPage())
             return false;
-        painter.save();
-        painter.scale(sx, sy);
-        // Nothing of a page reaches past its own 576 × 720 points.
-        painter.setClipRect(QRect(QPoint(0, 0), kPageSize));
-        mPages[i]->Draw(painter);
-        painter.restore();
+        printPage(painter, printer, i);
     }
     return painter.end();
 }

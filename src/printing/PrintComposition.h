@@ -9,8 +9,10 @@
 #include <QMap>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 // The printout of one list: the block list (three page headers, then each row's title and
@@ -41,6 +43,11 @@ public:
     // Flows every block into pages of 576 × 720 points from page 1. Always ends: every page
     // takes at least one block.
     void layOut(bool folded, bool fillerLines);
+    // The same a page at a time: beginLayOut drops the pages, each layOutNextPage adds one
+    // and answers true once every block is placed.
+    void beginLayOut(bool folded, bool fillerLines);
+    bool layOutNextPage();
+    bool layingOut() const { return mLayingOut; }
 
     const Pages& pages() const { return mPages; }
     int pageCount() const { return int(mPages.size()); }
@@ -49,6 +56,8 @@ public:
     // Draws each page on a sheet of its own, at the top-left of the printable area (scaled
     // down only where that area is smaller than the page). False when printing could not start.
     bool print(QPrinter& printer) const;
+    // Draws page index on the printer's current sheet, as print does, with a painter begun on it.
+    void printPage(QPainter& painter, const QPrinter& printer, int index) const;
 
     // Every block in print order.
     const std::vector<PrintLayoutTextBlock*>& objectList() const { return mObjectList; }
@@ -69,4 +78,9 @@ private:
     PrintLayoutTextBlock* mDateBlock = nullptr;
     PrintLayoutTextBlock* mMemoBlock = nullptr;
     Pages mPages;
+    // The lay-out under way: its layout and the blocks not yet placed (the tail of the list).
+    bool mLayingOut = false;
+    bool mFolded = false;
+    bool mFillerLines = false;
+    std::span<PrintLayoutTextBlock* const> mPending;
 };

@@ -1,6 +1,9 @@
 #include "PrintWindow.h"
 
+#include "LimitedTextArea.h"
 #include "LittleArrows.h"
+#include "PrintJob.h"
+#include "PrintProgressWindow.h"
 #include "PrintSettings.h"
 #include "appkit/ApplicationLink.h"
 #include "controls/QZListBox.h"
@@ -12,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,14 +26,15 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
 int PrintWindow::RefresherPeriod = 1000;
+int PrintWindow::LayoutSlice = 100;
 
 namespace {
 
@@ -56,6 +61,8 @@ QLineEdit* textField(QWidget* parent, const char* name, const QRect& geometry,
     field->setGeometry(geometry);
     field->setMaxLength(512);
     field->setToolTip(helpTag);
+    // A full field keeps what it holds and says no to more.
+    QObject::connect(field, &QLineEdit::inputRejected, field, [] { Platform::Beep(); });
     return field;
 }
 
@@ -90,7 +97,14 @@ PrintWindow::PrintWindow(QWidget* parent)
     CreateControls();
 }
 
-PrintWindow::~PrintWindow() = default;
+PrintWindow::~PrintWindow()
+{
+    // A job still running is abandoned before the window it reports to is gone.
+    if (mPrintJob) {
+        mPrintJob->disconnect(this);
+        delete mPrintJob;
+    }
+}
 
 void PrintWindow::CreateControls()
 {
@@ -150,7 +164,7 @@ void PrintWindow::_CreateControls0()
 
     StaticText4 = staticText(this, "StaticText4", QStringLiteral("Memo:"), QRect(355, 112, 80, 20),
                              Qt::AlignRight);
-    EditMemoField = new QPlainTextEdit(this);
+    EditMemoField = new LimitedTextArea(kMemoLimit, this);
     EditMemoField->setObjectName(QStringLiteral("EditMemoField"));
     EditMemoField->setGeometry(447, 111, 206, 88);
     EditMemoField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -186,6 +200,11 @@ void PrintWindow::_CreateControls0()
     FontPopup->setObjectName(QStringLiteral("FontPopup"));
     FontPopup->setGeometry(447, 329, 181, 20);
     connect(FontPopup, &QComboBox::currentIndexChanged, this, [this] { FontPopup_Change(); });
+
+    mLayoutTurn = new QTimer(this);
+    mLayoutTurn->setSingleShot(true);
+    mLayoutTurn->setInterval(0);
+    connect(mLayoutTurn, &QTimer::timeout, this, [this] { continueLayout(); });
 
     PreviewRefresher = new QTimer(this);
     PreviewRefresher->setObjectName(QStringLiteral("PreviewRefresher"));
@@ -228,7 +247,12 @@ void PrintWindow::Open(QWidget* parent, const std::shared_ptr<TavlinPortableForm
     PrintWindow window(parent);
     window.Document = document;
     window.setup(rows, labels);
-    window.exec();
+    // Shown application-modal and waited for in a loop of our own, not exec(): hiding the
+    // window while its pages print would end exec() and the job with it.
+    QEventLoop loop;
+    connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (window.isVisible())
+        loop.exec();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,13 +294,58 @@ void PrintWindow::setup(const RowStore& store, const LabelList& labels)
 
 void PrintWindow::drawPreview()
 {
-    if (!mSetupComplete)
+    // While a print job runs, the pages it prints stay as they are.
+    if (!mSetupComplete || mPrintJob)
         return;
     changeFont(FontPopup->currentText());
     mComposition.setHeaderTexts(EditTitleField->text(), getDateText(),
                                 EditMemoField->toPlainText());
-    mComposition.layOut(FoldedPageBtn->isChecked(), NotesFillBox->isChecked());
+    // A lay-out still under way starts again from page 1 with the new settings.
+    mComposition.beginLayOut(FoldedPageBtn->isChecked(), NotesFillBox->isChecked());
+    mLayoutTurn->stop();
+    mLayoutClock.start();
+    continueLayout();
+}
 
+void PrintWindow::continueLayout()
+{
+    // A short list is laid out at once; a long one goes on a page per turn of the event loop,
+    // so the window stays drawn, and shows its progress with Cancel after half a second.
+    const bool atOnce = !mLayoutTurn->isActive() && !mLayoutProgress;
+    bool done = mComposition.layOutNextPage();
+    while (!done && atOnce && mLayoutClock.elapsed() < LayoutSlice)
+        done = mComposition.layOutNextPage();
+    if (!done && atOnce) {
+        // The rows of the last preview no longer match the pages.
+        mPreview.clear();
+        PreviewBox->SetRows({});
+    }
+    if (!done) {
+        PrintBtn->setEnabled(false);
+        if (!mLayoutProgress && mLayoutClock.elapsed() >= PrintJob::ProgressDelay) {
+            mLayoutProgress = new PrintProgressWindow(QStringLiteral("Preparing the Preview"), this);
+            mLayoutProgress->Bar->setRange(0, 0);
+            // Without its pages there is nothing to print: Cancel ends the print request.
+            connect(mLayoutProgress, &QDialog::rejected, this, [this] {
+                mLayoutTurn->stop();
+                reject();
+            });
+            mLayoutProgress->show();
+        }
+        if (mLayoutProgress)
+            mLayoutProgress->Text->setText(QStringLiteral("Laying out page %1...")
+                                               .arg(mComposition.pageCount() + 1));
+        mLayoutTurn->start();
+        return;
+    }
+
+    if (mLayoutProgress) {
+        mLayoutProgress->disconnect(this);
+        mLayoutProgress->hide();
+        mLayoutProgress->deleteLater();
+        mLayoutProgress = nullptr;
+    }
+    PrintBtn->setEnabled(true);
     // Pictures are drawn when their rows come into view.
     mPreview.clear();
     std::vector<QZListBoxRow> rows;
@@ -284,6 +353,10 @@ void PrintWindow::drawPreview()
         rows.resize(size_t(mComposition.pageCount()));
     PreviewBox->SetRows(std::move(rows));
     emit previewDrawn();
+    if (mPrintWhenLaidOut) {
+        mPrintWhenLaidOut = false;
+        QTimer::singleShot(0, this, [this] { PrintBtn_Action(); });
+    }
 }
 
 QImage PrintWindow::Preview(int index)
@@ -356,26 +429,72 @@ void PrintWindow::flushPendingPreview()
 // ---------------------------------------------------------------------------------------------
 // Handlers
 
+QString PrintWindow::printDocumentName(const QString& title)
+{
+    // The print dialog offers the name for a PDF file: no folder separators or control
+    // characters, and short enough for any file system (255 bytes, ".pdf" included).
+    QString name;
+    for (const QChar c : title)
+        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('-') : c;
+    name = name.trimmed();
+    while (name.toUtf8().size() > 200)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    name = name.trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("Untitled");
+    return name;
+}
+
 void PrintWindow::PrintBtn_Action()
 {
+    if (mPrintJob)
+        return;
     // What was typed a moment ago is on paper too, not only what the refresher had laid out.
     flushPendingPreview();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(EditTitleField->text());
-    QPrintDialog dialog(&printer, this);
+    if (mComposition.layingOut()) {
+        // The dialog comes once every page is there.
+        mPrintWhenLaidOut = true;
+        return;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(printDocumentName(EditTitleField->text()));
+    QPrintDialog dialog(printer.get(), this);
+    // Page numbers are sheets: a folded sheet is one page.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies);
+    dialog.setMinMax(1, std::max(1, mComposition.pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     flushPendingPreview();
 
     hide();
-    if (!mComposition.print(printer)) {
+    mPrintJob = new PrintJob(mComposition, std::move(printer), this);
+    connect(mPrintJob, &PrintJob::finished, this, [this](PrintJob::Result result) {
+        mPrintJob->deleteLater();
+        mPrintJob = nullptr;
+        printFinished(result);
+    });
+    mPrintJob->start();
+}
+
+void PrintWindow::printFinished(PrintJob::Result result)
+{
+    switch (result) {
+    case PrintJob::Result::Printed:
+        done(QDialog::Accepted);
+        return;
+    case PrintJob::Result::Cancelled:
+        // Back to the settings, as after cancelling the print dialog.
+        show();
+        return;
+    case PrintJob::Result::Failed: {
         show();
         QMessageBox box(QMessageBox::Warning, windowTitle(),
                         QStringLiteral("The list could not be printed."), QMessageBox::Ok, this);
         box.exec();
         return;
     }
-    done(QDialog::Accepted);
+    }
 }
 
 void PrintWindow::PushButton2_Action()
@@ -395,8 +514,13 @@ bool PrintWindow::PreviewBox_CellBackgroundPaint(QPainter& g, int row, int, cons
     g.fillRect(cell, Qt::white);
     const QRect target(cell.left() + 10, cell.top() + 10, cell.width() - 20, cell.height() - 20);
     g.save();
+    // A white page on the white list needs an edge and a shadow to show where it ends.
+    g.fillRect(target.translated(3, 3), QColor(0, 0, 0, 70));
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.drawImage(target, Preview(row));
+    g.setPen(QPen(QColor(150, 150, 150), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(target.adjusted(0, 0, -1, -1));
     g.restore();
     return true;
 }
@@ -413,15 +537,6 @@ void PrintWindow::EditDateField_TextChange()
 
 void PrintWindow::EditMemoField_TextChange()
 {
-    // The memo holds at most 2048 characters; what goes past the limit is dropped.
-    const QString text = EditMemoField->toPlainText();
-    if (text.size() > kMemoLimit) {
-        QTextCursor cursor = EditMemoField->textCursor();
-        cursor.setPosition(kMemoLimit);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        return; // the removal raised the change again
-    }
     updatePreviewSoon();
 }
 
@@ -527,6 +642,7 @@ bool PrintWindow::Event_CancelClose(bool)
 
 void PrintWindow::done(int result)
 {
+    mLayoutTurn->stop();
     if (Event_CancelClose(false))
         return;
     QDialog::done(result);

@@ -1,15 +1,20 @@
 #pragma once
 #include "PrintComposition.h"
+#include "PrintJob.h"
+#include "PrintProgressWindow.h"
 #include "document/HTMLTag.h"
 #include "document/LabelListItem.h"
 
 #include <QCache>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <memory>
 
+class LimitedTextArea;
 class LittleArrows;
 class QCheckBox;
 class QComboBox;
@@ -57,6 +62,12 @@ public:
     static LabelListItem::Ptr labelForRefNum(int32_t refNum, const LabelList& labels);
     void UpdateColorPref(bool suppressColor);
 
+    // The document name a print job carries, which the print dialog offers as the PDF file's
+    // name: the title made a valid file name.
+    static QString printDocumentName(const QString& title);
+    // The job sending pages to the printer, while one runs.
+    PrintJob* printJob() const { return mPrintJob; }
+
     // Handlers of the controls.
     void PrintBtn_Action();
     void PushButton2_Action();
@@ -103,7 +114,7 @@ public:
     QLabel* StaticText3 = nullptr;
     QLineEdit* EditDateField = nullptr;
     QLabel* StaticText4 = nullptr;
-    QPlainTextEdit* EditMemoField = nullptr;
+    LimitedTextArea* EditMemoField = nullptr;
     QPushButton* BevelButton1 = nullptr;
     QLabel* StaticText5 = nullptr;
     QLabel* StaticText6 = nullptr;
@@ -118,6 +129,13 @@ public:
 
     // The refresher's delay; tests shorten it.
     static int RefresherPeriod;
+    // How long (ms) a preview is laid out at once before it goes on a page per turn of the
+    // event loop; tests change it.
+    static int LayoutSlice;
+    // Whether a preview is still being laid out.
+    bool isLayingOut() const { return mComposition.layingOut(); }
+    // The progress window of a long lay-out, while it shows.
+    QWidget* layoutProgress() const { return mLayoutProgress; }
     // How many page pictures the preview keeps.
     static constexpr int kPreviewPictures = 6;
 
@@ -137,9 +155,17 @@ private:
     // The layout buttons act as a pair: the pressed one on, the other off.
     void layoutButtonPressed(QToolButton* pressed, QToolButton* other);
     bool useColorPreference() const;
+    void printFinished(PrintJob::Result result);
+    // Lays out the next pages of the preview under way; finishes it when they are all there.
+    void continueLayout();
 
     PrintComposition mComposition;
     int32_t mFontSize = 0;
     bool mSetupComplete = false;
     QCache<int, QImage> mPreview;
+    QPointer<PrintJob> mPrintJob;
+    QTimer* mLayoutTurn = nullptr;
+    QElapsedTimer mLayoutClock;
+    QPointer<PrintProgressWindow> mLayoutProgress;
+    bool mPrintWhenLaidOut = false;
 };

@@ -5,12 +5,18 @@
 #include "document/TavlinPortableFormat.h"
 #include "framework/DateKit.h"
 #include "framework/Platform.h"
+#include "printing/LimitedTextArea.h"
 #include "printing/LittleArrows.h"
+#include "printing/PrintJob.h"
 #include "printing/PrintWindow.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,12 +26,15 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace PrintTestKit;
@@ -71,6 +80,8 @@ protected:
         Platform::SetBeepHandler([this] { ++beeps; });
         DateKit::SetTodaySource([] { return QDate(2010, 3, 1); });
         PrintWindow::RefresherPeriod = 1000;
+        // Laid out at once, as a short list is; the page-per-turn lay-out has its own tests.
+        PrintWindow::LayoutSlice = 600000;
     }
     void TearDown() override
     {
@@ -79,6 +90,8 @@ protected:
         Platform::SetBeepHandler({});
         DateKit::SetTodaySource({});
         PrintWindow::RefresherPeriod = 1000;
+        PrintWindow::LayoutSlice = 100;
+        PrintJob::ProgressDelay = 500;
     }
 
     // A new print window on a document of n items holding the root attributes.
@@ -487,6 +500,27 @@ TEST_F(PrintWindowTest, PreviewRowPaintsItsPageWithinAMargin)
     EXPECT_GT(ink, 50);
 }
 
+// On the white list each page shows where it ends: an edge around it and a shadow at its
+// right and bottom, within the row's margin.
+TEST_F(PrintWindowTest, PreviewPageHasAVisibleEdge)
+{
+    open();
+    QImage cell(303, 380, QImage::Format_RGB32);
+    {
+        QPainter g(&cell);
+        ASSERT_TRUE(window->PreviewBox_CellBackgroundPaint(g, 0, 0, cell.rect()));
+    }
+    // The page spans (10, 10) to (292, 369); its top right and bottom left corners are blank.
+    const auto dark = [&](int x, int y) { return qGray(cell.pixel(x, y)) < 235; };
+    EXPECT_TRUE(dark(10, 300)) << "left edge";
+    EXPECT_TRUE(dark(150, 10)) << "top edge";
+    EXPECT_TRUE(dark(293, 200)) << "shadow at the right";
+    EXPECT_TRUE(dark(150, 370)) << "shadow below";
+    EXPECT_FALSE(dark(5, 5));
+    EXPECT_FALSE(dark(298, 375));
+    EXPECT_FALSE(dark(20, 360)) << "the page itself stays white";
+}
+
 // Page pictures are drawn as their rows come into view and only a few are kept, whatever the
 // number of pages.
 TEST_F(PrintWindowTest, PreviewDrawsOnlyTheRowsShown)
@@ -505,18 +539,78 @@ TEST_F(PrintWindowTest, PreviewDrawsOnlyTheRowsShown)
     EXPECT_LE(window->PreviewPicturesHeld(), PrintWindow::kPreviewPictures);
 }
 
-TEST_F(PrintWindowTest, MemoHoldsAtMost2048Characters)
+// A full field keeps what it holds and refuses more with a beep; what was there is never cut.
+TEST_F(PrintWindowTest, FullFieldsRefuseMoreAndKeepTheirText)
 {
     open();
-    window->EditMemoField->setPlainText(QString(3000, QLatin1Char('m')));
-    EXPECT_EQ(window->EditMemoField->toPlainText().size(), 2048);
+    const QString full = QStringLiteral("a").repeated(2047) + QLatin1Char('z');
+    struct Case {
+        const char* what;
+        int held;         // characters in the field first
+        int cursor;       // where the cursor stands (-1: at the end)
+        int selected;     // characters selected after the cursor
+        std::function<void(QWidget*)> input;
+        int heldAfter;
+        int beepsAfter;
+    };
+    const auto type = [](const QString& text) {
+        return [text](QWidget* w) { QTest::keyClicks(w, text); };
+    };
+    const auto key = [](Qt::Key k) { return [k](QWidget* w) { QTest::keyClick(w, k); }; };
+    const auto paste = [](const QString& text) {
+        return [text](QWidget* w) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+        };
+    };
+    const Case cases[] = {
+        {"typing at the start of a full memo", 2048, 0, 0, type(QStringLiteral("X")), 2048, 1},
+        {"Return in a full memo", 2048, 10, 0, key(Qt::Key_Return), 2048, 1},
+        {"typing over a selection", 2048, 0, 5, type(QStringLiteral("X")), 2044, 0},
+        {"the last character that fits", 2047, 0, 0, type(QStringLiteral("X")), 2048, 0},
+        {"a paste larger than the room", 2040, 0, 0, paste(QStringLiteral("P").repeated(20)),
+         2048, 1},
+        {"Backspace in a full memo", 2048, -1, 0, key(Qt::Key_Backspace), 2047, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        beeps = 0;
+        window->EditMemoField->setPlainText(full.right(c.held));
+        window->EditMemoField->setFocus();
+        QTextCursor cursor = window->EditMemoField->textCursor();
+        cursor.setPosition(c.cursor < 0 ? c.held : c.cursor);
+        cursor.setPosition(cursor.position() + c.selected, QTextCursor::KeepAnchor);
+        window->EditMemoField->setTextCursor(cursor);
+        c.input(window->EditMemoField);
+        const QString after = window->EditMemoField->toPlainText();
+        EXPECT_EQ(after.size(), c.heldAfter);
+        EXPECT_EQ(beeps, c.beepsAfter);
+        // What the field held is still there, its end included.
+        if (c.selected == 0 && c.heldAfter >= c.held) {
+            EXPECT_TRUE(after.endsWith(full.right(c.held).right(c.held - std::max(c.cursor, 0))));
+        }
+    }
+
+    // The one-line fields hold 512 characters the same way.
+    for (QLineEdit* field : {window->EditTitleField, window->EditDateField}) {
+        beeps = 0;
+        const QString line = QStringLiteral("t").repeated(511) + QLatin1Char('E');
+        field->setText(line);
+        field->setFocus();
+        field->setCursorPosition(0);
+        QTest::keyClicks(field, QStringLiteral("X"));
+        EXPECT_EQ(field->text(), line);
+        EXPECT_EQ(beeps, 1);
+    }
 }
 
 // Answers the print dialog once it shows: prints to the PDF file at path, or cancels for an
 // empty path.
 class PrintDialogAnswer {
 public:
-    explicit PrintDialogAnswer(QString path) : mPath(std::move(path))
+    // choose, when given, sets the dialog's other choices (page range, copies) as a user would.
+    explicit PrintDialogAnswer(QString path, std::function<void(QPrintDialog*)> choose = {})
+        : mPath(std::move(path)), mChoose(std::move(choose))
     {
         mTimer.setInterval(10);
         QObject::connect(&mTimer, &QTimer::timeout, [this] { answer(); });
@@ -545,13 +639,29 @@ private:
         }
         EXPECT_EQ(printers->currentText(), "Print to File (PDF)");
         file->setText(mPath);
+        if (mChoose)
+            mChoose(dialog);
         dialog->accept();
     }
 
     QString mPath;
+    std::function<void(QPrintDialog*)> mChoose;
     QTimer mTimer;
     bool mAnswered = false;
 };
+
+// Presses "Print" and waits until the pages have gone out (or the job ended otherwise).
+bool printAndWait(PrintWindow* window)
+{
+    QTest::mouseClick(window->PrintBtn, Qt::LeftButton);
+    return QTest::qWaitFor([window] { return !window->printJob(); }, 60000);
+}
+
+// The files in a folder, hidden ones included.
+QStringList filesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
 
 // "Print" sends the previewed pages to the printer, one sheet each, then closes the window
 // and stores the settings.
@@ -561,7 +671,7 @@ TEST_F(PrintWindowTest, PrintSendsThePreviewPages)
     click(window->FoldedPageBtn);
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     PrintDialogAnswer answer(path);
-    click(window->PrintBtn);
+    ASSERT_TRUE(printAndWait(window));
     ASSERT_TRUE(answer.answered());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
@@ -585,7 +695,7 @@ TEST_F(PrintWindowTest, PrintLaysOutWhatWasJustTyped)
     ASSERT_TRUE(window->PreviewRefresher->isActive());
     const QString path = dir.filePath(QStringLiteral("fresh.pdf"));
     PrintDialogAnswer answer(path);
-    click(window->PrintBtn);
+    ASSERT_TRUE(printAndWait(window));
     ASSERT_TRUE(answer.answered());
     const QString text = PdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Fresh title")));
@@ -625,8 +735,201 @@ TEST_F(PrintWindowTest, PrintingThatFailsIsReported)
         }
     });
     boxes.start();
-    click(window->PrintBtn);
+    ASSERT_TRUE(printAndWait(window));
     ASSERT_TRUE(answer.answered());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
     EXPECT_EQ(messages, QStringList{QStringLiteral("The list could not be printed.")});
     EXPECT_TRUE(window->isVisible());
+}
+
+// The page range and the copies chosen in the print dialog are what comes out; a folded
+// sheet is one page.
+TEST_F(PrintWindowTest, PrintDialogPageRangeAndCopies)
+{
+    open(QString(), 120);
+    click(window->FoldedPageBtn);
+    const int pages = int(window->Pages().size());
+    ASSERT_GE(pages, 3);
+    QString pageText[4];
+    {
+        // The pages themselves, one copy each, for comparison.
+        const QString all = dir.filePath(QStringLiteral("all.pdf"));
+        ASSERT_TRUE(PrintToPdf(window->Composition(), all));
+        for (int p = 1; p <= 3; ++p)
+            pageText[p] = PdfText(all, p);
+    }
+    const QString path = dir.filePath(QStringLiteral("range.pdf"));
+    PrintDialogAnswer answer(path, [](QPrintDialog* dialog) {
+        auto* range = dialog->findChild<QAbstractButton*>(QStringLiteral("printRange"));
+        auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_TRUE(range && from && to && copies);
+        range->click();
+        to->setValue(3);
+        from->setValue(2);
+        to->setValue(3);
+        copies->setValue(2);
+    });
+    ASSERT_TRUE(printAndWait(window));
+    ASSERT_TRUE(answer.answered());
+    ASSERT_EQ(PdfPageCount(path), 4);
+    // Collated, as the dialog offers by default: 2, 3, 2, 3.
+    const int expected[] = {2, 3, 2, 3};
+    for (int sheet = 1; sheet <= 4; ++sheet)
+        EXPECT_EQ(PdfText(path, sheet), pageText[expected[sheet - 1]]) << sheet;
+}
+
+// The sheets a job prints: the range, the copies, collated or not, and the order.
+TEST(PrintJobSheets, RangeCopiesCollationAndOrder)
+{
+    const struct {
+        const char* ranges; // "" for all pages
+        int copies;
+        bool collate;
+        bool lastFirst;
+        std::vector<int> sheets;
+    } cases[] = {
+        {"", 1, true, false, {0, 1, 2}},
+        {"2-2", 1, true, false, {1}},
+        {"2-3", 2, true, false, {1, 2, 1, 2}},
+        {"2-3", 2, false, false, {1, 1, 2, 2}},
+        {"", 1, true, true, {2, 1, 0}},
+        {"1,3", 1, true, false, {0, 2}},
+        {"3-9", 1, true, false, {2}},
+        {"5-6", 3, true, false, {}},
+        {"", 0, true, false, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ranges);
+        const QPageRanges ranges = QPageRanges::fromString(QString::fromLatin1(c.ranges));
+        EXPECT_EQ(PrintJob::Sheets(3, ranges, c.copies, c.collate, c.lastFirst), c.sheets);
+    }
+}
+
+// A long job shows its progress with Cancel while the screen stays drawn; Cancel leaves no
+// file behind (nor a part of one) and the print window comes back.
+TEST_F(PrintWindowTest, LongPrintShowsProgressAndCancels)
+{
+    PrintJob::ProgressDelay = 0;
+    open(QString(), 600);
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    PrintDialogAnswer answer(path);
+    QStringList seen;
+    QTimer watcher;
+    watcher.setInterval(1);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        PrintJob* job = window ? window->printJob() : nullptr;
+        QWidget* progress = job ? job->progressWindow() : nullptr;
+        if (!progress)
+            return;
+        if (auto* text = progress->findChild<QLabel*>())
+            seen.append(text->text());
+        if (seen.size() == 3) {
+            // The main windows take no input meanwhile; the progress window does.
+            if (auto* cancel = progress->findChild<QPushButton*>())
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    watcher.start();
+    ASSERT_TRUE(printAndWait(window));
+    watcher.stop();
+    PrintJob::ProgressDelay = 500;
+    ASSERT_TRUE(answer.answered());
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Printing page "))) << seen.first();
+    EXPECT_NE(seen.first(), seen.last());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(filesIn(dir), QStringList());
+}
+
+// Printing over an existing PDF replaces it only once the new one is complete: a cancelled
+// job leaves the old file as it was, a finished one leaves no temporary file beside it.
+TEST_F(PrintWindowTest, PrintOverAFileReplacesItWhenComplete)
+{
+    open(QString(), 300);
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    ASSERT_TRUE(TestKit::writeBytes(path, "older file"));
+    PrintJob::ProgressDelay = 0;
+    {
+        PrintDialogAnswer answer(path);
+        QTimer canceller;
+        canceller.setInterval(1);
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (PrintJob* job = window->printJob())
+                job->cancel();
+        });
+        canceller.start();
+        ASSERT_TRUE(printAndWait(window));
+        ASSERT_TRUE(answer.answered());
+    }
+    PrintJob::ProgressDelay = 500;
+    EXPECT_EQ(TestKit::readBytes(path), QByteArray("older file"));
+    EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pdf")});
+
+    PrintDialogAnswer answer(path);
+    ASSERT_TRUE(printAndWait(window));
+    EXPECT_EQ(PdfPageCount(path), int(window->Pages().size()));
+    EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pdf")});
+}
+
+// The print dialog offers a valid file name for the PDF, whatever the list's title holds.
+TEST(PrintDocumentName, IsAValidFileName)
+{
+    const struct {
+        QString title;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("List 12/14"), QStringLiteral("List 12-14")},
+        {QStringLiteral("a/b/c"), QStringLiteral("a-b-c")},
+        {QStringLiteral("  Errands  "), QStringLiteral("Errands")},
+        {QStringLiteral("Tab\there"), QStringLiteral("Tab-here")},
+        {QStringLiteral("Line\nbreak"), QStringLiteral("Line-break")},
+        {QString(), QStringLiteral("Untitled")},
+        {QStringLiteral("/"), QStringLiteral("-")},
+        {QStringLiteral(".."), QStringLiteral("Untitled")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintWindow::printDocumentName(c.title), c.name) << c.title;
+    const QString longName = PrintWindow::printDocumentName(QStringLiteral("\u00e9").repeated(300));
+    EXPECT_LE(longName.toUtf8().size() + 4, 255);
+    EXPECT_GT(longName.size(), 50);
+}
+
+// A long list is laid out a page per turn of the event loop: the progress shows with Cancel,
+// "Print" waits for the last page, and the pages are those of a lay-out done at once.
+TEST_F(PrintWindowTest, LongLayoutShowsProgressThenThePreview)
+{
+    open(QString(), 600);
+    const int pagesAtOnce = int(window->Pages().size());
+    ASSERT_GT(pagesAtOnce, 10);
+
+    PrintWindow::LayoutSlice = 0;
+    PrintJob::ProgressDelay = 0;
+    window->drawPreview();
+    EXPECT_TRUE(window->isLayingOut());
+    ASSERT_NE(window->layoutProgress(), nullptr);
+    EXPECT_TRUE(window->layoutProgress()->isVisible());
+    EXPECT_FALSE(window->PrintBtn->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isLayingOut(); }, 60000));
+    EXPECT_EQ(int(window->Pages().size()), pagesAtOnce);
+    EXPECT_EQ(window->PreviewBox->ListCount(), pagesAtOnce);
+    EXPECT_EQ(window->layoutProgress(), nullptr);
+    EXPECT_TRUE(window->PrintBtn->isEnabled());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// Cancel while the preview is laid out ends the print request: the window closes and keeps
+// its settings on the document.
+TEST_F(PrintWindowTest, CancelWhileLayingOutClosesTheWindow)
+{
+    PrintWindow::LayoutSlice = 0;
+    PrintJob::ProgressDelay = 0;
+    open(QString(), 600);
+    ASSERT_NE(window->layoutProgress(), nullptr);
+    QTest::mouseClick(window->layoutProgress()->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(attr("folded"), "false");
 }
