@@ -59,6 +59,25 @@ const Escape kEscapes[] = {
     {QChar(62), u"%62"},
 };
 
+// UTF-8 text of part of a record. QString::fromUtf8 drops a byte order mark that begins its
+// input, which is right for a whole file but not for a name or value that begins with U+FEFF:
+// that character would be lost on the next save.
+QString utf8Text(QByteArrayView bytes)
+{
+    qsizetype marks = 0;
+    while (bytes.size() - 3 * marks >= 3 && uchar(bytes[3 * marks]) == 0xEF
+           && uchar(bytes[3 * marks + 1]) == 0xBB && uchar(bytes[3 * marks + 2]) == 0xBF)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(bytes);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes.sliced(3 * marks));
+}
+
+QString utf8Text(const char* data, qsizetype size)
+{
+    return utf8Text(QByteArrayView(data, size));
+}
+
 // Appends text as UTF-8; short ASCII texts (names) without a temporary.
 void appendUtf8(QByteArray& out, QStringView text)
 {
@@ -85,7 +104,7 @@ struct HTMLTag::NameCache {
             if (e.bytes == bytes)
                 return e.text;
         }
-        QString text = QString::fromUtf8(bytes);
+        QString text = utf8Text(bytes);
         if (mEntries.size() < 8)
             mEntries.push_back({QByteArray(bytes.data(), bytes.size()), text});
         return text;
@@ -371,7 +390,7 @@ QString HTMLTag::textOf(Slot s) const
 {
     if (isOwned(s))
         return ownedText(s);
-    return QString::fromUtf8(spanOf(s));
+    return utf8Text(spanOf(s));
 }
 
 HTMLTag::Slot HTMLTag::ownedSlot(const QString& text)
@@ -468,7 +487,7 @@ bool HTMLTag::nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAs
         if (ascii)
             return false;
     }
-    return namesMatch(QString::fromUtf8(span), wantedTrimmed);
+    return namesMatch(utf8Text(span), wantedTrimmed);
 }
 
 qsizetype HTMLTag::AttributeIndex(const QString& name, qsizetype before) const
@@ -758,7 +777,7 @@ QString HTMLTag::GetStream() const
 {
     QByteArray out;
     AppendStream(out);
-    return QString::fromUtf8(out);
+    return utf8Text(out);
 }
 
 void HTMLTag::appendSlot(QByteArray& out, Slot s) const
@@ -1048,11 +1067,11 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     QString name;
     const QByteArrayView nameBytes(t + nameStart, nameEnd - nameStart);
     if (nameStart < nameEnd && ((t[nameStart] & 0x80) || (t[nameEnd - 1] & 0x80)))
-        name = QString::fromUtf8(nameBytes).trimmed(); // other white space at an end
+        name = utf8Text(nameBytes).trimmed(); // other white space at an end
     else if (reading)
         name = reading->names.get(nameBytes);
     else
-        name = QString::fromUtf8(nameBytes);
+        name = utf8Text(nameBytes);
     if (name.startsWith(u'/')) {
         mCloseTag = true;
         name.remove(0, 1);
@@ -1062,7 +1081,7 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     if (mTagName == u"!--") {
         QString body;
         if (firstBlank >= 0 && firstGt > firstBlank)
-            body = QString::fromUtf8(t + firstBlank + 1, firstGt - firstBlank - 1);
+            body = utf8Text(t + firstBlank + 1, firstGt - firstBlank - 1);
         const QString twoBlanks = QStringLiteral("  ");
         while (body.contains(twoBlanks))
             body.replace(twoBlanks, QStringLiteral(" "));
@@ -1081,7 +1100,7 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     const auto slotFor = [&](qsizetype from, qsizetype length) -> Slot {
         if (spans)
             return Slot{quint32(off + from), quint32(length)};
-        return ownedSlot(QString::fromUtf8(t + from, length));
+        return ownedSlot(utf8Text(t + from, length));
     };
 
     // Attributes. Every search starts at or after the previous search for the same character,
@@ -1129,7 +1148,7 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
                 --b;
             if (!spans || (a < b && ((t[a] & 0x80) || (t[b - 1] & 0x80)))) {
                 // Other white space may stand at an end.
-                currentText = QString::fromUtf8(t + a, b - a).trimmed();
+                currentText = utf8Text(t + a, b - a).trimmed();
                 currentIsSpan = false;
             } else {
                 currentAt = a;

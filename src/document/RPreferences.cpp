@@ -62,22 +62,50 @@ void RPreferences::Rollback()
     const QString text = FileKit::DecodeFileText(bytes);
 
     // A record runs from a "<" to the ">" that closes it, nested pairs staying inside. A "<"
-    // that no ">" ever closes (a ">" closes the latest open "<") is stray text: counted, it
-    // would keep every record after it open to the end of the file.
+    // within an attribute value (as the tag reader finds values: from the "=" to a blank or
+    // ">", or between quotes up to the closing quote or ">") is a character of that value:
+    // taken for a tag, it would cut its record in two and keep the rest as a record of its own.
+    // A "<" that no ">" ever closes (a ">" closes the latest open "<") is stray text: counted,
+    // it would keep every record after it open to the end of the file.
+    const qsizetype n = text.size();
+    std::vector<bool> inValue(size_t(n), false);
     std::vector<qsizetype> unclosed;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'<')
+    enum { Tag, Value, Quoted } state = Tag;
+    QChar quote;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'>') {
+            state = Tag;
+            if (!unclosed.empty())
+                unclosed.pop_back();
+        } else if (state != Tag && c == u'<') {
+            inValue[size_t(i)] = true;
+        } else if (state == Quoted) {
+            if (c == quote)
+                state = Tag;
+        } else if (c == u'<') {
             unclosed.push_back(i);
-        else if (text[i] == u'>' && !unclosed.empty())
-            unclosed.pop_back();
+        } else if (unclosed.empty()) {
+            // Text between records holds no values.
+        } else if (state == Tag) {
+            if (c == u'=')
+                state = Value;
+        } else if (c == u' ') {
+            state = Tag;
+        } else if (c == u'"' || c == u'\'') {
+            state = Quoted;
+            quote = c;
+        }
     }
 
     mData.clear();
     auto stray = unclosed.cbegin();
     int depth = 0;
     qsizetype start = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
+        if (inValue[size_t(i)])
+            continue;
         if (c == u'<') {
             if (stray != unclosed.cend() && *stray == i) {
                 ++stray;
@@ -92,7 +120,16 @@ void RPreferences::Rollback()
             if (depth == 0)
                 continue;
             if (--depth == 0) {
-                auto record = std::make_shared<RPreferenceData>(text.mid(start, i - start + 1));
+                // A "<" in a value is read as the escape that the writer would have written.
+                QString recordText;
+                recordText.reserve(i - start + 1);
+                for (qsizetype k = start; k <= i; ++k) {
+                    if (inValue[size_t(k)])
+                        recordText += QStringLiteral("%60");
+                    else
+                        recordText += text[k];
+                }
+                auto record = std::make_shared<RPreferenceData>(recordText);
                 if (!record->MakeWritable())
                     continue;
                 record->SetChanged(false);

@@ -162,7 +162,9 @@ QString DecodeFileText(const QByteArray& bytes)
             text.append(QChar(b[i]));
             ++i;
         } else {
-            text.append(QString::fromUtf8(bytes.constData() + i, length));
+            // Decoded on its own, a sequence that is U+FEFF would be dropped as a byte order mark.
+            const QString sequence = QString::fromUtf8(bytes.constData() + i, length);
+            text.append(sequence.isEmpty() ? QString(QChar(0xFEFF)) : sequence);
             i += length;
         }
     }

@@ -13,6 +13,7 @@
 #include "controls/QZLightPalette.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
+#include "document/InterruptedSaves.h"
 #include "document/MiscTools.h"
 #include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
@@ -245,6 +246,10 @@ bool BasicListWindow::OpenDocument(const QString& path)
     // One writer per file: the file is claimed before it is read.
     if (!claimFile(path))
         return false;
+    // A save of this file that was ended before it finished left its new file beside it; only
+    // while the file is claimed can no save of it be under way.
+    const QStringList recovered =
+        mFileLock.isLocked() ? InterruptedSaves::Recover(path) : QStringList();
     Document = std::make_shared<TavlinPortableFormat>();
     Document->Owner = this;
     // The reload the load asks for would come before the label menu exists, as a search of
@@ -260,7 +265,29 @@ bool BasicListWindow::OpenDocument(const QString& path)
     // A stored label that no longer exists selects no row: the list shows what its text finds.
     if (SelectLabel->currentIndex() < 0)
         MainList->reload();
+    if (!recovered.isEmpty())
+        tellRecoveredCopies(recovered);
     return true;
+}
+
+void BasicListWindow::tellRecoveredCopies(const QStringList& copies)
+{
+    QStringList names;
+    for (const QString& copy : copies) {
+        std::fprintf(stderr, "Tavlin: an interrupted save of %s was kept as %s.\n",
+                     QDir::toNativeSeparators(Document->getFile()).toLocal8Bit().constData(),
+                     QDir::toNativeSeparators(copy).toLocal8Bit().constData());
+        names.append(QStringLiteral("\u201C%1\u201D").arg(QFileInfo(copy).fileName()));
+    }
+    // Not waited for: the window opens as usual behind it.
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Information);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(RecoveredCopiesText(Document->getDisplayName(), names.join(QStringLiteral(", "))));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 bool BasicListWindow::NewDocument(const QString& path)
@@ -1003,17 +1030,10 @@ QString BasicListWindow::writeRecoveryCopy()
     if (name.isEmpty())
         name = Document->getDisplayName();
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     const QString folder = MorvantaKit::DocumentsFolder();
     QString copy;
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        const QDir dir(folder);
-        copy = dir.filePath(QStringLiteral("%1 (recovered %2).tavlin").arg(name, stamp));
-        for (int n = 2; QFileInfo::exists(copy); ++n) {
-            copy = dir.filePath(
-                QStringLiteral("%1 (recovered %2, %3).tavlin").arg(name, stamp).arg(n));
-        }
+        copy = InterruptedSaves::RecoveryCopyPath(folder, name, QDateTime::currentDateTime());
         Document->setFile(copy);
         const bool written = Document->saveToFile();
         Document->setFile(file);
@@ -1140,6 +1160,14 @@ QString BasicListWindow::SaveFailedText(const QString& displayName)
                           "was left as it was, and the window stays open with your changes: "
                           "free some space or correct the permissions, then close it again.")
         .arg(displayName);
+}
+
+QString BasicListWindow::RecoveredCopiesText(const QString& displayName, const QString& copies)
+{
+    return QStringLiteral("Tavlin was ended while it was saving \u201C%1\u201D. The copy it had "
+                          "written is kept beside the document as %2; the document itself is "
+                          "as it was before that save.")
+        .arg(displayName, copies);
 }
 
 QString BasicListWindow::DeleteConfirmationText()

@@ -157,6 +157,8 @@ public:
     // The text of the message shown when the document could not be written at close (the
     // close is then cancelled).
     static QString SaveFailedText(const QString& displayName);
+    // Copies names the recovery copies, each in quotation marks.
+    static QString RecoveredCopiesText(const QString& displayName, const QString& copies);
     // The delete confirmation's message.
     static QString DeleteConfirmationText();
 
@@ -184,6 +186,8 @@ private:
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
     QString writeRecoveryCopy();
+    // Tells the user where the new files of interrupted saves were kept.
+    void tellRecoveredCopies(const QStringList& copies);
     // After a failed save at close: the message (true: the close is cancelled), or, with nobody
     // to answer, a recovery copy (false).
     bool saveFailed(bool appQuitting);

@@ -387,3 +387,43 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
         EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems);
     }
 }
+// A save ended between writing its new file and renaming it over the document left that file
+// beside the document: the next open keeps it as a recovery copy and says so, removes one that
+// was cut short, and opens the document as it was.
+TEST_F(AppObjectTest, OpeningKeepsAnInterruptedSavesFileAsARecoveryCopy)
+{
+    const QString folder = path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Errands.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+    QByteArray newer = Header() + kTwoItems;
+    newer.replace("Call mum", "Call dad");
+    const QDateTime written(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const std::pair<QString, QByteArray> leftovers[] = {
+        {folder + QStringLiteral("/Errands.tavlin.kFZliv"), newer},
+        {folder + QStringLiteral("/Errands.tavlin.FFRYBH"), newer.left(300)},
+    };
+    for (const auto& [leftover, bytes] : leftovers) {
+        ASSERT_TRUE(TestKit::writeBytes(leftover, bytes));
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+
+    ModalAnswerer answerer;
+    App()->Event_OpenDocument(file);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts().isEmpty(); }, 5000));
+
+    const QString copy = QStringLiteral("Errands (recovered 2026-03-04 05.06.07).tavlin");
+    EXPECT_EQ(answerer.texts(),
+              QStringList{BasicListWindow::RecoveredCopiesText(
+                  QStringLiteral("Errands"), QStringLiteral("\u201C%1\u201D").arg(copy))});
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{copy, QStringLiteral("Errands.tavlin")}));
+    EXPECT_EQ(TestKit::readBytes(folder + u'/' + copy), newer);
+    BasicListWindow* window = App::WindowForFile(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Rows(window->MainList),
+              (QStringList{QStringLiteral("Call mum"), QStringLiteral("Buy milk"), QString()}));
+}

@@ -618,7 +618,8 @@ TEST(HTMLTag, WrittenDocumentsReadBackByteForByte)
     list.SetTagName("list");
     list.SetValue("lastrefnum", "1003");
     const QStringList titles = {"Buy milk", "Call \"Åsa\" <today>", "line\rbreak", "",
-                                "it's = 'quoted'", "日本語", "100% & more"};
+                                "it's = 'quoted'", "日本語", "100% & more",
+                                QStringLiteral("\uFEFFbegins with U+FEFF")};
     for (int i = 0; i < titles.size(); ++i) {
         const Ptr item = element("listitem");
         item->SetValue("refnum", QString::number(1001 + i));

@@ -193,6 +193,20 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
         {"tag name with <", "<<RPReferenceData0100 key=\"a\" value=\"1\">>" + kUseColour,
          {"useColorPref"}},
         {"comment", "<!-- a <note> -->" + kUseColour, {"", "useColorPref"}},
+        {"< in a value that ends its record", "<RPReferenceData0100 key=\"a\" value=\"x<y\">",
+         {"a"}},
+        {"< in values of several records",
+         "<RPReferenceData0100 key=\"a\" value=\"x<y\">" + kUseColour
+             + "<RPReferenceData0100 key='b' value='<<'>",
+         {"a", "useColorPref", "b"}},
+        {"< in an unquoted value", "<RPReferenceData0100 key=a value=x<y>" + kUseColour,
+         {"a", "useColorPref"}},
+        {"< in a comment's quotes", "<!-- a=\"<\" -->" + kUseColour, {"", "useColorPref"}},
+        {"close tag whose name is U+FEFF", "</\xef\xbb\xbf>" + kUseColour,
+         {"", "useColorPref"}},
+        {"names and values that begin with U+FEFF",
+         "<\xef\xbb\xbfR key=\"\xef\xbb\xbf\xef\xbb\xbf\" \xef\xbb\xbfv=\xef\xbb\xbfx>",
+         {u"\ufeff\ufeff"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +224,66 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
         ASSERT_TRUE(second.Commit());
         EXPECT_EQ(bytes(), written);
     }
+}
+
+// A "<" typed into a value by hand is a character of that value: the record is read whole,
+// and nothing after the "<" becomes a record of its own that every later save keeps.
+TEST_F(PrefsFile, LessThanInAValueKeepsItsRecordWhole)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString value;
+    };
+    const std::vector<Case> cases = {
+        {"double quotes", "<RPReferenceData0100 key=\"k\" value=\"a<b\">", u"a<b"_s},
+        {"single quotes", "<RPReferenceData0100 key='k' value='a<b'>", u"a<b"_s},
+        {"no quotes", "<RPReferenceData0100 key=k value=a<b>", u"a<b"_s},
+        {"several", "<RPReferenceData0100 key=\"k\" value=\"<a<<b<\">", u"<a<<b<"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file + kUseColour);
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        EXPECT_EQ(keysOf(p), (QStringList{"k", "useColorPref"}));
+        EXPECT_EQ(p.GetString(QStringLiteral("k"), QString()), c.value);
+        ASSERT_TRUE(p.Commit());
+        // Written escaped, as any value holding "<" is.
+        EXPECT_EQ(bytes().count('<'), 2) << bytes().toStdString();
+
+        RPreferences again;
+        ASSERT_TRUE(again.Open(path()));
+        EXPECT_EQ(keysOf(again), (QStringList{"k", "useColorPref"}));
+        EXPECT_EQ(again.GetString(QStringLiteral("k"), QString()), c.value);
+    }
+}
+
+// A name or value that begins with U+FEFF (which a decoder takes for a byte order mark at the
+// start of a text) keeps it through every save.
+TEST_F(PrefsFile, LeadingZeroWidthNoBreakSpaceSurvivesRewrites)
+{
+    write("</\xef\xbb\xbf>" + kUseColour);
+    QByteArray previous;
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE(save);
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        ASSERT_EQ(p.GetAllData().size(), 2);
+        EXPECT_EQ(p.GetAllData()[0]->GetTagName(), u"\ufeff"_s);
+        ASSERT_TRUE(p.Commit());
+        EXPECT_EQ(bytes(), "<\xef\xbb\xbf>" + kUseColour);
+    }
+
+    RPreferences p;
+    p.SetFile(path());
+    p.SetString(QStringLiteral("\ufeffkey"), QStringLiteral("\ufeffvalue"));
+    ASSERT_TRUE(p.Commit());
+    RPreferences back;
+    ASSERT_TRUE(back.Open(path()));
+    ASSERT_EQ(back.GetAllData().size(), 1);
+    EXPECT_EQ(back.GetAllData()[0]->GetKey(), u"\ufeffkey"_s);
+    EXPECT_EQ(back.GetString(QStringLiteral("\ufeffkey"), QString()), u"\ufeffvalue"_s);
 }
 
 TEST_F(PrefsFile, UnescapedLessThanReadsAsItStood)

@@ -1,0 +1,23 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// What a save that was ended before it finished leaves beside a document. A save writes the
+// new file under a temporary name (the document's file name, a dot and six letters), then
+// renames it over the document; a program ended in between leaves that file behind, whole or
+// cut short, and the document as it was before the save.
+namespace InterruptedSaves {
+
+// Looks beside the document for such files that begin as every saved document begins. One
+// that ends where a saved document ends (its label container is written last) becomes a
+// recovery copy beside the document, named after the time it was written; one whose bytes are
+// the document's own, or one cut short, is removed. Any other file is left alone. Returns the
+// paths of the recovery copies made. Call only while no save of the document can be under way.
+QStringList Recover(const QString& documentPath);
+
+// "<name> (recovered <date> <time>).tavlin" in the folder, with ", 2", ", 3" ... after the time
+// while the name is taken.
+QString RecoveryCopyPath(const QString& folder, const QString& name, const QDateTime& when);
+
+}
