@@ -82,7 +82,7 @@ Place Get()
             return place;
     }
     // /tmp lasts while the machine runs; a folder another user made there first is refused
-    // above (by its owner), never used.
+    // by Make (its owner is checked), never used.
     return Make(QStringLiteral("/tmp/tavlin-") + uid);
 }
 
