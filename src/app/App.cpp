@@ -14,6 +14,7 @@
 #include <QFileOpenEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -107,10 +108,7 @@ void App::Event_OpenDocument(const QString& path)
     }
     auto* window = new BasicListWindow();
     if (!window->OpenDocument(path)) {
-        showMessage(window->DocumentInUse()
-                        ? DocumentInUseText(QFileInfo(path).fileName(), window->DocumentInUseBy())
-                        : OpenDocumentFailedText(),
-                    window);
+        showMessage(notOpenedText(window, path, OpenDocumentFailedText()), window);
         window->close();
     }
 }
@@ -135,12 +133,58 @@ void App::Event_NewDocument()
     }
     auto* window = new BasicListWindow();
     if (!window->NewDocument(file)) {
-        showMessage(window->DocumentInUse()
-                        ? DocumentInUseText(QFileInfo(file).fileName(), window->DocumentInUseBy())
-                        : NewDocumentFailedText(),
-                    window);
+        showMessage(notOpenedText(window, file, NewDocumentFailedText()), window);
         window->close();
     }
+}
+
+QString App::notOpenedText(const BasicListWindow* window, const QString& file,
+                           const QString& otherwise)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (window->DocumentInUse())
+        return DocumentInUseText(name, window->DocumentInUseBy());
+    if (!window->DocumentLockProblem().isEmpty())
+        return LockUnavailableText(name, window->DocumentLockProblem());
+    return otherwise;
+}
+
+void App::OpenFiles(const QStringList& files)
+{
+    if (files.isEmpty()) {
+        Event_NewDocument();
+        return;
+    }
+    for (const QString& file : files)
+        Event_OpenDocument(file);
+}
+
+bool App::OpenHandedOver(const QStringList& files)
+{
+    // Opened now, the window would be closed by the quit under way, or never shown.
+    if (QuitUnderWay())
+        return false;
+    OpenFiles(files);
+    return true;
+}
+
+bool App::QuitUnderWay()
+{
+    if (gQuitting)
+        return true;
+    if (!mQuitUnderWay)
+        return false;
+    // The quit goes on until the loop ends, as long as a window it closes is still being
+    // written; one that could not be written stayed open and stopped it.
+    if (WindowCount() == 0)
+        return true;
+    for (const QPointer<BasicListWindow>& window : std::as_const(mClosingForQuit)) {
+        if (window && window->SaveInProgress())
+            return true;
+    }
+    mQuitUnderWay = false;
+    mClosingForQuit.clear();
+    return false;
 }
 
 bool App::AppleAbout_Action()
@@ -232,10 +276,20 @@ int App::WindowCount()
 
 void App::QuitByClosingWindows()
 {
+    class App* app = ::App();
     // quit() alone would skip the windows' close steps, and with them the saves.
     gQuitting = true;
     QApplication::closeAllWindows();
     gQuitting = false;
+    if (app) {
+        app->mQuitUnderWay = true;
+        app->mClosingForQuit.clear();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<BasicListWindow*>(w);
+            if (window && window->SaveInProgress())
+                app->mClosingForQuit.append(window);
+        }
+    }
     if (WindowCount() == 0)
         QCoreApplication::quit();
 }
@@ -306,6 +360,13 @@ QString App::DocumentInUseText(const QString& fileName, qint64 process)
     return QStringLiteral("The document \u201C%1\u201D is open in %2. Close it there, then open it "
                           "here again.")
         .arg(fileName, program);
+}
+
+QString App::LockUnavailableText(const QString& fileName, const QString& problem)
+{
+    return QStringLiteral("The document \u201C%1\u201D was not opened: Tavlin could not lock it "
+                          "against changes by another copy of Tavlin, because %2.")
+        .arg(fileName, problem);
 }
 
 QString App::PreferencesFailedText()

@@ -2,8 +2,11 @@
 #include "appkit/ApplicationLink.h"
 #include "document/RPreferences.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class BasicListWindow;
@@ -44,6 +47,14 @@ public:
     bool HelpProvideFeedback_Action();
     bool HelpCheckForUpdates_Action();
 
+    // Each file in a window of its own; none: the default document.
+    void OpenFiles(const QStringList& files);
+    // Files handed over by a later launch: opened unless the program is quitting (false: the
+    // launch waits for this program to end and then runs on its own).
+    bool OpenHandedOver(const QStringList& files);
+    // From the user's quit until the event loop ends, unless a window stopped it.
+    bool QuitUnderWay();
+
     // "Tavlin Data.tavlin" in the documents folder; the file need not exist.
     QString defaultDocument() const;
     void SetupPreferences();
@@ -67,6 +78,8 @@ public:
     static QString PreferencesFailedText();
     // A document that another running program has open (process 0: not known).
     static QString DocumentInUseText(const QString& fileName, qint64 process);
+    // A document that was not opened because no lock could be made for it.
+    static QString LockUnavailableText(const QString& fileName, const QString& problem);
 
 protected:
     // A file handed over by the system while running (QFileOpenEvent) opens like any other.
@@ -77,8 +90,14 @@ private:
     void showMessage(const QString& text, QWidget* over = nullptr);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionEnd();
+    // Why the document of a window that failed to open or create it was not opened.
+    static QString notOpenedText(const BasicListWindow* window, const QString& file,
+                                 const QString& otherwise);
 
     bool mEndingUnattended = false;
+    bool mQuitUnderWay = false;
+    // The windows that the quit left being written; it goes on as each closes.
+    QList<QPointer<BasicListWindow>> mClosingForQuit;
 };
 
 // The one application object; null before start-up made it and after shutdown. The accessor

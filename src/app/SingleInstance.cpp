@@ -1,30 +1,38 @@
 #include "SingleInstance.h"
 
+#include "framework/LockFolder.h"
+
 #include <QDataStream>
-#include <QDeadlineTimer>
-#include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
-#include <algorithm>
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
-// A request is a list of paths; nothing a real launch sends comes near this.
-constexpr qint64 kMaxRequest = 1 << 20;
-constexpr char kAnswer = 'K';
+// A request is a list of paths; a command line never comes near this.
+constexpr qint64 kMaxRequest = qint64(64) << 20;
+// The answers: the files are open (or the user was told why not), or refused while quitting.
+constexpr char kOpened = 'K';
+constexpr char kRefused = 'Q';
+// How often a waiting launch looks again whether the running instance still lives.
+constexpr int kPollMs = 100;
+// A refused launch asks again after this long, in case the quit was stopped (a document that
+// could not be saved keeps its window open).
+constexpr int kAskAgainMs = 1000;
+// A launch says what it waits for once it has waited this long.
+constexpr qint64 kQuietWaitMs = 3000;
 
-QString runtimeFile(const QString& suffix)
+QString lockFolderFile(const char* name)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return QString();
-    return QDir(folder).filePath(QStringLiteral("tavlin-%1.%2").arg(::getuid()).arg(suffix));
+    const QString folder = LockFolder::Get().path;
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(name);
 }
 
 }
@@ -33,35 +41,127 @@ SingleInstance::SingleInstance() = default;
 
 SingleInstance::~SingleInstance()
 {
+    // The socket goes before the lock: a launch that finds the lock free finds nobody to
+    // hand over to either.
     if (mServer)
         mServer->close();
 }
 
 QString SingleInstance::ServerName()
 {
-    return runtimeFile(QStringLiteral("socket"));
+    return lockFolderFile("instance.socket");
 }
 
 QString SingleInstance::LockPath()
 {
-    return runtimeFile(QStringLiteral("lock"));
+    return lockFolderFile("instance.lock");
 }
 
 SingleInstance::Role SingleInstance::Start(const QStringList& files)
 {
-    const QString lockPath = LockPath();
-    if (lockPath.isEmpty())
+    const LockFolder::Place folder = LockFolder::Get();
+    if (folder.path.isEmpty()) {
+        std::fprintf(stderr, "Tavlin: %s; this copy of Tavlin runs on its own.\n",
+                     folder.problem.toLocal8Bit().constData());
         return Alone;
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    lock->setStaleLockTime(0);
-    // The running instance holds the lock for its whole life; one that ended without letting
-    // go left a stale lock, which is taken over.
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError)
-            return Alone;
-        return handOver(files) ? HandedOver : Alone;
     }
+    auto lock = std::make_unique<QLockFile>(LockPath());
+    // The running instance holds the lock for its whole life; only a lock whose process has
+    // ended is stale, however old it is, and is taken over.
+    lock->setStaleLockTime(0);
+    const Role role = handOver(*lock, files);
+    if (role != Running)
+        return role;
     mLock = std::move(lock);
+    if (!listen()) {
+        // Held without a socket, the lock would keep every later launch waiting.
+        mLock.reset();
+        std::fprintf(stderr, "Tavlin: the socket %s could not be made; this copy of Tavlin "
+                             "runs on its own.\n",
+                     ServerName().toLocal8Bit().constData());
+        return Alone;
+    }
+    return Running;
+}
+
+SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList& files)
+{
+    QByteArray request;
+    {
+        QDataStream out(&request, QIODevice::WriteOnly);
+        out << files;
+    }
+    // A request that reached the running instance may have been handled unless it was
+    // refused, and is then never sent again.
+    enum class Step { Connect, Answer, AwaitEnd } step = Step::Connect;
+    QLocalSocket socket;
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    bool refused = false;
+    for (;;) {
+        if (lock.tryLock(0))
+            return Running;
+        if (lock.error() != QLockFile::LockFailedError) {
+            std::fprintf(stderr, "Tavlin: the lock %s could not be read; this copy of Tavlin "
+                                 "runs on its own.\n",
+                         LockPath().toLocal8Bit().constData());
+            return Alone;
+        }
+        if (!told && waited.elapsed() >= kQuietWaitMs) {
+            told = true;
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            (void)lock.getLockInfo(&pid, &host, &application);
+            std::fprintf(stderr,
+                         refused || step == Step::AwaitEnd
+                             ? "Tavlin: waiting for the running Tavlin (process %lld) to quit.\n"
+                             : "Tavlin: waiting for the running Tavlin (process %lld) to answer.\n",
+                         static_cast<long long>(pid));
+            std::fflush(stderr);
+        }
+        switch (step) {
+        case Step::Connect:
+            socket.connectToServer(ServerName());
+            if (socket.waitForConnected(kPollMs)) {
+                QDataStream(&socket) << quint32(request.size());
+                socket.write(request);
+                step = Step::Answer;
+            } else {
+                // Not listening yet (it has just taken the lock) or any more (it ends).
+                socket.abort();
+                QThread::msleep(kPollMs);
+            }
+            break;
+        case Step::Answer:
+            if (socket.bytesToWrite() > 0)
+                socket.waitForBytesWritten(kPollMs);
+            else if (socket.bytesAvailable() < 1)
+                socket.waitForReadyRead(kPollMs);
+            if (socket.bytesAvailable() > 0) {
+                char answer = 0;
+                if (socket.getChar(&answer) && answer == kOpened)
+                    return HandedOver;
+                // Refused while it quits: this launch runs once it has ended.
+                socket.abort();
+                refused = true;
+                QThread::msleep(kAskAgainMs);
+                step = Step::Connect;
+            } else if (socket.state() == QLocalSocket::UnconnectedState) {
+                // Closed unanswered: its event loop is over and the process ends.
+                step = Step::AwaitEnd;
+            }
+            break;
+        case Step::AwaitEnd:
+            QThread::msleep(kPollMs);
+            break;
+        }
+    }
+}
+
+bool SingleInstance::listen()
+{
     mServer = new QLocalServer(this);
     // Only this user may hand files over.
     mServer->setSocketOptions(QLocalServer::UserAccessOption);
@@ -70,41 +170,10 @@ SingleInstance::Role SingleInstance::Start(const QStringList& files)
     if (!mServer->listen(ServerName())) {
         delete mServer;
         mServer = nullptr;
-        return Alone;
+        return false;
     }
     connect(mServer, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-    return Running;
-}
-
-bool SingleInstance::handOver(const QStringList& files)
-{
-    // The running instance takes the lock a moment before it listens.
-    QDeadlineTimer deadline(5000);
-    QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(ServerName());
-        if (socket.waitForConnected(int(std::max<qint64>(deadline.remainingTime(), 1))))
-            break;
-        socket.abort();
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    QByteArray request;
-    {
-        QDataStream out(&request, QIODevice::WriteOnly);
-        out << files;
-    }
-    QDataStream(&socket) << quint32(request.size());
-    socket.write(request);
-    if (!socket.waitForBytesWritten(5000))
-        return false;
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1000))))
-            return false;
-    }
-    char answer = 0;
-    return socket.getChar(&answer) && answer == kAnswer;
+    return true;
 }
 
 void SingleInstance::onConnection()
@@ -132,12 +201,14 @@ void SingleInstance::onConnection()
             QDataStream decoder(request);
             decoder >> files;
             socket->setProperty("done", true);
-            socket->putChar(kAnswer);
-            socket->flush();
             // Opened from the event loop: an open may ask or report with a dialog of its own.
-            QTimer::singleShot(0, this, [this, files] {
-                if (FilesArrived)
-                    FilesArrived(files);
+            // The launch hears only afterwards, so that it never ends before its files are open.
+            QTimer::singleShot(0, this, [this, files, answerTo = QPointer<QLocalSocket>(socket)] {
+                const bool opened = FilesArrived && FilesArrived(files);
+                if (answerTo && answerTo->state() == QLocalSocket::ConnectedState) {
+                    answerTo->putChar(opened ? kOpened : kRefused);
+                    answerTo->flush();
+                }
             });
         });
     }

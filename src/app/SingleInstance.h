@@ -9,15 +9,17 @@ class QLocalServer;
 class QLockFile;
 
 // One running Tavlin per user: the first launch becomes the running instance and listens on a
-// local socket in the user's runtime folder; a later launch hands its files (none: the default
-// document) to it and ends, so no document ever has two writers in two processes.
+// local socket in the user's lock folder (the same for every Tavlin of the user); a later
+// launch hands its files (none: the default document) to it and ends, so no document ever has
+// two writers in two processes. While the running instance lives, a launch waits for its
+// answer however long it takes; only once it has ended does the launch run on its own.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum Role {
         Running,    // this process is the running instance
-        HandedOver, // the running instance took the files; this process ends
-        Alone,      // neither could be arranged: this process runs on its own
+        HandedOver, // the running instance opened the files; this process ends
+        Alone,      // no lock folder: this process runs on its own
     };
 
     SingleInstance();
@@ -26,15 +28,17 @@ public:
     // Becomes the running instance, or hands the files to the one that runs.
     Role Start(const QStringList& files);
 
-    // Raised in the running instance for every later launch, with that launch's files.
-    std::function<void(const QStringList& files)> FilesArrived;
+    // Raised in the running instance for every later launch, with that launch's files; true
+    // once they are open (or the user was told why not), false to refuse them (quitting).
+    std::function<bool(const QStringList& files)> FilesArrived;
 
-    // The socket and the lock that make the running instance, in the runtime folder.
+    // The socket and the lock that make the running instance; empty without a lock folder.
     static QString ServerName();
     static QString LockPath();
 
 private:
-    bool handOver(const QStringList& files);
+    Role handOver(QLockFile& lock, const QStringList& files);
+    bool listen();
     void onConnection();
 
     std::unique_ptr<QLockFile> mLock;

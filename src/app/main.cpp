@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     const QStringList& files = commandLine.Files;
 
     // One Tavlin per user: a second launch hands its files to the one that runs, which opens
-    // them or brings their windows forward.
+    // them or brings their windows forward; it waits for as long as that one lives.
     SingleInstance instance;
     if (instance.Start(files) == SingleInstance::HandedOver)
         return 0;
@@ -46,19 +46,11 @@ int main(int argc, char** argv)
         auto* app = App();
         app->Event_Open();
 
-        const auto open = [](const QStringList& wanted) {
-            class App* app = App();
-            if (!app)
-                return;
-            if (wanted.isEmpty()) {
-                app->Event_NewDocument();
-            } else {
-                for (const QString& file : wanted)
-                    app->Event_OpenDocument(file);
-            }
+        instance.FilesArrived = [](const QStringList& wanted) {
+            class App* running = App();
+            return running && running->OpenHandedOver(wanted);
         };
-        instance.FilesArrived = open;
-        open(files);
+        app->OpenFiles(files);
 
         // With no window there is nothing to work with, and no way to reach the program.
         if (App::WindowCount() > 0)

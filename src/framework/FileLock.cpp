@@ -1,10 +1,11 @@
 #include "FileLock.h"
 
+#include "LockFolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -27,24 +28,41 @@ FileLock::FileLock() = default;
 
 FileLock::~FileLock() = default;
 
-QString FileLock::LockPathFor(const QString& file)
+namespace {
+
+QString lockName(const QString& folder, const QString& file)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || file.isEmpty())
-        return QString();
     const QByteArray key =
         QCryptographicHash::hash(canonicalName(file).toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QDir(folder).filePath(QStringLiteral("tavlin-") + QString::fromLatin1(key)
-                                 + QStringLiteral(".lock"));
+    return folder + QStringLiteral("/document-") + QString::fromLatin1(key)
+        + QStringLiteral(".lock");
+}
+
+}
+
+QString FileLock::LockPathFor(const QString& file)
+{
+    if (file.isEmpty())
+        return QString();
+    const QString folder = LockFolder::Get().path;
+    return folder.isEmpty() ? QString() : lockName(folder, file);
 }
 
 FileLock::Result FileLock::lock(const QString& file)
 {
     unlock();
     mHolder = 0;
-    const QString path = LockPathFor(file);
-    if (path.isEmpty())
+    mProblem.clear();
+    if (file.isEmpty()) {
+        mProblem = QStringLiteral("the document has no file");
         return Unavailable;
+    }
+    const LockFolder::Place folder = LockFolder::Get();
+    if (folder.path.isEmpty()) {
+        mProblem = folder.problem;
+        return Unavailable;
+    }
+    const QString path = lockName(folder.path, file);
     auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose process has ended is stale, however old it is.
     lock->setStaleLockTime(0);
@@ -52,8 +70,10 @@ FileLock::Result FileLock::lock(const QString& file)
         mLock = std::move(lock);
         return Locked;
     }
-    if (lock->error() != QLockFile::LockFailedError)
+    if (lock->error() != QLockFile::LockFailedError) {
+        mProblem = QStringLiteral("the lock %1 could not be made").arg(path);
         return Unavailable;
+    }
     QString host;
     QString application;
     (void)lock->getLockInfo(&mHolder, &host, &application);

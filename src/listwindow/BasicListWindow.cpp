@@ -224,6 +224,7 @@ void BasicListWindow::layoutControls()
 bool BasicListWindow::claimFile(const QString& path)
 {
     mInUseBy = -1;
+    mLockProblem.clear();
     switch (mFileLock.lock(path)) {
     case FileLock::Locked:
         return true;
@@ -231,12 +232,12 @@ bool BasicListWindow::claimFile(const QString& path)
         mInUseBy = mFileLock.holderProcess();
         return false;
     case FileLock::Unavailable:
-        // Without a runtime folder nothing can be guarded; the file still opens.
-        std::fprintf(stderr, "Tavlin: no lock could be made for %s.\n",
-                     QDir::toNativeSeparators(path).toLocal8Bit().constData());
-        return true;
+        // Unguarded, another Tavlin could open it too, and the window closed last would
+        // overwrite the other's edits.
+        mLockProblem = mFileLock.problem();
+        return false;
     }
-    return true;
+    return false;
 }
 
 bool BasicListWindow::OpenDocument(const QString& path)

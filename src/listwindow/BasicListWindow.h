@@ -45,7 +45,8 @@ public:
     std::shared_ptr<TavlinPortableFormat> Document;
 
     // Loads the file into a new document. False (and no set-up) when there is no file, when
-    // another running program has it open (DocumentInUse tells) or it did not load.
+    // another running program has it open (DocumentInUse tells), when it cannot be locked
+    // (DocumentLockProblem tells) or it did not load.
     bool OpenDocument(const QString& path);
     // A new document with the starting content, written to the file at once. False when there
     // is no file, when another running program has it open, or it could not be written.
@@ -54,6 +55,8 @@ public:
     // the file, and which process (0 when unknown).
     bool DocumentInUse() const { return mInUseBy >= 0; }
     qint64 DocumentInUseBy() const { return mInUseBy; }
+    // Or why no lock could be made for the file (it is then not opened); empty otherwise.
+    QString DocumentLockProblem() const { return mLockProblem; }
     void SetupUI();
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
@@ -180,8 +183,8 @@ private:
     // Marks the records deleted (those selected when the user was asked) and reloads.
     void deleteItems(const QList<HTMLTag::Ptr>& items);
     void refocusSelectLabel();
-    // Takes the file's lock; false (DocumentInUse then tells by whom) when a running program
-    // holds it.
+    // Takes the file's lock; false when a running program holds it (DocumentInUse then tells
+    // by whom) or no lock can be made (DocumentLockProblem tells why).
     bool claimFile(const QString& path);
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
@@ -208,6 +211,7 @@ private:
     // The window's claim on its file, so that no other program writes it meanwhile.
     FileLock mFileLock;
     qint64 mInUseBy = -1;
+    QString mLockProblem;
     bool mClosed = false;
     std::shared_ptr<BackgroundSave> mSave;
     class QThread* mSaveThread = nullptr;

@@ -1,19 +1,25 @@
 #include "AppTestKit.h"
 
+#include "app/SingleInstance.h"
 #include "framework/FileLock.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSysInfo>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
 using namespace AppTestKit;
 
 // Two launches of the real program: one document never has two writers. Each test gives the
-// programs a home and a runtime folder of their own.
+// programs a home, a runtime folder and a lock folder of their own.
 namespace {
+
+constexpr char kLockParent[] = "TAVLIN_TEST_LOCK_PARENT";
 
 const QByteArray kBody = "<document_properties label=\"0\" title=\"Shared\">"
                          "<list lastrefnum=\"1001\">"
@@ -34,29 +40,46 @@ public:
         : mRoot(root)
     {
         QDir().mkpath(home());
-        QDir().mkpath(run());
-        QFile::setPermissions(run(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString& folder : {run(), otherRun(), readOnlyRun()}) {
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QFile::setPermissions(readOnlyRun(), QFile::ReadOwner | QFile::ExeOwner);
+        QDir().mkpath(locks());
         QDir().mkpath(docs());
-        // This process names the locks as the programs do: the same runtime folder.
+        // This process names the locks as the programs do.
         mSavedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run()));
+        mSavedLocks = qgetenv(kLockParent);
+        qputenv(kLockParent, QFile::encodeName(locks()));
     }
     ~Launches()
     {
         for (const auto& p : mProcesses) {
             if (p->state() != QProcess::NotRunning) {
+                ::kill(pid_t(p->processId()), SIGCONT);
                 p->kill();
                 p->waitForFinished();
             }
         }
-        if (mSavedRuntime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", mSavedRuntime);
+        const auto restore = [](const char* name, const QByteArray& value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        restore("XDG_RUNTIME_DIR", mSavedRuntime);
+        restore(kLockParent, mSavedLocks);
+        QFile::setPermissions(readOnlyRun(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString home() const { return mRoot + QStringLiteral("/home"); }
+    // The runtime folder of the desktop session, another one (a terminal's), and one that
+    // cannot be written.
     QString run() const { return mRoot + QStringLiteral("/run"); }
+    QString otherRun() const { return mRoot + QStringLiteral("/run2"); }
+    QString readOnlyRun() const { return mRoot + QStringLiteral("/run-ro"); }
+    QString locks() const { return mRoot + QStringLiteral("/locks"); }
     QString docs() const { return mRoot + QStringLiteral("/docs"); }
     QString doc(const char* name) const { return docs() + QLatin1Char('/') + QLatin1String(name); }
     QString defaultDocument() const
@@ -64,13 +87,18 @@ public:
         return home() + QStringLiteral("/Documents/Tavlin Data.tavlin");
     }
 
-    // Starts the program with the files, headless, in the test's folders.
-    QProcess* start(const QStringList& files)
+    // Starts the program with the files, headless, in the test's folders; runtime names its
+    // runtime folder (empty: none is set).
+    QProcess* start(const QStringList& files, const QString& runtime)
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run());
+        env.insert(QString::fromLatin1(kLockParent), locks());
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR",
                                  "DISPLAY", "WAYLAND_DISPLAY"})
@@ -82,10 +110,12 @@ public:
         mProcesses.push_back(std::move(p));
         return mProcesses.back().get();
     }
+    QProcess* start(const QStringList& files) { return start(files, run()); }
 
 private:
     QString mRoot;
     QByteArray mSavedRuntime;
+    QByteArray mSavedLocks;
     std::vector<std::unique_ptr<QProcess>> mProcesses;
 };
 
@@ -162,10 +192,9 @@ TEST_F(TwoLaunchesTest, WhatAnEndedProgramLeftBehindDoesNotBlockOpening)
     ASSERT_TRUE(ended.waitForFinished());
     const QByteArray stale =
         QByteArray::number(gone) + "\nTavlin\n" + QSysInfo::machineHostName().toUtf8() + "\n";
-    const QString uid = QString::number(::getuid());
     ASSERT_TRUE(TestKit::writeBytes(FileLock::LockPathFor(a), stale));
-    ASSERT_TRUE(TestKit::writeBytes(launches.run() + "/tavlin-" + uid + ".lock", stale));
-    ASSERT_TRUE(TestKit::writeBytes(launches.run() + "/tavlin-" + uid + ".socket", "left over"));
+    ASSERT_TRUE(TestKit::writeBytes(SingleInstance::LockPath(), stale));
+    ASSERT_TRUE(TestKit::writeBytes(SingleInstance::ServerName(), "left over"));
 
     QProcess* program = launches.start({a});
     ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == program->processId(); }, 60000));
@@ -185,23 +214,354 @@ class BesideARunningProgramTest : public AppTest {};
 
 }
 
-// Given a document that another running Tavlin holds, when this one opens it, then it says so
-// and opens no window; the file stays as the other program has it.
+// Given a document that another running Tavlin holds (started with this one's runtime folder
+// or another), when this one opens it, then it says so and opens no window; the file stays as
+// the other program has it.
 TEST_F(BesideARunningProgramTest, ADocumentHeldByAnotherRunningProgramIsNotOpenedTwice)
 {
     Launches launches(mDir.filePath(QStringLiteral("beside")));
+    const struct {
+        const char* name;
+        QString runtime;
+    } cases[] = {
+        {"the same runtime folder", launches.run()},
+        {"another runtime folder", launches.otherRun()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString a = launches.doc("a.tavlin");
+        ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
+        QProcess* other = launches.start({a}, c.runtime);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == other->processId(); }, 60000));
+
+        ModalAnswerer answerer;
+        App()->Event_OpenDocument(a);
+        Settle();
+        ASSERT_EQ(answerer.texts().size(), 1);
+        EXPECT_EQ(answerer.texts()[0], App::DocumentInUseText(QStringLiteral("a.tavlin"), other->processId()));
+        EXPECT_EQ(App::WindowForFile(a), nullptr);
+        EXPECT_TRUE(MainWindows().isEmpty());
+        EXPECT_EQ(TestKit::readBytes(a), Header() + kBody);
+        endGently(other);
+    }
+}
+
+// Given a lock folder that is not private to the user (another user could have made it, or
+// could reach into it), when a document is opened, or the default document made, then it is
+// not: the user is told why, and no file is written.
+TEST_F(BesideARunningProgramTest, WithoutALockADocumentIsNotOpened)
+{
+    Launches launches(mDir.filePath(QStringLiteral("unguarded")));
+    const QString folder = launches.locks() + QStringLiteral("/tavlin-%1").arg(::getuid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadOther | QFile::WriteOther
+                                                  | QFile::ExeOther));
+    const QString problem = QStringLiteral("the folder %1 is not private to you (its mode is 707, "
+                                           "not 700)")
+                                .arg(folder);
     const QString a = launches.doc("a.tavlin");
     ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
-    QProcess* other = launches.start({a});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == other->processId(); }, 60000));
 
-    ModalAnswerer answerer;
-    App()->Event_OpenDocument(a);
-    Settle();
-    ASSERT_EQ(answerer.texts().size(), 1);
-    EXPECT_EQ(answerer.texts()[0], App::DocumentInUseText(QStringLiteral("a.tavlin"), other->processId()));
-    EXPECT_EQ(App::WindowForFile(a), nullptr);
-    EXPECT_TRUE(MainWindows().isEmpty());
-    EXPECT_EQ(TestKit::readBytes(a), Header() + kBody);
-    endGently(other);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString file;
+    } cases[] = {
+        {"a document", [&] { App()->Event_OpenDocument(a); }, a},
+        {"the default document", [] { App()->Event_NewDocument(); }, defaultDocument()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = TestKit::readBytes(c.file);
+        ModalAnswerer answerer;
+        c.open();
+        Settle();
+        ASSERT_EQ(answerer.texts().size(), 1);
+        EXPECT_EQ(answerer.texts()[0],
+                  App::LockUnavailableText(QFileInfo(c.file).fileName(), problem));
+        EXPECT_TRUE(MainWindows().isEmpty());
+        EXPECT_EQ(TestKit::readBytes(c.file), before);
+    }
+}
+
+namespace {
+
+// Two runtime folders for one user, or one that cannot be written: every launch still finds
+// the running Tavlin.
+struct RuntimeCase {
+    const char* name;
+    QString (Launches::*first)() const;
+    QString (Launches::*second)() const; // null: the second launch has no runtime folder
+};
+
+void PrintTo(const RuntimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RuntimeFoldersTest : public TwoLaunchesTest,
+                           public ::testing::WithParamInterface<RuntimeCase> {};
+
+}
+
+// Given Tavlin running with a document, when it is launched again on that document from an
+// environment whose runtime folder differs (or cannot be written), then that launch hands it
+// over and ends, and the document keeps its one writer.
+TEST_P(RuntimeFoldersTest, EveryLaunchOfTheUserFindsTheRunningProgram)
+{
+    Launches launches(mDir.path());
+    const RuntimeCase& c = GetParam();
+    const QString a = launches.doc("a.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
+    QProcess* first = launches.start({a}, (launches.*c.first)());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
+
+    QProcess* second = launches.start({a}, c.second ? (launches.*c.second)() : QString());
+    ASSERT_TRUE(second->waitForFinished(60000)) << "the second launch runs on its own";
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(holderOf(FileLock::LockPathFor(a)), first->processId());
+    endGently(first);
+    EXPECT_TRUE(TestKit::readBytes(a).contains("BasicListWindow=\""));
+    EXPECT_EQ(TestKit::readBytes(a).count("title=\"Milk\""), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, RuntimeFoldersTest,
+    ::testing::Values(RuntimeCase{"TwoRuntimeFolders", &Launches::run, &Launches::otherRun},
+                      RuntimeCase{"NoRuntimeFolderInTheTerminal", &Launches::run, nullptr},
+                      RuntimeCase{"ReadOnlyRuntimeFolder", &Launches::readOnlyRun,
+                                  &Launches::readOnlyRun}),
+    [](const ::testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Standard error of a launch, as far as it has come.
+class ErrorOutput {
+public:
+    explicit ErrorOutput(QProcess* process)
+        : mProcess(process)
+    {
+    }
+    QString text()
+    {
+        mText += QString::fromLocal8Bit(mProcess->readAllStandardError());
+        return mText;
+    }
+
+private:
+    QProcess* mProcess;
+    QString mText;
+};
+
+QString waitingText(qint64 process, const char* what)
+{
+    return QStringLiteral("Tavlin: waiting for the running Tavlin (process %1) to %2.")
+        .arg(process)
+        .arg(QLatin1String(what));
+}
+
+}
+
+// Given Tavlin running and stopped (it is busy), when it is launched again with a file, then
+// the launch waits for it as long as it takes, says so once, and opens nothing itself; when the
+// running one goes on, it opens the file once, and the launch ends.
+TEST_F(TwoLaunchesTest, ALaunchWaitsForARunningProgramThatIsSlowToAnswer)
+{
+    Launches launches(mDir.path());
+    const QString a = launches.doc("a.tavlin");
+    const QString b = launches.doc("b.tavlin");
+    for (const QString& file : {a, b})
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
+    QProcess* first = launches.start({a});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
+
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    QProcess* second = launches.start({b});
+    ErrorOutput said(second);
+    const QString waiting = waitingText(first->processId(), "answer");
+    // Past the time the launch used to give up after.
+    (void)QTest::qWaitFor([&] {
+        return said.text().contains(waiting) || second->state() != QProcess::Running
+            || QFileInfo::exists(FileLock::LockPathFor(b));
+    }, 60000);
+    EXPECT_EQ(said.text().count(waiting), 1) << said.text();
+    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(FileLock::LockPathFor(b))) << "b opened in the second launch";
+
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 0) << said.text();
+    EXPECT_EQ(said.text().count(waiting), 1) << said.text();
+    EXPECT_EQ(holderOf(FileLock::LockPathFor(b)), first->processId());
+    endGently(first);
+    // Opened in the first one, as a document it loaded: its window wrote it as it closed.
+    EXPECT_TRUE(TestKit::readBytes(b).contains("BasicListWindow=\""));
+}
+
+// Given a launch waiting for a running Tavlin that does not answer, when that one ends without
+// answering (it is killed), then the launch runs on its own and opens its file.
+TEST_F(TwoLaunchesTest, ALaunchTakesOverOnceTheRunningProgramHasEnded)
+{
+    Launches launches(mDir.path());
+    const QString a = launches.doc("a.tavlin");
+    const QString b = launches.doc("b.tavlin");
+    for (const QString& file : {a, b})
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
+    QProcess* first = launches.start({a});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    QProcess* second = launches.start({b});
+    ErrorOutput said(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return said.text().contains(waitingText(first->processId(), "answer"))
+            || second->state() != QProcess::Running;
+    }, 60000)) << said.text().toStdString();
+    ASSERT_EQ(second->state(), QProcess::Running) << said.text().toStdString();
+
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(b)) == second->processId(); }, 60000))
+        << said.text().toStdString();
+    EXPECT_EQ(second->state(), QProcess::Running);
+    endGently(second);
+    EXPECT_TRUE(TestKit::readBytes(b).contains("BasicListWindow=\""));
+}
+
+namespace {
+
+// This process is the running Tavlin, as the program's main makes it, beside real launches.
+class RunningHereTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        BasicListWindow::BackgroundWriteStarting = nullptr;
+        AppTest::TearDown();
+    }
+
+    // Runs the event loop until done() answers true (false: the safety limit stopped it).
+    static bool runLoopUntil(const std::function<bool()>& done)
+    {
+        QEventLoop loop;
+        QTimer turn;
+        turn.setInterval(1);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            if (done())
+                loop.exit(0);
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&] { loop.exit(1); });
+        turn.start();
+        limit.start(60000);
+        return loop.exec() == 0;
+    }
+};
+
+// Holds the worker's write of a window being closed until the test lets it go.
+class HeldWrite {
+public:
+    HeldWrite()
+    {
+        BasicListWindow::BackgroundWriteStarting = [this](const QByteArray&) {
+            mStarted.release();
+            mGo.acquire();
+        };
+    }
+    ~HeldWrite()
+    {
+        BasicListWindow::BackgroundWriteStarting = nullptr;
+        mGo.release(100);
+    }
+    bool started()
+    {
+        mSeen = mSeen || mStarted.tryAcquire();
+        return mSeen;
+    }
+    void release() { mGo.release(); }
+
+private:
+    QSemaphore mStarted;
+    QSemaphore mGo;
+    bool mSeen = false;
+};
+
+}
+
+// Given the running Tavlin, when a launch hands a file over, then the launch hears only once
+// the file is open: while it opens, the launch is still there, waiting.
+TEST_F(RunningHereTest, AHandOverIsConfirmedOnlyOnceItsFilesAreOpen)
+{
+    Launches launches(mDir.filePath(QStringLiteral("here")));
+    const QString b = launches.doc("b.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(b, Header() + kBody));
+    SingleInstance instance;
+    ASSERT_EQ(instance.Start({}), SingleInstance::Running);
+
+    QProcess* launch = launches.start({b});
+    ErrorOutput said(launch);
+    bool endedBeforeOpening = false;
+    int handedOver = 0;
+    instance.FilesArrived = [&](const QStringList& files) {
+        ++handedOver;
+        // The launch may not end before its files are open; it says it waits instead.
+        endedBeforeOpening = !QTest::qWaitFor([&] {
+            return said.text().contains(waitingText(QCoreApplication::applicationPid(), "answer"));
+        }, 60000);
+        return App()->OpenHandedOver(files);
+    };
+    ASSERT_TRUE(runLoopUntil([&] { return launch->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_FALSE(endedBeforeOpening) << said.text();
+    EXPECT_EQ(launch->exitCode(), 0) << said.text();
+    EXPECT_NE(App::WindowForFile(b), nullptr);
+    EXPECT_EQ(holderOf(FileLock::LockPathFor(b)), QCoreApplication::applicationPid());
+}
+
+// Given the running Tavlin quitting while it writes a document, when a launch hands a file
+// over, then the quitting program refuses it (it would close it, or end before it opens it):
+// the launch waits until that program has ended, then runs on its own with its file.
+TEST_F(RunningHereTest, ALaunchDuringAQuitRunsOnceTheQuittingProgramHasEnded)
+{
+    Launches launches(mDir.filePath(QStringLiteral("here")));
+    const QString b = launches.doc("b.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(b, Header() + kBody));
+    auto instance = std::make_unique<SingleInstance>();
+    ASSERT_EQ(instance->Start({}), SingleInstance::Running);
+    QList<bool> answers;
+    instance->FilesArrived = [&](const QStringList& files) {
+        answers.append(App()->OpenHandedOver(files));
+        return answers.last();
+    };
+    QPointer<BasicListWindow> a = openDocument(QStringLiteral("a.tavlin"), kBody);
+    ASSERT_TRUE(a);
+
+    HeldWrite write;
+    QProcess* launch = nullptr;
+    bool openedHere = false;
+    QTimer::singleShot(0, [] { MainMenu()->Dispatch(QStringLiteral("FileQuit")); });
+    // The launch comes while the quit writes the document.
+    ASSERT_TRUE(runLoopUntil([&] {
+        openedHere = openedHere || App::WindowForFile(b);
+        if (!launch && write.started())
+            launch = launches.start({b});
+        return !answers.isEmpty();
+    }));
+    write.release();
+    ASSERT_TRUE(runLoopUntil([&] {
+        openedHere = openedHere || App::WindowForFile(b);
+        return !a && MainWindows().isEmpty();
+    }));
+    EXPECT_FALSE(answers.contains(true));
+    EXPECT_FALSE(openedHere);
+    EXPECT_EQ(launch->state(), QProcess::Running) << "the launch ended while this one quits";
+
+    // This program has ended: the launch runs on its own.
+    instance.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(b)) == launch->processId(); }, 60000))
+        << launch->readAllStandardError().toStdString();
+    EXPECT_FALSE(answers.contains(true));
+    endGently(launch);
+    EXPECT_TRUE(TestKit::readBytes(b).contains("BasicListWindow=\""));
 }

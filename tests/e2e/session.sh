@@ -44,10 +44,12 @@ poll() {
   done
 }
 
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime"
+mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/locks"
 chmod 700 "$work/runtime"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+# The document locks and the one-Tavlin socket of this session, not the user's (/tmp/tavlin-<uid>).
+export TAVLIN_TEST_LOCK_PARENT=$work/locks
 unset XDG_CONFIG_DIRS XDG_DATA_DIRS SESSION_MANAGER WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 # Leak reports from the X and font libraries are not what these checks are about.

@@ -15,27 +15,44 @@
 
 namespace {
 
-// A runtime folder of the test's own, so that its locks meet no others.
+// Sets an environment variable while it lives (a null value unsets it).
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : mName(name)
+        , mSaved(qgetenv(name))
+    {
+        set(value);
+    }
+    ~ScopedVariable() { set(mSaved); }
+    void set(const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(mName);
+        else
+            qputenv(mName, value);
+    }
+
+private:
+    const char* mName;
+    QByteArray mSaved;
+};
+
+// A lock folder and a runtime folder of the test's own, so that its locks meet no others.
 class FileLockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(mDir.isValid());
-        mSaved = qgetenv("XDG_RUNTIME_DIR");
-        const QString run = mDir.filePath(QStringLiteral("run"));
-        ASSERT_TRUE(QDir().mkpath(run));
-        ASSERT_TRUE(QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+        ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("locks"))));
+        ASSERT_TRUE(QDir().mkpath(run()));
+        ASSERT_TRUE(QFile::setPermissions(run(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        mLocks.set(QFile::encodeName(mDir.filePath(QStringLiteral("locks"))));
+        mRuntime.set(QFile::encodeName(run()));
         ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("docs"))));
     }
-    void TearDown() override
-    {
-        if (mSaved.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", mSaved);
-    }
     QString doc(const QString& name) const { return mDir.filePath(QStringLiteral("docs/") + name); }
+    QString run() const { return mDir.filePath(QStringLiteral("run")); }
 
     // The number of a process that has ended.
     static qint64 endedProcess()
@@ -50,7 +67,8 @@ protected:
     }
 
     QTemporaryDir mDir;
-    QByteArray mSaved;
+    ScopedVariable mLocks{"TAVLIN_TEST_LOCK_PARENT", QByteArray()};
+    ScopedVariable mRuntime{"XDG_RUNTIME_DIR", QByteArray()};
 };
 
 struct LockCase {
@@ -115,7 +133,7 @@ TEST_F(FileLockTest, OneClaimPerFileAndEndedClaimsAreTakenOver)
         if (c.heldByThisProcess) {
             EXPECT_EQ(lock.holderProcess(), QCoreApplication::applicationPid());
         }
-        // Nothing is left beside the file; the lock lives in the runtime folder.
+        // Nothing is left beside the file; the lock lives in the lock folder.
         EXPECT_EQ(QDir(doc(QString())).entryList(QDir::Files).filter(QStringLiteral("lock")),
                   QStringList());
         if (c.expected == FileLock::Locked) {
@@ -136,4 +154,41 @@ TEST_F(FileLockTest, AFileNotYetWrittenIsClaimedUnderTheNameItWillHave)
     EXPECT_EQ(after.lock(file), FileLock::HeldElsewhere);
     before.unlock();
     EXPECT_EQ(after.lock(file), FileLock::Locked);
+}
+
+// Every Tavlin of the user finds the lock of a document, whatever its environment says: a
+// terminal without a runtime folder beside the desktop session, a runtime folder of its own,
+// or one it cannot write.
+TEST_F(FileLockTest, TheRuntimeFolderOfTheEnvironmentDoesNotMatter)
+{
+    const QString readOnly = mDir.filePath(QStringLiteral("read-only-run"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    const QString other = mDir.filePath(QStringLiteral("other-run"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const struct {
+        const char* name;
+        QByteArray runtime; // null: not set
+    } cases[] = {
+        {"another runtime folder", QFile::encodeName(other)},
+        {"no runtime folder", QByteArray()},
+        {"a read-only runtime folder", QFile::encodeName(readOnly)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = doc(QStringLiteral("shared%1.tavlin").arg(++n));
+        ASSERT_TRUE(TestKit::writeBytes(file, "x"));
+        mRuntime.set(QFile::encodeName(run()));
+        FileLock desktop;
+        ASSERT_EQ(desktop.lock(file), FileLock::Locked);
+        mRuntime.set(c.runtime);
+        FileLock terminal;
+        EXPECT_EQ(terminal.lock(file), FileLock::HeldElsewhere);
+        EXPECT_EQ(terminal.holderProcess(), QCoreApplication::applicationPid());
+        desktop.unlock();
+        EXPECT_EQ(terminal.lock(file), FileLock::Locked);
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Under a real window manager (openbox on Xvfb):
+# Given Tavlin running but stopped (SIGSTOP, as when it is busy) for longer than a launch used
+# to wait for it (5 s), when Tavlin is launched again with a file, then that launch waits, says
+# once whom it waits for, and shows no window of its own; when the running one goes on
+# (SIGCONT), the file opens there, once, without any message, and the launch ends.
+#
+# Usage: instance-handover.sh <path of the Tavlin program>
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xwininfo is missing (session.sh).
+set -uo pipefail
+
+program=${1:?usage: instance-handover.sh <Tavlin program>}
+source "$(dirname "$0")/session.sh"
+
+failures=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "  ok: $what"
+  else
+    echo "  not so: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# The visible windows of a process, one id a line.
+windows_of() { xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null; }
+
+start_tavlin
+second="$HOME/Documents/Second.tavlin"
+sed 's/title="My Tavlin List"/title="Second List"/' "$document" >"$second"
+before=$(windows_of "$tavlin_pid" | wc -l)
+
+kill -STOP "$tavlin_pid"
+"$program" "$second" >"$work/launch.log" 2>&1 &
+launch=$!
+pids+=("$launch")
+sleep 7
+waiting="Tavlin: waiting for the running Tavlin (process $tavlin_pid) to answer."
+check "after 7 s the launch still waits" kill -0 "$launch"
+check "it said once whom it waits for" [ "$(grep -cxF "$waiting" "$work/launch.log")" = 1 ]
+check "it shows no window of its own" [ -z "$(windows_of "$launch")" ]
+
+kill -CONT "$tavlin_pid"
+wait "$launch"
+status=$?
+echo "the launch ended with status $status: $(cat "$work/launch.log")"
+check "the launch ended with status 0" [ "$status" = 0 ]
+opened=$(find_window 'Second List')
+check "the file opened in the running Tavlin" [ -n "$opened" ]
+# Its window came up at once, and nothing else (no message box about another copy).
+settle_windows() { [ "$(windows_of "$tavlin_pid" | wc -l)" -ge $((before + 1)) ]; }
+poll settle_windows
+sleep 1
+check "one window more, and no message" [ "$(windows_of "$tavlin_pid" | wc -l)" = $((before + 1)) ]
+quit_tavlin
+check "the file was written once, by that window as it closed" \
+  [ "$(grep -o 'BasicListWindow="' "$second" | wc -l)" = 1 ]
+
+((failures == 0)) || fail "$failures expectation(s) not met"
+echo "PASS: a launch waits for a running Tavlin that is slow to answer, and its file opens there once"

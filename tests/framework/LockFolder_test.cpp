@@ -1,0 +1,136 @@
+#include "framework/FileLock.h"
+#include "framework/LockFolder.h"
+
+#include "TestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+struct FolderCase {
+    const char* name;
+    const char* at; // the folder's path inside the test's folder
+    // Puts whatever is found at the path before the folder is asked for; false to skip.
+    std::function<bool(const QString& path)> before;
+    bool usable;
+    const char* problem; // a part of the reason given when it is not usable
+};
+
+}
+
+// The folder that holds the document locks and the one-Tavlin socket is private to the user:
+// made so when it is missing, used when it is so, and refused (with the reason, for the user)
+// when someone else could have put it there or could reach into it.
+TEST(LockFolderTest, OnlyAFolderPrivateToTheUserIsUsed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const FolderCase cases[] = {
+        {"missing: it is made", "missing", [](const QString&) { return true; }, true, ""},
+        {"made before, private", "private",
+         [](const QString& path) {
+             return QDir().mkdir(path) && QFile::setPermissions(path, kPrivate);
+         },
+         true, ""},
+        {"open to other users", "open",
+         [](const QString& path) {
+             return QDir().mkdir(path)
+                 && QFile::setPermissions(path, kPrivate | QFile::ReadOther | QFile::ExeOther
+                                                    | QFile::ReadGroup | QFile::ExeGroup);
+         },
+         false, "is not private to you (its mode is 755, not 700)"},
+        {"a link to a private folder", "link",
+         [](const QString& path) {
+             const QString target = path + QStringLiteral(".target");
+             return QDir().mkdir(target) && QFile::setPermissions(target, kPrivate)
+                 && QFile::link(target, path);
+         },
+         false, "is not a folder of its own"},
+        {"a file", "file", [](const QString& path) { return TestKit::writeBytes(path, "x"); }, false,
+         "is not a folder of its own"},
+        {"in a folder that does not exist", "gone/tavlin",
+         [](const QString&) { return true; }, false, "could not be made"},
+        {"made by another user", "foreign",
+         [](const QString& path) {
+             // Only root can give a folder away.
+             return ::geteuid() == 0 && QDir().mkdir(path) && QFile::setPermissions(path, kPrivate)
+                 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         },
+         false, "belongs to another user"},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.at));
+        if (!c.before(path)) {
+            std::printf("(skipped: %s)\n", c.name);
+            continue;
+        }
+        const LockFolder::Place place = LockFolder::Make(path);
+        if (c.usable) {
+            EXPECT_EQ(place.path, path);
+            EXPECT_TRUE(place.problem.isEmpty());
+            EXPECT_EQ(modeOf(path), 0700);
+        } else {
+            EXPECT_TRUE(place.path.isEmpty());
+            EXPECT_TRUE(place.problem.contains(path)) << place.problem;
+            EXPECT_TRUE(place.problem.contains(QLatin1String(c.problem))) << place.problem;
+        }
+    }
+}
+
+// A folder made under a file mode mask that takes the owner's rights is still made private
+// and usable.
+TEST(LockFolderTest, AFolderMadeUnderATightMaskIsStillUsable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tavlin-mask"));
+    const mode_t saved = ::umask(0277);
+    const LockFolder::Place place = LockFolder::Make(path);
+    ::umask(saved);
+    EXPECT_EQ(place.path, path);
+    EXPECT_EQ(modeOf(path), 0700);
+}
+
+// When the lock folder cannot be used, no document lock is made: the lock says why, and the
+// file is not claimed as if it were guarded.
+TEST(LockFolderTest, NoLockIsMadeOutsideAPrivateFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray saved = qgetenv(LockFolder::kTestParentVariable);
+    qputenv(LockFolder::kTestParentVariable, QFile::encodeName(dir.path()));
+    const QString folder = dir.filePath(QStringLiteral("tavlin-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, kPrivate | QFile::ReadOther | QFile::WriteOther
+                                                  | QFile::ExeOther));
+    const QString file = dir.filePath(QStringLiteral("a.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, "x"));
+
+    FileLock lock;
+    EXPECT_EQ(lock.lock(file), FileLock::Unavailable);
+    EXPECT_FALSE(lock.isLocked());
+    EXPECT_EQ(lock.problem(), LockFolder::Get().problem);
+    EXPECT_TRUE(lock.problem().contains(folder)) << lock.problem();
+    EXPECT_TRUE(FileLock::LockPathFor(file).isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    qputenv(LockFolder::kTestParentVariable, saved);
+}
