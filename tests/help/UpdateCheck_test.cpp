@@ -152,8 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
              Answer(VersionXml("final", "2", "0", "0", nullptr,
                                "https://user@www.morvanta.com/x")),
              false},
-        Case{"info over plain http on the maker's host", k123,
-             Answer(VersionXml("final", "2", "0", "0", nullptr, "http://WWW.morvanta.com/x")),
+        Case{"info over plain http on the maker's https host", k123,
+             Answer(VersionXml("final", "2", "0", "0", nullptr, "http://www.morvanta.com/x")),
+             false},
+        Case{"info on another port of the maker's host", k123,
+             Answer(VersionXml("final", "2", "0", "0", nullptr,
+                               "https://www.morvanta.com:8443/x")),
+             false},
+        Case{"info with the maker's port written out", k123,
+             Answer(VersionXml("final", "2", "0", "0", nullptr,
+                               "https://WWW.morvanta.com:443/x")),
              true}),
     [](const ::testing::TestParamInfo<Case>& info) {
         QString name = QString::fromLatin1(info.param.name);
@@ -296,6 +304,28 @@ TEST_F(UpdateCheckServer, SendsTheRequestLineWithTwoQuestionMarks)
     EXPECT_EQ(server.requestLines()[0],
               "GET /update/check.php??app=tavlin&major=1&minor=2&revision=3&build=4&stage=beta"
               " HTTP/1.1");
+}
+
+TEST_F(UpdateCheckServer, RequestKeepsThePathOfTheMakersSite)
+{
+    const QList<std::pair<QString, QByteArray>> cases = {
+        {QStringLiteral("/mirror/"), "/mirror/update/check.php"},
+        {QStringLiteral("/mirror"), "/mirror/update/check.php"},
+        {QStringLiteral("/a/b%20c/"), "/a/b%20c/update/check.php"},
+    };
+    for (const auto& [sitePath, requested] : cases) {
+        QUrl site = server.site();
+        site.setPath(sitePath, QUrl::TolerantMode);
+        MakerSite::SetHome(site);
+        server.setBody(QByteArray());
+        const qsizetype before = server.requestLines().size();
+        CheckOnce(AppVersion{1, 2, 3});
+        ASSERT_EQ(server.requestLines().size(), before + 1);
+        EXPECT_EQ(server.requestLines().last(),
+                  "GET " + requested
+                      + "??app=tavlin&major=1&minor=2&revision=3&build=0&stage=final HTTP/1.1")
+            << sitePath.toStdString();
+    }
 }
 
 TEST_F(UpdateCheckServer, NewerVersionIsOfferedAndMoreInfoOpensItsPage)
