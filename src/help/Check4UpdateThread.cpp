@@ -242,16 +242,45 @@ void Check4UpdateThread::Run()
         return;
     gRunning = this;
     mNetwork = new QNetworkAccessManager(this);
-    QNetworkRequest request(RequestAddress());
+    request(RequestAddress());
+    mTimeLimit.start(gTimeLimitForTesting > 0 ? gTimeLimitForTesting : kTimeLimitMs);
+}
+
+void Check4UpdateThread::request(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    // Redirects are judged here, not by the network layer, which would follow them to any host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     mReply = mNetwork->get(request);
     connect(mReply, &QNetworkReply::readyRead, this, &Check4UpdateThread::onReadyRead);
     connect(mReply, &QNetworkReply::finished, this, &Check4UpdateThread::onReplyFinished);
-    mTimeLimit.start(gTimeLimitForTesting > 0 ? gTimeLimitForTesting : kTimeLimitMs);
+}
+
+bool Check4UpdateThread::redirected()
+{
+    const QVariant target = mReply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (!target.isValid())
+        return false;
+    const QUrl next = mReply->url().resolved(target.toUrl());
+    // The redirect's own body is no answer: drop the reply before it is read.
+    QNetworkReply* reply = mReply;
+    mReply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    // Another scheme, host or port may be another server: its answer would be trusted as the
+    // maker's. A redirect that cannot be followed ends the check as a failed request does.
+    if (++mRedirects > kMaxRedirects || !MakerSite::IsMakerURL(next))
+        cutOff();
+    else
+        request(next);
+    return true;
 }
 
 void Check4UpdateThread::onReadyRead()
 {
-    if (mAnswered || !mReply)
+    if (mAnswered || !mReply || redirected())
         return;
     // One byte past the cap tells an answer that is too long from one that just fits.
     mAnswer += mReply->read(kMaxAnswerBytes + 1 - mAnswer.size());
@@ -261,7 +290,7 @@ void Check4UpdateThread::onReadyRead()
 
 void Check4UpdateThread::onReplyFinished()
 {
-    if (mAnswered || !mReply)
+    if (mAnswered || !mReply || redirected())
         return;
     mAnswer += mReply->read(kMaxAnswerBytes + 1 - mAnswer.size());
     if (mAnswer.size() > kMaxAnswerBytes) {

@@ -26,12 +26,14 @@ QString product_identifier();
 //
 // The answer is bounded: at most kMaxAnswerBytes are read and the whole check ends after the
 // time limit; a check that gets no usable answer tells the user "No Update Found.". Only
-// information pages on the maker's own host are ever opened.
+// redirects within the maker's site are followed (at most kMaxRedirects), and only information
+// pages on that site are ever opened.
 class Check4UpdateThread : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxAnswerBytes = 1 << 20;
     static constexpr int kTimeLimitMs = 15000;
+    static constexpr int kMaxRedirects = 5;
 
     // The request goes to "/update/check.php" on the maker's site (MakerSite).
     explicit Check4UpdateThread(const AppVersion& version);
@@ -71,6 +73,9 @@ signals:
     void Ended();
 
 private:
+    void request(const QUrl& url);
+    // True when the reply is a redirect: it has then been followed or has ended the check.
+    bool redirected();
     void onReadyRead();
     void onReplyFinished();
     void onTimeout();
@@ -87,6 +92,7 @@ private:
     QPointer<QNetworkReply> mReply;
     QTimer mTimeLimit;
     QByteArray mAnswer;
+    int mRedirects = 0;
     bool mAnswered = false;
     bool mEnded = false;
 };

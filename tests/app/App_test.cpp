@@ -188,7 +188,8 @@ TEST_F(AppObjectTest, HelpMenuPagesOpenOnTheMakersSiteOnly)
         MakerSite::SetHome(QUrl(QString::fromLatin1(bad)));
         EXPECT_EQ(MakerSite::Home().host(), QStringLiteral("127.0.0.1")) << bad;
     }
-    EXPECT_TRUE(MakerSite::IsMakerURL(QUrl(QStringLiteral("https://127.0.0.1/x"))));
+    EXPECT_TRUE(MakerSite::IsMakerURL(QUrl(QStringLiteral("http://127.0.0.1:8080/x"))));
+    EXPECT_FALSE(MakerSite::IsMakerURL(QUrl(QStringLiteral("https://127.0.0.1/x"))));
     EXPECT_FALSE(MakerSite::IsMakerURL(QUrl(QStringLiteral("https://evil.example/x"))));
     EXPECT_FALSE(MakerSite::IsMakerURL(QUrl(QStringLiteral("file://127.0.0.1/etc/passwd"))));
     EXPECT_FALSE(MakerSite::Open(QUrl(QStringLiteral("https://evil.example/"))));

@@ -50,13 +50,23 @@ public:
                 answer(socket);
         }
     }
+    // The next `times` requests (every one when negative) are answered with a redirect to
+    // location, with a small body of their own; later ones as the mode says.
+    void redirectTo(const QByteArray& location, int times = -1, int status = 302)
+    {
+        mLocation = location;
+        mRedirectsLeft = times;
+        mRedirectStatus = status;
+    }
     qint64 bytesSent() const { return mBytesSent; }
     int openConnections() const { return mOpen; }
+    int connectionCount() const { return mConnections; }
 
 private:
     void accept(QTcpSocket* socket)
     {
         ++mOpen;
+        ++mConnections;
         auto* request = new QByteArray();
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, request] {
             --mOpen;
@@ -75,6 +85,17 @@ private:
 
     void respond(QTcpSocket* socket)
     {
+        if (mRedirectsLeft != 0) {
+            if (mRedirectsLeft > 0)
+                --mRedirectsLeft;
+            const QByteArray body = "Moved";
+            socket->write("HTTP/1.1 " + QByteArray::number(mRedirectStatus) + " Moved\r\nLocation: "
+                          + mLocation + "\r\nContent-Type: text/plain\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+                          + body);
+            socket->disconnectFromHost();
+            return;
+        }
         switch (mMode) {
         case Silent:
             mHeld.append(socket);
@@ -118,4 +139,8 @@ private:
     QList<QByteArray> mRequestLines;
     qint64 mBytesSent = 0;
     int mOpen = 0;
+    int mConnections = 0;
+    QByteArray mLocation;
+    int mRedirectsLeft = 0;
+    int mRedirectStatus = 302;
 };

@@ -152,8 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
              Answer(VersionXml("final", "2", "0", "0", nullptr,
                                "https://user@www.morvanta.com/x")),
              false},
-        Case{"info over plain http on the maker's host", k123,
-             Answer(VersionXml("final", "2", "0", "0", nullptr, "http://WWW.morvanta.com/x")),
+        Case{"info over plain http on the maker's https host", k123,
+             Answer(VersionXml("final", "2", "0", "0", nullptr, "http://www.morvanta.com/x")),
+             false},
+        Case{"info on another port of the maker's host", k123,
+             Answer(VersionXml("final", "2", "0", "0", nullptr,
+                               "https://www.morvanta.com:8443/x")),
+             false},
+        Case{"info with the maker's port written out", k123,
+             Answer(VersionXml("final", "2", "0", "0", nullptr,
+                               "https://WWW.morvanta.com:443/x")),
              true}),
     [](const ::testing::TestParamInfo<Case>& info) {
         QString name = QString::fromLatin1(info.param.name);
@@ -298,6 +306,28 @@ TEST_F(UpdateCheckServer, SendsTheRequestLineWithTwoQuestionMarks)
               " HTTP/1.1");
 }
 
+TEST_F(UpdateCheckServer, RequestKeepsThePathOfTheMakersSite)
+{
+    const QList<std::pair<QString, QByteArray>> cases = {
+        {QStringLiteral("/mirror/"), "/mirror/update/check.php"},
+        {QStringLiteral("/mirror"), "/mirror/update/check.php"},
+        {QStringLiteral("/a/b%20c/"), "/a/b%20c/update/check.php"},
+    };
+    for (const auto& [sitePath, requested] : cases) {
+        QUrl site = server.site();
+        site.setPath(sitePath, QUrl::TolerantMode);
+        MakerSite::SetHome(site);
+        server.setBody(QByteArray());
+        const qsizetype before = server.requestLines().size();
+        CheckOnce(AppVersion{1, 2, 3});
+        ASSERT_EQ(server.requestLines().size(), before + 1);
+        EXPECT_EQ(server.requestLines().last(),
+                  "GET " + requested
+                      + "??app=tavlin&major=1&minor=2&revision=3&build=0&stage=final HTTP/1.1")
+            << sitePath.toStdString();
+    }
+}
+
 TEST_F(UpdateCheckServer, NewerVersionIsOfferedAndMoreInfoOpensItsPage)
 {
     server.setBody(Answer(VersionXml("final", "1", "10", "0", nullptr, Info().toUtf8().data())));
@@ -423,5 +453,90 @@ TEST_F(UpdateCheckServer, SecondCheckWhileOneRunsStartsNoSecondRequest)
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     EXPECT_EQ(server.requestLines().size(), 2);
 }
+
+// ---------------------------------------------------------------------------------------
+// Redirects
+
+TEST_F(UpdateCheckServer, RedirectAwayFromTheMakersSiteEndsTheCheck)
+{
+    // Another server would offer a newer version, and so would the maker's own server if the
+    // redirect were taken to it under another name or scheme.
+    LocalHttpServer other;
+    ASSERT_TRUE(other.isListening());
+    const QByteArray info = Info().toUtf8();
+    const QByteArray offer = Answer(VersionXml("final", "2", "0", "0", nullptr, info.data()));
+    other.setBody(offer);
+    const QByteArray port = QByteArray::number(server.site().port());
+    const QList<QByteArray> targets = {
+        other.site().toEncoded() + "/update/check.php",          // another port
+        "http://localhost:" + port + "/update/check.php",        // another host name
+        "https://127.0.0.1:" + port + "/update/check.php",       // another scheme
+        "ftp://127.0.0.1:" + port + "/update/check.php",         // not a web page
+        "//localhost:" + port + "/update/check.php",             // another host, scheme kept
+    };
+    int connections = 0;
+    for (const QByteArray& target : targets) {
+        server.setBody(offer);
+        server.redirectTo(target, 1);
+        EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}, QStringLiteral("More Info")), "No Update Found.")
+            << target.toStdString();
+        ++connections;
+        EXPECT_EQ(server.connectionCount(), connections) << target.toStdString();
+    }
+    EXPECT_EQ(other.connectionCount(), 0);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(UpdateCheckServer, RedirectLoopEndsAfterFiveFollowedRedirects)
+{
+    server.redirectTo("/update/check.php");
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
+    // The request and five redirects followed; the sixth is not.
+    ASSERT_EQ(server.requestLines().size(), 6);
+    for (qsizetype i = 1; i < server.requestLines().size(); ++i)
+        EXPECT_EQ(server.requestLines()[i], "GET /update/check.php HTTP/1.1");
+}
+
+struct RedirectCase {
+    const char* name;
+    bool absolute;  // the location names the site in full
+    int hops;
+    int status;
+    bool offered;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RedirectOnTheSite : public UpdateCheckServer,
+                          public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectOnTheSite, IsFollowedAtMostFiveTimes)
+{
+    const RedirectCase& c = GetParam();
+    const QByteArray path = "/update/moved.php";
+    server.redirectTo(c.absolute ? server.site().toEncoded() + path : path, c.hops, c.status);
+    server.setBody(Answer(VersionXml("final", "2", "0", "0", nullptr, Info().toUtf8().data())));
+    const QString text = CheckOnce(AppVersion{1, 2, 3});
+    EXPECT_EQ(text, c.offered ? Check4UpdateThread::NewerVersionText()
+                              : Check4UpdateThread::NoUpdateText());
+    const qsizetype requests = c.offered ? c.hops + 1 : 6;
+    ASSERT_EQ(server.requestLines().size(), requests);
+    EXPECT_EQ(server.requestLines().last(), "GET " + path + " HTTP/1.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, RedirectOnTheSite,
+    ::testing::Values(RedirectCase{"one_relative", false, 1, 302, true},
+                      RedirectCase{"one_absolute_301", true, 1, 301, true},
+                      RedirectCase{"five_relative_307", false, 5, 307, true},
+                      RedirectCase{"five_absolute_308", true, 5, 308, true},
+                      RedirectCase{"six_relative", false, 6, 302, false},
+                      RedirectCase{"six_absolute_303", true, 6, 303, false}),
+    [](const ::testing::TestParamInfo<RedirectCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }
