@@ -65,7 +65,7 @@ void PrintLayoutColumn::Paint(QPainter& g, int32_t x, int32_t y)
             g.save();
             g.setClipRect(QRect(x, y, qMax(Width, 1), qMax(bottom - y, 0)), Qt::IntersectClip);
         }
-        block->Paint(g, x, y, maxWidth);
+        block->Paint(g, x, y, maxWidth, cut ? bottom - y : -1);
         if (block->identifier == QLatin1String("title")) {
             if (s == 0) {
                 const auto m = PrintLayoutTextBlock::MetricsOf(g.font());
