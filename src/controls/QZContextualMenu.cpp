@@ -1,5 +1,7 @@
 #include "QZContextualMenu.h"
 
+#include "framework/ShownText.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
@@ -50,7 +52,8 @@ void QZContextualMenu::DeleteAllRows()
 
 void QZContextualMenu::AddRow(const QString& text)
 {
-    QString shown = text;
+    // A long entry would widen the whole menu and move it off the click.
+    QString shown = ShownText::MenuEntry(text);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     QAction* action = addAction(shown);
     action->setData(text);

@@ -3,6 +3,8 @@
 #include "QZListBox.h"
 #include "QZListBoxModel.h"
 
+#include "framework/ShownText.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,8 +36,15 @@ void QZListBoxDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
 void QZListBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
                                      const QModelIndex& index) const
 {
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        mList->noteTextCommitted(index.row(), mList->mEditColumn, line->text());
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        return;
+    // The editor holds only the start of a text longer than its limit: left as it was, the
+    // text stays whole.
+    const QString whole = mList->Cell(index.row(), mList->mEditColumn);
+    const bool cut = whole.size() > line->maxLength();
+    const bool unchanged = cut && line->text() == whole.left(line->maxLength());
+    mList->noteTextCommitted(index.row(), mList->mEditColumn, unchanged ? whole : line->text());
 }
 
 void QZListBoxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -63,6 +72,8 @@ QStyleOptionViewItem QZListBoxDelegate::cellOption(const QStyleOptionViewItem& o
         opt.features.setFlag(QStyleOptionViewItem::HasCheckIndicator, cell.hasCheckBox);
         opt.checkState = cell.checked ? Qt::Checked : Qt::Unchecked;
     }
+    // The style measures the text it is given: only what can show of it.
+    opt.text = ShownText::Prefix(opt.text, ShownText::CharsFor(opt.rect.width()));
     return opt;
 }
 
@@ -123,7 +134,7 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                                           : QPalette::Text));
             const int y = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
             painter->drawText(QPoint(text.left() + 1, y),
-                              fm.elidedText(cell.text, Qt::ElideRight, text.width() - 2));
+                              ShownText::Elided(fm, cell.text, text.width() - 2));
         }
         painter->restore();
     }

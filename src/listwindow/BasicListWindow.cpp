@@ -20,6 +20,7 @@
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
+#include "framework/ShownText.h"
 #include "framework/TextKit.h"
 
 #include <QAction>
@@ -348,7 +349,8 @@ void BasicListWindow::BuildSelectLabelMenu()
             if (!label)
                 continue;
             label->Target = this;
-            SelectLabel->addItem(label->getText());
+            // A long name would widen the popup off the window; the row keeps it whole.
+            SelectLabel->addItem(ShownText::MenuEntry(label->getText()), label->getText());
             mSelectLabelTags.append(label);
             if (selected < 0 && label->getRefNum() == stored)
                 selected = SelectLabel->count() - 1;
@@ -662,7 +664,10 @@ bool BasicListWindow::MainList_ConstructContextualMenu(QMenu* base, int, int)
         if (!label)
             continue;
         const QString text = kLabelIndent + label->getText();
-        QAction* action = base->addAction(plainMenuText(text));
+        // The entry shows a long name shortened, so the menu keeps its width; the choice
+        // still names the label whole.
+        QAction* action =
+            base->addAction(plainMenuText(kLabelIndent + ShownText::MenuEntry(label->getText())));
         action->setData(text);
     }
     base->addAction(QStringLiteral("Clear Label"));

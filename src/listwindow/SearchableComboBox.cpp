@@ -21,7 +21,9 @@ SearchableComboBox::SearchableComboBox(QWidget* parent)
 void SearchableComboBox::selectByText(const QString& text)
 {
     for (int i = 0; i < count(); ++i) {
-        if (!TextKit::EqualsCI(itemText(i), text))
+        // A row that shows a long name shortened holds the whole name as its data.
+        const QVariant name = itemData(i);
+        if (!TextKit::EqualsCI(name.isValid() ? name.toString() : itemText(i), text))
             continue;
         if (i != currentIndex()) {
             setCurrentIndex(i);

@@ -10,8 +10,8 @@ class SearchableComboBox : public QComboBox {
 public:
     explicit SearchableComboBox(QWidget* parent = nullptr);
 
-    // Selects the first row whose text equals text, ignoring case; nothing changes when no row
-    // matches. Selecting the row already selected puts its text back and reports the change
-    // again, as choosing it does.
+    // Selects the first row whose text (or, where it holds one, whose data) equals text,
+    // ignoring case; nothing changes when no row matches. Selecting the row already selected
+    // puts its text back and reports the change again, as choosing it does.
     void selectByText(const QString& text);
 };

@@ -4,6 +4,7 @@
 #include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
+#include "framework/ShownText.h"
 #include "listwindow/InfoWindowLink.h"
 #include "listwindow/ListWindowHooks.h"
 
@@ -662,7 +663,10 @@ bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& su
         return true;
     }
 
-    const QString text = Cell(row);
+    // The title starts 10 into its bar, which ends 10 past it: a title wider than that room
+    // ends with "…", and only what shows of it is laid out.
+    const int room = surface.right() + 1 - (x + 10) - 10;
+    const QString text = ShownText::Elided(fm, Cell(row), room);
     const HTMLTag::Ptr tag = getObjectAtIndex(row);
     bool useColor = false;
     QColor color(Qt::black);

@@ -1,6 +1,9 @@
 #include "PrintLayoutTextBlock.h"
 
+#include "TavlinPrintLayout.h"
+
 #include "framework/NumberKit.h"
+#include "framework/ShownText.h"
 #include "framework/TextKit.h"
 
 #include <QFontDatabase>
@@ -91,7 +94,9 @@ PrintLayoutTextBlock::LineBox PrintLayoutTextBlock::lineBox(const Metrics& m,
     case 1:
         break;
     case 2: {
-        const double w = QFontMetricsF(m.font).horizontalAdvance(Text);
+        // A text longer than can show on a line is wider than it: its start tells as much.
+        const double w = QFontMetricsF(m.font).horizontalAdvance(
+            ShownText::Prefix(Text, ShownText::CharsFor(maxWidth)));
         const double edge = LeftMargin + maxWidth / 2.0 - w / 2.0;
         // Wider than the line: drawn as left-aligned text.
         if (edge >= 0) {
@@ -110,7 +115,7 @@ PrintLayoutTextBlock::LineBox PrintLayoutTextBlock::lineBox(const Metrics& m,
     return box;
 }
 
-double PrintLayoutTextBlock::breakLines(QTextLayout& layout, const LineBox& box)
+double PrintLayoutTextBlock::breakLines(QTextLayout& layout, const LineBox& box, double reach)
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -127,9 +132,30 @@ double PrintLayoutTextBlock::breakLines(QTextLayout& layout, const LineBox& box)
         line.setLineWidth(wrap);
         line.setPosition(QPointF(0, y));
         y += line.height();
+        if (reach >= 0 && y > reach)
+            break;
     }
     layout.endLayout();
     return y;
+}
+
+double PrintLayoutTextBlock::layOut(QTextLayout& layout, const LineBox& box) const
+{
+    // No page is taller than this: lines below it never print, so a text of megabytes is
+    // broken into lines only as far as here, from as much of its start as that takes.
+    constexpr double reach = TavlinPrintLayout::kPageHeight;
+    for (qsizetype chars = 8192;; chars *= 4) {
+        const bool whole = Text.size() <= chars;
+        layout.setText(layoutText(whole ? Text : ShownText::Prefix(Text, chars)));
+        const double height = breakLines(layout, box, reach);
+        if (whole)
+            return height;
+        // Start enough when its lines pass the page and the last of them ends before the
+        // cut: every line then ends where the whole text's would.
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        if (height > reach && last.textStart() + last.textLength() < layout.text().size())
+            return height;
+    }
 }
 
 void PrintLayoutTextBlock::measure(int32_t& width, int32_t& height, int32_t maxWidth)
@@ -144,8 +170,8 @@ void PrintLayoutTextBlock::measure(int32_t& width, int32_t& height, int32_t maxW
         return;
     }
 
-    QTextLayout layout(layoutText(Text), m.font);
-    const double linesHeight = breakLines(layout, lineBox(m, maxWidth));
+    QTextLayout layout(QString(), m.font);
+    const double linesHeight = layOut(layout, lineBox(m, maxWidth));
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
@@ -159,7 +185,7 @@ void PrintLayoutTextBlock::measure(int32_t& width, int32_t& height, int32_t maxW
 }
 
 void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth,
-                                 int32_t maxHeight)
+                                 int32_t room)
 {
     const Metrics& m = resolve();
     g.setFont(m.font);
@@ -168,19 +194,17 @@ void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxW
     if (!box.draw)
         return;
 
-    QTextLayout layout(layoutText(Text), m.font);
-    breakLines(layout, box);
-    const int32_t top = m.textHeight - m.textAscent;
-    const QPointF origin(x + box.left, y + top);
-    if (maxHeight < 0) {
+    QTextLayout layout(QString(), m.font);
+    layOut(layout, box);
+    const QPointF origin(x + box.left, y + (m.textHeight - m.textAscent));
+    if (room < 0) {
         layout.draw(&g, origin);
         return;
     }
-    // Lines that would be cut are left out whole: a clip would hide them on paper but keep
-    // their text in the file.
+    // A block cut at the bottom ends with its last whole line.
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        if (top + line.y() + line.height() > maxHeight)
+        if (origin.y() - y + line.y() + line.ascent() + line.descent() > room)
             break;
         line.draw(&g, origin);
     }

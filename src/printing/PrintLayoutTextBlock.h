@@ -23,9 +23,9 @@ public:
     // and an automatic LeftMargin first.
     void measure(int32_t& width, int32_t& height, int32_t maxWidth);
     // Draws the block with its top at y within maxWidth from x; leaves its font and colour
-    // on the painter. Draws the very lines measure counted; with maxHeight (not negative), only
-    // the lines that end within it, so a block cut off at a page's end ends on a whole line.
-    void Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth, int32_t maxHeight = -1);
+    // on the painter. Draws the very lines measure counted; with a room (>= 0), only the
+    // lines that fit whole within room below y.
+    void Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth, int32_t room = -1);
 
     // The font a block of that name, size and weight is measured and drawn in ("System" and
     // the empty name give the system font). Cached; GUI thread only.
@@ -60,8 +60,13 @@ private:
 
     const Metrics& resolve();
     LineBox lineBox(const Metrics& m, int32_t maxWidth) const;
-    // Breaks the text into lines at the wrap width; answers the height the lines take.
-    static double breakLines(QTextLayout& layout, const LineBox& box);
+    // Breaks the layout's text into lines at the wrap width, with reach >= 0 only until a
+    // line starts below reach; answers the height the lines take.
+    static double breakLines(QTextLayout& layout, const LineBox& box, double reach = -1);
+    // Lays the text out into layout: all of it, or for a text taller than a page the lines
+    // from its start down past the page's bottom (made from as much of its start as they
+    // need); answers the height the lines take.
+    double layOut(QTextLayout& layout, const LineBox& box) const;
     int32_t effectiveSize() const;
 
     // The last measure, reused while nothing it depends on changed.

@@ -379,3 +379,61 @@ TEST_F(FilterAndKeysTest, TypedTextThatNamesARowStaysASearch)
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0"));
     EXPECT_EQ(Rows(w->MainList), QStringList{QString()}) << "no item value holds the text";
 }
+
+// Long label names are shortened to about 40 characters with "…" in the item menu, which
+// keeps its usual width; each entry still gives its own label, also where two names begin
+// alike.
+TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
+{
+    const QChar ellipsis(0x2026);
+    const QByteArray stem = QByteArray("Things to do around the house & garden ").repeated(8);
+    const QByteArray body = QByteArray(
+        "<document_properties label=\"0\" title=\"Long\" completed=\"false\">"
+        "<list lastrefnum=\"1001\">"
+        "<listitem refnum=\"1001\" title=\"Bread\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+        "completed=\"\" priority=\"0\" locpriority=\"0\">"
+        "</list><labels lastrefnum=\"1003\">"
+        "<labelitem title=\"") + stem + "first\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+        "<labelitem title=\"" + stem + "second\" refnum=\"1002\" color=\"&h00BEFABE\">"
+        "<labelitem title=\"Shopping\" refnum=\"1003\" color=\"&h00FABEBE\">"
+        "</labels>";
+    ASSERT_TRUE(open(body));
+    QMenu menu;
+    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    const QStringList texts = itemTexts(menu);
+    ASSERT_EQ(texts.size(), 7) << qPrintable(texts.join(QLatin1Char('|')));
+    // 39 characters of the name and "…"; "&" shows as itself.
+    const QString shortened = QStringLiteral("     Things to do around the house && garden ") + ellipsis;
+    EXPECT_EQ(texts.at(3), shortened);
+    EXPECT_EQ(texts.at(4), shortened);
+    EXPECT_EQ(texts.at(5), QStringLiteral("     Shopping"));
+    QMenu shortMenu;
+    shortMenu.addAction(QStringLiteral("     Things to do around the house && garden"));
+    EXPECT_LE(menu.sizeHint().width(), shortMenu.sizeHint().width() + 40);
+
+    w->MainList->SetListIndex(0);
+    HTMLTag::Ptr bread = w->MainList->getObjectAtIndex(0);
+    ASSERT_NE(bread, nullptr);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(menu.actions().at(4)));
+    EXPECT_EQ(bread->GetValue("label", ""), QStringLiteral("1002"));
+    w->MainList->SetListIndex(0);
+    EXPECT_TRUE(w->MainList_ContextualMenuAction(menu.actions().at(3)));
+    EXPECT_EQ(bread->GetValue("label", ""), QStringLiteral("1001"));
+
+    // The "Show:" field's rows are shortened alike, its popup keeps a usual width, and a row
+    // is still found by its label's whole name.
+    ASSERT_EQ(w->SelectLabel->count(), 4);
+    EXPECT_EQ(w->SelectLabel->itemText(1),
+              QStringLiteral("Things to do around the house & garden ") + ellipsis);
+    w->SelectLabel->showPopup();
+    QWidget* popup = w->SelectLabel->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    EXPECT_LT(popup->width(), 500);
+    w->SelectLabel->hidePopup();
+    w->selectLabelByText(QString::fromUtf8(stem) + QStringLiteral("first"));
+    EXPECT_EQ(w->SelectLabel->currentIndex(), 1);
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()}));
+    w->selectLabelByText(QString::fromUtf8(stem) + QStringLiteral("second"));
+    EXPECT_EQ(w->SelectLabel->currentIndex(), 2);
+    EXPECT_EQ(Rows(w->MainList), (QStringList{QString()}));
+}

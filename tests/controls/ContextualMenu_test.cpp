@@ -55,3 +55,21 @@ TEST(QZContextualMenu, DismissedShowingChoosesNothing)
 }
 
 }
+
+// Menu entries built from user text keep to about 40 characters; the choice still reports
+// the whole text.
+TEST(QZContextualMenu, LongEntriesAreShortenedToAboutFortyCharacters)
+{
+    const QChar ellipsis(0x2026);
+    QZContextualMenu menu;
+    const QString name = QStringLiteral("Everything for the garden & the house ").repeated(20);
+    menu.AddRow(name);
+    menu.AddRow(QStringLiteral("Short & sweet"));
+    ASSERT_EQ(menu.actions().size(), 2);
+    const QString shown = menu.actions().at(0)->text();
+    EXPECT_LE(shown.size(), 42); // 40 characters, "&" doubled
+    EXPECT_TRUE(shown.endsWith(ellipsis)) << qPrintable(shown);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Everything for the garden && the house")));
+    EXPECT_EQ(menu.actions().at(0)->data().toString(), name);
+    EXPECT_EQ(menu.actions().at(1)->text(), QStringLiteral("Short && sweet"));
+}

@@ -1,6 +1,7 @@
 #include "listwindow/ToDoListBox.h"
 
 #include "TestKit.h"
+#include "TextRecorder.h"
 #include "document/RPreferences.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
@@ -919,4 +920,95 @@ TEST_F(ToDoListBoxTest, PaintsTheLabelBarAndThePrompt)
     }
 }
 
+}
+
+// --- long titles --------------------------------------------------------------------------------
+
+// A title of megabytes costs its row no more than a short one: painting hands the layout only
+// what can show, the bar stays within the row, and the record keeps the whole title.
+TEST_F(ToDoListBoxTest, AHugeTitleIsLaidOutOnlyAsFarAsItShows)
+{
+    const QString huge = QStringLiteral("A very long title ").repeated(250000); // 4.5 M chars
+    PaintedList painted;
+    ItemTextRecordingStyle style;
+    painted.setStyle(&style);
+    painted.resize(320, 200);
+    owner.items = {MakeItem({huge, "0", std::nullopt, false, "1001"}), MakeItem({"short", "1"})};
+    owner.attach(painted);
+    painted.reload();
+    painted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
+    painted.SetListIndex(0);
+
+    TextRecorder recorder(painted.viewport()->size());
+    painted.viewport()->render(&recorder);
+
+    const qsizetype bound = 10 * painted.viewport()->width();
+    EXPECT_GT(style.longest, 0);
+    EXPECT_LT(style.longest, bound) << "the style measured the whole title";
+    ASSERT_FALSE(recorder.texts.empty());
+    EXPECT_LT(recorder.longestText(), bound) << "the whole title was laid out";
+    for (const QRectF& shape : recorder.shapes)
+        EXPECT_LE(shape.right(), painted.viewport()->width() + 1) << "a bar beyond the row";
+    // (Compared whole, never printed.)
+    EXPECT_TRUE(owner.items[0]->GetValue(QStringLiteral("title"), QString()) == huge);
+    EXPECT_TRUE(painted.Cell(0) == huge);
+}
+
+// A title wider than its row ends with "…" inside the row, clear of the bar's rounded end;
+// one that fits shows whole.
+TEST_F(ToDoListBoxTest, ATitleThatDoesNotFitEndsWithAnEllipsis)
+{
+    const QChar ellipsis(0x2026);
+    const QString wide = QStringLiteral("Call the plumber about the kitchen tap ").repeated(8);
+    PaintedList painted;
+    painted.resize(320, 200);
+    owner.items = {MakeItem({wide, "0", std::nullopt, false, "1001"}), MakeItem({"short", "1"})};
+    owner.attach(painted);
+    painted.reload();
+    painted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
+
+    TextRecorder recorder(painted.viewport()->size());
+    painted.viewport()->render(&recorder);
+    ASSERT_EQ(painted.areas.size(), 3u);
+    const QFontMetrics fm(painted.font());
+    struct Row {
+        int row;
+        QString expected; // empty: cut with "…"
+    };
+    for (const Row& r : {Row{0, QString()}, Row{1, QStringLiteral("short")}}) {
+        SCOPED_TRACE(r.row);
+        const QRect area = painted.areas[r.row];
+        const QString shown = recorder.textBetween(area.top(), area.bottom() + 1);
+        if (!r.expected.isEmpty()) {
+            EXPECT_EQ(shown, r.expected);
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(ellipsis)) << qPrintable(shown);
+        EXPECT_TRUE(wide.startsWith(shown.chopped(1)));
+        // The text starts 11 in; the bar reaches 10 past its end and stays in the row.
+        EXPECT_LE(area.left() + 11 + fm.horizontalAdvance(shown) + 10, area.right() + 1);
+    }
+    for (const QRectF& shape : recorder.shapes)
+        EXPECT_LE(shape.right(), painted.viewport()->width() + 1) << "a bar beyond the row";
+}
+
+// The in-place editor holds at most 32,767 characters: a longer title opened and closed in it
+// unchanged keeps every character.
+TEST_F(ToDoListBoxTest, ALongTitleEditedUnchangedKeepsItsWholeText)
+{
+    const QString longTitle = QStringLiteral("Forty characters of an item title here. ").repeated(2500);
+    load({{longTitle, "0"}, {"b", "1"}});
+    showFocused();
+    click(textPoint(0));
+    doubleClick(textPoint(0));
+    ASSERT_TRUE(list.IsEditing());
+    QTest::keyClick(focus(), Qt::Key_Return);
+    // (Compared whole, never printed.)
+    EXPECT_EQ(list.Cell(0).size(), longTitle.size());
+    EXPECT_TRUE(list.Cell(0) == longTitle);
+    EXPECT_TRUE(owner.items[0]->GetValue(QStringLiteral("title"), QString()) == longTitle);
+    for (const auto& change : owner.titleChanges)
+        EXPECT_TRUE(change.second == longTitle);
 }

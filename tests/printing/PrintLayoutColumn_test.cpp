@@ -1,4 +1,5 @@
 #include "PrintTestKit.h"
+#include "TextRecorder.h"
 #include "printing/PrintLayoutColumn.h"
 #include "printing/PrintLayoutTextBlock.h"
 #include "printing/TavlinPrintLayout.h"
@@ -283,4 +284,35 @@ TEST(TavlinPrintLayout, FoldedColumnsAreHalfWideSecondAt306)
     // The title's square marks the right column's left edge.
     EXPECT_EQ(image.pixel(306, 24), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(305, 24), qRgb(255, 255, 255));
+}
+
+// A block taller than its column prints the lines that fit whole and nothing of the next.
+TEST(PrintLayoutColumn, ABlockCutAtTheBottomEndsWithAWholeLine)
+{
+    const QFontMetricsF fm(PrintLayoutTextBlock::FontMetricsFor(QString(), 12, false).font);
+    for (const int32_t height : {720, 500, 333}) {
+        SCOPED_TRACE(height);
+        Blocks blocks;
+        blocks.add(80);
+        auto column = sized(height);
+        column.appendItems(blocks.all());
+        ASSERT_EQ(column.TextBlock.size(), 1);
+        TextRecorder recorder(QSize(576, 800));
+        {
+            QPainter p(&recorder);
+            column.Paint(p, 18, 18);
+        }
+        double last = -1;
+        QString lastText;
+        for (const TextRecorder::Text& t : recorder.texts) {
+            if (t.at.y() > last) {
+                last = t.at.y();
+                lastText = t.text;
+            }
+        }
+        ASSERT_GT(last, 0);
+        EXPECT_LE(last + fm.descent(), height + 0.5) << qPrintable(lastText);
+        // The next line would not have fitted.
+        EXPECT_GT(last + fm.descent() + fm.lineSpacing(), height) << qPrintable(lastText);
+    }
 }

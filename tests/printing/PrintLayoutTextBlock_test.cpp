@@ -1,4 +1,5 @@
 #include "PrintTestKit.h"
+#include "TextRecorder.h"
 #include "printing/PrintLayoutTextBlock.h"
 
 #include <QImage>
@@ -179,4 +180,33 @@ TEST(PrintLayoutTextBlock, TitleTextIsPlainText)
     int32_t w2 = 0, h2 = 0;
     words.measure(w2, h2, 1000);
     EXPECT_GT(w1, w2 + 20);
+}
+
+// A text of megabytes is laid out only as far as a page reaches: it still measures taller
+// than any page (so it stands alone on one), and it prints the very lines the first page of
+// the whole text shows.
+TEST(PrintLayoutTextBlock, AHugeTextIsLaidOutOnlyAsFarAsAPageReaches)
+{
+    const QString pageful = kLong.repeated(40); // some pages at 14 points
+    const QString huge = pageful + kLong.repeated(25000); // 4 million characters more
+    for (const int32_t alignment : {1, 2, 3}) {
+        SCOPED_TRACE(alignment);
+        auto all = block(pageful, 14, alignment);
+        auto cut = block(huge, 14, alignment);
+        const int32_t full = heightOf(all, 558);
+        ASSERT_GT(full, 720);
+        const int32_t h = heightOf(cut, 558);
+        EXPECT_GT(h, 720);
+        EXPECT_LT(h, 3 * 720) << "the whole text was laid out";
+        EXPECT_EQ(painted(cut, 558), painted(all, 558));
+
+        TextRecorder recorder(QSize(576, 720));
+        {
+            QPainter p(&recorder);
+            cut.Paint(p, 0, 0, 558);
+        }
+        EXPECT_LT(recorder.texts.size(), 200u) << "lines far below the page were drawn";
+        EXPECT_LT(recorder.longestText(), 2000);
+        EXPECT_TRUE(cut.Text == huge); // (never printed)
+    }
 }

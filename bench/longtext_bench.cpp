@@ -1,0 +1,113 @@
+#include "document/HTMLTag.h"
+#include "listwindow/ToDoListBox.h"
+#include "printing/PrintComposition.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <climits>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A title of mb megabytes of text (0: a short one).
+QString titleOf(int64_t mb)
+{
+    if (mb == 0)
+        return QStringLiteral("Call the plumber about the kitchen tap");
+    const QString words = QStringLiteral("A very long title that goes on and on ");
+    return words.repeated(qsizetype(mb * 1000 * 1000 / words.size()));
+}
+
+// What the user waits for while the list shows a title of mb megabytes at its top: the list
+// painted, then scrolled down a row and back, each step painted at once. Argument: mb.
+void BM_LongTitlePaintAndScroll(benchmark::State& state)
+{
+    std::vector<HTMLTag::Ptr> items;
+    for (int i = 0; i < 60; ++i) {
+        auto t = std::make_shared<HTMLTag>();
+        t->SetTagName(QStringLiteral("listitem"));
+        t->SetValue(QStringLiteral("title"),
+                    i == 0 ? titleOf(state.range(0)) : QStringLiteral("Item %1").arg(i));
+        t->SetValue(QStringLiteral("label"), i == 0 ? QStringLiteral("1001") : QStringLiteral("0"));
+        t->SetValue(QStringLiteral("priority"), QString::number(i));
+        items.push_back(t);
+    }
+    ToDoListBox list;
+    list.resize(500, 400);
+    list.ObjectNumberOfObjects = [&] { return int32_t(items.size()); };
+    list.ObjectAtIndex = [&](int32_t i, QString& title, bool& completed) {
+        const HTMLTag::Ptr& t = items[size_t(i)];
+        title = t->GetValue(QStringLiteral("title"), QString());
+        completed = false;
+        return t;
+    };
+    list.ProvideSelectedLabel = [] { return int32_t(0); };
+    list.ObjectColorForText = [](const HTMLTag::Ptr& item, bool& useColor) {
+        useColor = item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
+        return QColor(190, 250, 190);
+    };
+    list.reload();
+    list.show();
+    list.SetListIndex(0);
+    QApplication::processEvents();
+
+    for (auto _ : state) {
+        list.viewport()->repaint();
+        list.SetScrollPosition(1);
+        list.viewport()->repaint();
+        list.SetScrollPosition(0);
+        list.viewport()->repaint();
+    }
+    state.counters["title_MB"] = double(state.range(0));
+}
+
+// Laying out and drawing the pages of a list whose first item has a title of mb megabytes,
+// as the print preview does. Argument: mb.
+void BM_LongTitlePrintLayout(benchmark::State& state)
+{
+    PrintComposition::RowStore rows;
+    for (int i = 0; i < 20; ++i) {
+        auto t = std::make_shared<HTMLTag>();
+        t->SetTagName(QStringLiteral("listitem"));
+        t->SetValue(QStringLiteral("title"),
+                    i == 0 ? titleOf(state.range(0)) : QStringLiteral("Item %1").arg(i));
+        t->SetValue(QStringLiteral("label"), QStringLiteral("0"));
+        rows.insert(i, t);
+    }
+    int pages = 0;
+    for (auto _ : state) {
+        PrintComposition composition;
+        composition.buildBlocks(rows, {}, true, QStringLiteral("Bench"),
+                                QStringLiteral("Monday, 1 March 2010"), QString());
+        composition.changeFont(QStringLiteral("System"), 0);
+        composition.layOut(false, false);
+        pages = composition.pageCount();
+        for (int p = 0; p < pages; ++p)
+            benchmark::DoNotOptimize(composition.renderPage(p));
+    }
+    state.counters["pages"] = pages;
+}
+
+// A one-line text field given a title of mb megabytes without a length limit, then painted:
+// what a title field costs that holds the whole title. Argument: mb.
+void BM_LongTitleInLineEdit(benchmark::State& state)
+{
+    const QString title = titleOf(state.range(0));
+    QLineEdit field;
+    field.setMaxLength(INT_MAX);
+    field.resize(250, 22);
+    field.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        field.setText(title);
+        field.setCursorPosition(0);
+        field.repaint();
+        field.clear();
+    }
+}
+
+}
+
+BENCHMARK(BM_LongTitleInLineEdit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTitlePaintAndScroll)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTitlePrintLayout)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
