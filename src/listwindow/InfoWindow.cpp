@@ -196,8 +196,15 @@ void InfoWindow::setup(const HTMLTag::Ptr& item, ToDoListBox* list)
 {
     if (mClosed)
         return;
-    // Ends an edit in progress anywhere (an open edit in the list is committed).
-    if (QWidget* focus = QApplication::focusWidget())
+    // A title being typed in a list that drives the window is committed first, so that the
+    // window shows it. The keyboard stays where the user put it: the list calls this on every
+    // reload, also while the user types a search. Only a field of this window lets go of it,
+    // as the field is about to show another item (or none) that the typing must not reach.
+    for (ToDoListBox* editing : {mWatchList.data(), list}) {
+        if (editing && editing->IsEditing())
+            editing->EndEdit();
+    }
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
     if (mTheTag)
         notifyWatchingList();
