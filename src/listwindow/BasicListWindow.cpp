@@ -178,6 +178,7 @@ void BasicListWindow::CreateControls()
     mLabelFilter->GotFocus = [this] { SelectLabel_GotFocus(); };
     mLabelFilter->LostFocus = [this] { SelectLabel_LostFocus(); };
     mLabelFilter->Change = [this] { SelectLabel_Change(); };
+    mLabelFilter->ChosenFromPopup = [this] { SelectLabel_ChosenFromPopup(); };
     mLabelFilter->TextChanged = [this] { SelectLabel_TextChanged(); };
     mLabelFilter->KeyDown = [this](const QString& key) { return Event_KeyDown(key); };
     mLabelFilter->TimerAction = [this] { ReloadTimer_Action(); };
@@ -784,6 +785,14 @@ void BasicListWindow::SelectLabel_Change()
     MainList->reload();
     // A search reload still pending would undo the chosen view.
     ReloadTimer->stop();
+}
+
+void BasicListWindow::SelectLabel_ChosenFromPopup()
+{
+    // A view chosen from the list is done with: typing goes on in the list and starts an item
+    // there, instead of adding to the label's name as a search.
+    if (SelectLabel->currentIndex() >= 0)
+        MainList->setFocus(Qt::OtherFocusReason);
 }
 
 void BasicListWindow::SelectLabel_TextChanged()

@@ -2,6 +2,7 @@
 
 #include "listwindow/InfoWindow.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QWindow>
@@ -114,4 +115,77 @@ TEST_F(KeyboardStaysTest, AReloadLeavesTheKeyboardWhereItIs)
         EXPECT_TRUE(field()->hasFocus());
         EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->SelectLabel));
     }
+}
+
+// Given the "Show:" field, when the user chooses a label from its popup (with the mouse or the
+// keys), then the list has the keyboard: typing starts an item under that label, and the field
+// keeps the label's name.
+TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
+{
+    using Choose = std::function<void(QAbstractItemView* popup, const QModelIndex& row)>;
+    struct Way {
+        const char* name;
+        int startRow;
+        Choose choose;
+    };
+    const Choose keys = [](QAbstractItemView* popup, const QModelIndex& row) {
+        popup->setCurrentIndex(row);
+        QTest::keyClick(popup, Qt::Key_Return);
+    };
+    const Way ways[] = {
+        {"mouse", 0, [](QAbstractItemView* popup, const QModelIndex& row) {
+             popup->setCurrentIndex(row);
+             const QPoint at = popup->visualRect(row).center();
+             // The popup takes no release until a double click's time after it opened.
+             QTRY_VERIFY((QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at),
+                          !popup->isVisible()));
+         }},
+        {"keys", 0, keys},
+        {"keys, the label already shown", 2, keys},
+    };
+    ASSERT_TRUE(open());
+    const char* items[] = {"Eggs", "Flour", "Milk"};
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        w->SelectLabel->setCurrentIndex(way.startRow);
+        activate(w);
+        ASSERT_TRUE(trigger("EditFind"));
+        w->SelectLabel->showPopup();
+        QAbstractItemView* popup = w->SelectLabel->view();
+        QTRY_VERIFY(popup->isVisible());
+        ASSERT_TRUE(popup->isVisible());
+        way.choose(popup, popup->model()->index(2, 0));
+        ASSERT_FALSE(popup->isVisible());
+        // The keyboard comes back to the window once the closed popup has let go of it.
+        QCoreApplication::processEvents();
+        activate(w);
+        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+        EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
+        EXPECT_TRUE(w->MainList->hasFocus());
+
+        type(QString::fromLatin1(items[n]));
+        press(Qt::Key_Return);
+        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping")) << "no search";
+        const HTMLTag::Ptr made = w->MainList->getObjectAtIndex(w->MainList->ListCount() - 2);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetValue("title", ""), QString::fromLatin1(items[n]));
+        EXPECT_EQ(made->GetValue("label", ""), QStringLiteral("1002"));
+        ++n;
+    }
+}
+
+// Stepping through the rows with the arrow keys in the field keeps the keyboard there, so the
+// next arrow key goes on stepping.
+TEST_F(KeyboardStaysTest, ArrowKeysInTheFieldKeepTheKeyboardThere)
+{
+    ASSERT_TRUE(open());
+    activate(w);
+    ASSERT_TRUE(trigger("EditFind"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
+    EXPECT_TRUE(field()->hasFocus());
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_TRUE(field()->hasFocus());
 }
