@@ -865,11 +865,12 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
     // A document that never loaded is left exactly as it is on disk.
     if (!HasLoadedDocument())
         return false;
+    // The info window this list drives closes with it, and first: it must take no edit while
+    // the bytes are made and written (also for a document whose file has gone), and its place
+    // is then among the preferences written now instead of being lost when the program ends.
+    MainList->Close();
     if (!Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        // The info window this list drives closes with it: closed first, its place is among
-        // the preferences written now instead of being lost when the program ends.
-        MainList->Close();
         if (RPreferences* preferences = AppPreferences())
             preferences->Commit();
     }
