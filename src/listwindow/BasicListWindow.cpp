@@ -17,6 +17,7 @@
 #include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
+#include "framework/DialogPlace.h"
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
 #include "framework/TextKit.h"
@@ -908,6 +909,8 @@ bool BasicListWindow::saveFailed(bool appQuitting)
     box.setTextFormat(Qt::PlainText);
     box.setText(SaveFailedText(Document->getDisplayName()));
     box.setStandardButtons(QMessageBox::Ok);
+    // Over the window while the user sees it, else (minimised, hidden) mid-screen.
+    DialogPlace::PlaceOver(&box, this);
     box.exec();
     return true;
 }
