@@ -322,8 +322,8 @@ void App::showMessage(const QString& text, QWidget* over)
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    // A window that failed to open is not on the screen yet: the message is not put where
-    // that window was before the window manager placed it.
+    // A window that failed to open has only just been shown: the message stands over it once
+    // it is in place, not where it was before the window manager placed it.
     DialogPlace::PlaceOver(&box, over);
     box.exec();
 }

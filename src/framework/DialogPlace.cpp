@@ -1,8 +1,11 @@
 #include "DialogPlace.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,9 +24,25 @@ bool IsOnScreen(const QWidget* window)
 
 void PlaceOver(QWidget* dialog, const QWidget* over)
 {
-    if (!dialog || IsOnScreen(over))
+    if (!dialog)
         return;
-    const QWidget* window = over ? over->window() : nullptr;
+    QPointer<const QWidget> window = over ? over->window() : nullptr;
+    // A window shown a moment ago is on its way: the window manager places it first (briefly
+    // waited for), and the dialog then stands over it, not where it was before.
+    if (window && window->isVisible() && !window->isMinimized() && !IsOnScreen(window)) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!window || IsOnScreen(window))
+                loop.quit();
+        });
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        poll.start();
+        loop.exec();
+    }
+    if (IsOnScreen(window))
+        return;
     QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -11,9 +11,9 @@ namespace DialogPlace {
 // window manager (a window shown a moment ago is not there yet).
 bool IsOnScreen(const QWidget* window);
 
-// Call before the dialog shows. Over a window on the screen the dialog centres itself there;
-// otherwise it is given the middle of the screen's free area as its own place, which window
-// managers keep.
+// Call before the dialog shows. Over a window on the screen (or one just shown, once it is
+// there) the dialog centres itself; otherwise it is given the middle of the screen's free area
+// as its own place, which window managers keep.
 void PlaceOver(QWidget* dialog, const QWidget* over);
 
 }

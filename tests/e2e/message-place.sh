@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under a real window manager (openbox on Xvfb): a message comes up where the user looks.
-# - A file that is not a document, named on the command line: the message about it stands in
-#   the middle of the screen (its window was never on the screen), not in a corner.
+# - A file that is not a document, named on the command line: the message about it stands over
+#   the window just opened for it, once the window manager has placed that window, not in the
+#   corner where the window was before.
 # - A document that cannot be written when its window closes: the message stands over that
 #   window, wherever the user put it.
 #
@@ -73,9 +74,10 @@ box=$(message_box)
 [ -n "$box" ] || fail "no message about the file came: $(cat "$work/tavlin.log")"
 settled_place "$box" >/dev/null
 now=$(centre "$box")
-echo "start-up message centred at ($now)"
-check "the start-up message stands in the middle of the screen" \
-  close_to "$now" "$((screen_width / 2)) $((screen_height / 2))"
+window=$(find_window 'My Tavlin List')
+over=$(centre "$window")
+echo "start-up message centred at ($now), its window at ($over)"
+check "the start-up message stands over its window" close_to "$now" "$over"
 focus "$box"
 xdotool key Return
 # With no window left the program ends by itself.
@@ -106,4 +108,4 @@ mv "$docs.away" "$docs"
 quit_tavlin
 
 ((failures == 0)) || fail "$failures expectation(s) not met"
-echo "PASS: messages stand in the middle of the screen, or over the window they concern"
+echo "PASS: messages stand over the window they concern, once it is in place"
