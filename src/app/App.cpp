@@ -4,6 +4,7 @@
 #include "appkit/Pictures.h"
 #include "controls/QZGraphics.h"
 #include "document/MorvantaKit.h"
+#include "framework/DialogPlace.h"
 #include "help/Check4UpdateThread.h"
 #include "help/HelpWindow.h"
 #include "help/QZAboutBoxKit.h"
@@ -382,6 +383,9 @@ void App::showMessage(const QString& text, QWidget* over)
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
+    // A window that failed to open has only just been shown: the message stands over it once
+    // it is in place, not where it was before the window manager placed it.
+    DialogPlace::PlaceOver(&box, over);
     box.exec();
 }
 

@@ -18,6 +18,7 @@
 #include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
+#include "framework/DialogPlace.h"
 #include "framework/NumberKit.h"
 #include "framework/Platform.h"
 #include "framework/ShownText.h"
@@ -180,6 +181,7 @@ void BasicListWindow::CreateControls()
     mLabelFilter->GotFocus = [this] { SelectLabel_GotFocus(); };
     mLabelFilter->LostFocus = [this] { SelectLabel_LostFocus(); };
     mLabelFilter->Change = [this] { SelectLabel_Change(); };
+    mLabelFilter->ChosenFromPopup = [this] { SelectLabel_ChosenFromPopup(); };
     mLabelFilter->TextChanged = [this] { SelectLabel_TextChanged(); };
     mLabelFilter->KeyDown = [this](const QString& key) { return Event_KeyDown(key); };
     mLabelFilter->TimerAction = [this] { ReloadTimer_Action(); };
@@ -822,6 +824,14 @@ void BasicListWindow::SelectLabel_Change()
     ReloadTimer->stop();
 }
 
+void BasicListWindow::SelectLabel_ChosenFromPopup()
+{
+    // A view chosen from the list is done with: typing goes on in the list and starts an item
+    // there, instead of adding to the label's name as a search.
+    if (SelectLabel->currentIndex() >= 0)
+        MainList->setFocus(Qt::OtherFocusReason);
+}
+
 void BasicListWindow::SelectLabel_TextChanged()
 {
     ReloadTimer->start();
@@ -892,11 +902,12 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
     // A document that never loaded is left exactly as it is on disk.
     if (!HasLoadedDocument())
         return false;
+    // The info window this list drives closes with it, and first: it must take no edit while
+    // the bytes are made and written (also for a document whose file has gone), and its place
+    // is then among the preferences written now instead of being lost when the program ends.
+    MainList->Close();
     if (!Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        // The info window this list drives closes with it: closed first, its place is among
-        // the preferences written now instead of being lost when the program ends.
-        MainList->Close();
         if (RPreferences* preferences = AppPreferences())
             preferences->Commit();
     }
@@ -934,6 +945,8 @@ bool BasicListWindow::saveFailed(bool appQuitting)
     box.setTextFormat(Qt::PlainText);
     box.setText(SaveFailedText(Document->getDisplayName()));
     box.setStandardButtons(QMessageBox::Ok);
+    // Over the window while the user sees it, else (minimised, hidden) mid-screen.
+    DialogPlace::PlaceOver(&box, this);
     box.exec();
     return true;
 }

@@ -117,6 +117,7 @@ public:
     void SelectLabel_LostFocus();
     void SelectLabel_GotFocus();
     void SelectLabel_Change();
+    void SelectLabel_ChosenFromPopup();
     void SelectLabel_TextChanged();
     void ReloadTimer_Action();
     // Keys that reach the window itself (and Return and Escape typed into the filter field).

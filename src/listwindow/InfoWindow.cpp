@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -145,6 +146,8 @@ void InfoWindow::CreateControls()
     titlePalette.setColor(QPalette::Base, Qt::white);
     titlePalette.setColor(QPalette::Text, Qt::black);
     EditTitle->setPalette(titlePalette);
+    // A title has no length limit; the field's default would cut a long one at the first key.
+    EditTitle->setMaxLength(std::numeric_limits<int>::max());
     connect(EditTitle, &QLineEdit::textChanged, this, [this] { EditTitle_TextChange(); });
     // The default button is invisible, so Return (and Enter) in the title presses it here.
     connect(EditTitle, &QLineEdit::returnPressed, PushButton1, &QPushButton::click);
@@ -193,8 +196,15 @@ void InfoWindow::setup(const HTMLTag::Ptr& item, ToDoListBox* list)
 {
     if (mClosed)
         return;
-    // Ends an edit in progress anywhere (an open edit in the list is committed).
-    if (QWidget* focus = QApplication::focusWidget())
+    // A title being typed in a list that drives the window is committed first, so that the
+    // window shows it. The keyboard stays where the user put it: the list calls this on every
+    // reload, also while the user types a search. Only a field of this window lets go of it,
+    // as the field is about to show another item (or none) that the typing must not reach.
+    for (ToDoListBox* editing : {mWatchList.data(), list}) {
+        if (editing && editing->IsEditing())
+            editing->EndEdit();
+    }
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
     if (mTheTag)
         notifyWatchingList();
@@ -267,7 +277,9 @@ QString InfoWindow::MemoForItem(const QString& fieldText)
     QString text = fieldText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    // Return makes a paragraph, Shift+Return a line break: both are one line break here.
     text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\r'));
+    text.replace(QChar(QChar::LineSeparator), QLatin1Char('\r'));
     return text;
 }
 

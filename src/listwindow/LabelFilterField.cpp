@@ -23,6 +23,10 @@ LabelFilterField::LabelFilterField(QWidget* content)
         if (Change)
             Change();
     });
+    connect(Combo, &SearchableComboBox::chosenFromPopup, this, [this] {
+        if (ChosenFromPopup)
+            ChosenFromPopup();
+    });
     connect(Combo, &QComboBox::editTextChanged, this, [this] {
         if (TextChanged)
             TextChanged();

@@ -40,6 +40,8 @@ public:
     std::function<void()> LostFocus;
     // A row was chosen (or chosen again through selectByText).
     std::function<void()> Change;
+    // The user chose a row from the popup list (after Change, when the row changed).
+    std::function<void()> ChosenFromPopup;
     std::function<void()> TextChanged;
     // Return or Escape typed into the field, before the field sees it; true: taken.
     std::function<bool(const QString& key)> KeyDown;

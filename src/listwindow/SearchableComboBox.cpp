@@ -3,6 +3,7 @@
 #include "framework/TextKit.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 SearchableComboBox::SearchableComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -16,6 +17,21 @@ SearchableComboBox::SearchableComboBox(QWidget* parent)
         disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
         disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
     }
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        if (!mPopupClosing)
+            return;
+        mPopupClosing = false;
+        emit chosenFromPopup(row);
+    });
+}
+
+void SearchableComboBox::hidePopup()
+{
+    // The popup closes first and then reports its row, at once; a popup closed without a
+    // choice (Escape, a click elsewhere) reports nothing, so the mark lapses on the next turn.
+    QComboBox::hidePopup();
+    mPopupClosing = true;
+    QTimer::singleShot(0, this, [this] { mPopupClosing = false; });
 }
 
 void SearchableComboBox::selectByText(const QString& text)

@@ -14,4 +14,16 @@ public:
     // ignoring case; nothing changes when no row matches. Selecting the row already selected
     // puts its text back and reports the change again, as choosing it does.
     void selectByText(const QString& text);
+
+    void hidePopup() override;
+
+signals:
+    // The user chose a row from the popup list (with the mouse or the keys), also the row
+    // already selected. Stepping through the rows with the arrow keys in the field is no choice
+    // from the popup.
+    void chosenFromPopup(int row);
+
+private:
+    // The popup has just closed: a row it chose is being reported.
+    bool mPopupClosing = false;
 };

@@ -2,9 +2,11 @@
 
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileLock.h"
+#include "listwindow/InfoWindow.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSemaphore>
 #include <functional>
 
@@ -205,4 +207,45 @@ TEST_F(BackgroundSaveTest, AWriteUnderWayIsWaitedForWhenTheLoopHasEnded)
     EXPECT_TRUE(MainWindows().isEmpty());
     EXPECT_EQ(TestKit::readBytes(path(QStringLiteral("a.tavlin"))), write.bytes());
     EXPECT_TRUE(write.bytes().contains("title=\"Finished at the end\""));
+}
+
+// Given the info window open on an item of a document whose file was removed behind the
+// program's back, when the user closes the main window, then the info window is closed before
+// the document's bytes are made, so that no edit can be typed into it while they are written,
+// and the file is written again with what was typed before.
+TEST_F(BackgroundSaveTest, TheInfoWindowIsClosedBeforeTheBytesAreMadeAlsoWhenTheFileIsGone)
+{
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "file removed" : "file there");
+        const QString name = removed ? QStringLiteral("gone.tavlin") : QStringLiteral("kept.tavlin");
+        BasicListWindow* opened = openDocument(name, manyItems(5));
+        ASSERT_NE(opened, nullptr);
+        QPointer<BasicListWindow> w = opened;
+        activate(w);
+        w->MainList->SetListIndex(0);
+        ASSERT_TRUE(trigger("FileGetInfo"));
+        QPointer<class InfoWindow> info = OpenInfoWindow();
+        ASSERT_TRUE(info);
+        info->EditTitle->end(false);
+        QTest::keyClicks(info->EditTitle, QStringLiteral(" typed"));
+        if (removed) {
+            ASSERT_TRUE(QFile::remove(path(name)));
+        }
+
+        HeldWrite write;
+        bool held = false;
+        const bool ended = runLoop([&] { w->close(); }, [&] {
+            if (!held && write.started()) {
+                held = true;
+                EXPECT_TRUE(w && w->SaveInProgress());
+                EXPECT_FALSE(info && info->isVisible()) << "the info window takes no edits now";
+                EXPECT_EQ(OpenInfoWindow(), nullptr);
+                write.release();
+            }
+            return held && !w;
+        });
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(write.bytes().contains("title=\"Item 0 typed\""));
+        EXPECT_EQ(TestKit::readBytes(path(name)), write.bytes());
+    }
 }

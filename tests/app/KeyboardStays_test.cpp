@@ -1,0 +1,191 @@
+#include "AppTestKit.h"
+
+#include "listwindow/InfoWindow.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QWindow>
+
+using namespace AppTestKit;
+
+// Where the keys go while the user searches or picks a view: the keyboard stays where the user
+// put it, whatever the list and the info window do meanwhile.
+namespace {
+
+const QByteArray kList =
+    "<document_properties label=\"0\" title=\"Keys\" completed=\"false\">"
+    "<list lastrefnum=\"1003\">"
+    "<listitem refnum=\"1001\" title=\"Swiss chard\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "<listitem refnum=\"1002\" title=\"Dentist\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"1\" locpriority=\"0\">"
+    "<listitem refnum=\"1003\" title=\"Charcoal\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"2\" locpriority=\"1\">"
+    "</list>"
+    "<labels lastrefnum=\"1002\">"
+    "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+    "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
+    "</labels>";
+
+class KeyboardStaysTest : public AppTest {
+protected:
+    BasicListWindow* open()
+    {
+        w = openDocument(QStringLiteral("keys.tavlin"), kList);
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            activate(w);
+            w->MainList->setFocus();
+        }
+        return w;
+    }
+    QLineEdit* field() const { return w->SelectLabel->lineEdit(); }
+
+    // A key as the window system delivers it: to whatever has the keyboard in the window.
+    void type(const QString& keys) const
+    {
+        for (QChar c : keys)
+            QTest::keyClick(w->windowHandle(), c.toLatin1());
+    }
+    void press(Qt::Key key) const { QTest::keyClick(w->windowHandle(), key); }
+
+    QStringList titles() const
+    {
+        QStringList all;
+        for (const HTMLTag::Ptr& t : w->Document->getTavlinItemsForLabel(0, true))
+            all << t->GetValue(QStringLiteral("title"), QString());
+        return all;
+    }
+
+    BasicListWindow* w = nullptr;
+};
+
+}
+
+// Given an item shown in the info window, when the user goes back to the main window and types
+// a search slowly enough for the list to reload after every key, then every key reaches the
+// field, Return searches, and no item is made from the keys.
+TEST_F(KeyboardStaysTest, ASearchTypedSlowlyWithTheInfoWindowOpenStaysInTheField)
+{
+    ASSERT_TRUE(open());
+    w->MainList->SetListIndex(0);
+    ASSERT_TRUE(trigger("FileGetInfo"));
+    class InfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->EditTitle->text(), QStringLiteral("Swiss chard"));
+    activate(w);
+    ASSERT_TRUE(trigger("EditFind"));
+    ASSERT_TRUE(field()->hasFocus());
+
+    QSignalSpy searched(w->ReloadTimer, &QTimer::timeout);
+    for (QChar c : QStringLiteral("char")) {
+        SCOPED_TRACE(QString(c).toStdString());
+        type(QString(c));
+        // The list reloads before the next key.
+        ASSERT_TRUE(searched.wait(5000));
+        EXPECT_TRUE(field()->hasFocus());
+        EXPECT_FALSE(w->MainList->IsEditing());
+    }
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("char"));
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Swiss chard", "Charcoal", ""}));
+    EXPECT_EQ(titles(), (QStringList{"Swiss chard", "Dentist", "Charcoal"})) << "no item was made";
+    EXPECT_TRUE(field()->hasFocus());
+    // The info window followed the list: the reload left no row selected.
+    EXPECT_EQ(info->shownItem(), nullptr);
+}
+
+// Given the info window open, when the list reloads while the user types in another window's
+// field, then that field keeps the keyboard.
+TEST_F(KeyboardStaysTest, AReloadLeavesTheKeyboardWhereItIs)
+{
+    ASSERT_TRUE(open());
+    w->MainList->SetListIndex(0);
+    w->DoGetInfo();
+    ASSERT_NE(OpenInfoWindow(), nullptr);
+    activate(w);
+    w->SelectLabel->setFocus();
+    for (int selected : {0, -1}) {
+        SCOPED_TRACE(selected);
+        w->MainList->SetListIndex(selected);
+        w->SelectLabel->setFocus();
+        ASSERT_TRUE(field()->hasFocus());
+        w->MainList->reload();
+        EXPECT_TRUE(field()->hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->SelectLabel));
+    }
+}
+
+// Given the "Show:" field, when the user chooses a label from its popup (with the mouse or the
+// keys), then the list has the keyboard: typing starts an item under that label, and the field
+// keeps the label's name.
+TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
+{
+    using Choose = std::function<void(QAbstractItemView* popup, const QModelIndex& row)>;
+    struct Way {
+        const char* name;
+        int startRow;
+        Choose choose;
+    };
+    const Choose keys = [](QAbstractItemView* popup, const QModelIndex& row) {
+        popup->setCurrentIndex(row);
+        QTest::keyClick(popup, Qt::Key_Return);
+    };
+    const Way ways[] = {
+        {"mouse", 0, [](QAbstractItemView* popup, const QModelIndex& row) {
+             popup->setCurrentIndex(row);
+             const QPoint at = popup->visualRect(row).center();
+             // The popup takes no release until a double click's time after it opened.
+             QTRY_VERIFY((QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at),
+                          !popup->isVisible()));
+         }},
+        {"keys", 0, keys},
+        {"keys, the label already shown", 2, keys},
+    };
+    ASSERT_TRUE(open());
+    const char* items[] = {"Eggs", "Flour", "Milk"};
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        w->SelectLabel->setCurrentIndex(way.startRow);
+        activate(w);
+        ASSERT_TRUE(trigger("EditFind"));
+        w->SelectLabel->showPopup();
+        QAbstractItemView* popup = w->SelectLabel->view();
+        QTRY_VERIFY(popup->isVisible());
+        ASSERT_TRUE(popup->isVisible());
+        way.choose(popup, popup->model()->index(2, 0));
+        ASSERT_FALSE(popup->isVisible());
+        // The keyboard comes back to the window once the closed popup has let go of it.
+        QCoreApplication::processEvents();
+        activate(w);
+        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+        EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
+        EXPECT_TRUE(w->MainList->hasFocus());
+
+        type(QString::fromLatin1(items[n]));
+        press(Qt::Key_Return);
+        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping")) << "no search";
+        const HTMLTag::Ptr made = w->MainList->getObjectAtIndex(w->MainList->ListCount() - 2);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetValue("title", ""), QString::fromLatin1(items[n]));
+        EXPECT_EQ(made->GetValue("label", ""), QStringLiteral("1002"));
+        ++n;
+    }
+}
+
+// Stepping through the rows with the arrow keys in the field keeps the keyboard there, so the
+// next arrow key goes on stepping.
+TEST_F(KeyboardStaysTest, ArrowKeysInTheFieldKeepTheKeyboardThere)
+{
+    ASSERT_TRUE(open());
+    activate(w);
+    ASSERT_TRUE(trigger("EditFind"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
+    EXPECT_TRUE(field()->hasFocus());
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_TRUE(field()->hasFocus());
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Under a real window manager (openbox on Xvfb), typed as a user would:
+# with an item shown in the Info window, the user clicks back into the main window, presses
+# Ctrl+F and types a search half a second a key (the list reloads after every key); every key
+# stays in the "Show:" field, Return searches, and no item is made from the keys.
+#
+# Usage: search-with-info.sh <path of the Tavlin program>
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xwininfo is missing (session.sh).
+set -uo pipefail
+
+program=${1:?usage: search-with-info.sh <Tavlin program>}
+source "$(dirname "$0")/session.sh"
+
+# Keys go to the window that has the keyboard; wait until the window manager gave it.
+focus() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+  poll has_focus "$1" || fail "window $1 did not take the keyboard"
+}
+
+header=$(printf '%-128s' '<tavlinportableformat version="1.0">')
+item() { # item REFNUM TITLE PRIORITY
+  printf '<listitem refnum="%s" title="%s" label="0" memo="" created="2010-3-7" completed="" priority="%s" locpriority="%s">' \
+    "$1" "$2" "$3" "$3"
+}
+mkdir -p "$HOME/Documents"
+{
+  printf '%s<document_properties label="0" title="My Tavlin List"><list lastrefnum="1002">' "$header"
+  item 1001 "Swiss chard" 0
+  item 1002 "Dentist" 1
+  printf '</list><labels lastrefnum="1000"></labels>'
+} >"$document"
+items_before=$(grep -o '<listitem ' "$document" | wc -l)
+
+start_tavlin
+focus "$main"
+# The first item, in the Info window.
+xdotool key Down
+xdotool key ctrl+i
+info=$(find_window Info)
+[ -n "$info" ] || fail "Get Info showed no Info window"
+
+# Back into the main window with a click on its empty strip below the list.
+height=$(xwininfo -id "$main" | awk '/Height:/ { print $NF }')
+xdotool mousemove --window "$main" 20 $((height - 6)) click 1
+focus "$main"
+xdotool key ctrl+f
+# Half a second a key: the search timer (300 ms) reloads the list after each one.
+for key in c h a r; do
+  xdotool key "$key"
+  sleep 0.5
+done
+xdotool key Return
+# What the keys did reaches the file when the program quits; give the last key its turn first.
+sleep 1
+quit_tavlin
+
+items_after=$(grep -o '<listitem ' "$document" | wc -l)
+echo "items before: $items_before, after: $items_after"
+titles=$(grep -o 'title="[^"]*"' "$document" | tr '\n' ' ')
+echo "titles: $titles"
+((items_after == items_before)) || fail "the keys of the search made an item: $titles"
+grep -q 'title="Swiss chard"' "$document" || fail "the first item lost its title: $titles"
+echo "PASS: a search typed with the Info window open stays in the field and makes no item"

@@ -1,0 +1,94 @@
+#include "listwindow/InfoWindow.h"
+
+#include "TestKit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+// What the info window's fields keep of the texts typed into them.
+namespace {
+
+const QString kTitle = QStringLiteral("title");
+const QString kMemo = QStringLiteral("memo");
+
+class InfoWindowTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        item = std::make_shared<HTMLTag>();
+        info = InfoWindow();
+    }
+    void TearDown() override
+    {
+        if (info)
+            info->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    HTMLTag::Ptr item;
+    QPointer<class InfoWindow> info;
+};
+
+}
+
+// Given a title far longer than a line edit keeps by default, when the user adds to its end,
+// then the whole title is kept with the addition.
+TEST_F(InfoWindowTextTest, ATitleOfAnyLengthIsKeptWhole)
+{
+    for (int length : {32767, 32768, 40000, 100000}) {
+        SCOPED_TRACE(length);
+        const QString title = QString(length - 3, u'x') + QStringLiteral("end");
+        item->SetValue(kTitle, title);
+        info->setup(item, nullptr);
+        EXPECT_EQ(info->EditTitle->text().size(), length);
+        info->EditTitle->setFocus();
+        info->EditTitle->end(false);
+        QTest::keyClicks(info->EditTitle, QStringLiteral("!"));
+        const QString stored = item->GetValue(kTitle, QString());
+        EXPECT_EQ(stored.size(), length + 1);
+        EXPECT_TRUE(stored == title + QStringLiteral("!")) << "the title changed beyond the key";
+    }
+}
+
+// Given a memo, when the user breaks a line in any way the memo field offers, then the item
+// keeps the break as a carriage return, the document's form of a line break.
+TEST_F(InfoWindowTextTest, EveryLineBreakTypedIntoTheMemoIsStoredAsACarriageReturn)
+{
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Return", Qt::NoModifier},
+        {"Shift+Return", Qt::ShiftModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item->SetValue(kMemo, QStringLiteral("one"));
+        info->setup(item, nullptr);
+        info->EditMemo->setFocus();
+        info->EditMemo->moveCursor(QTextCursor::End);
+        QTest::keyClick(info->EditMemo, Qt::Key_Return, c.modifiers);
+        QTest::keyClicks(info->EditMemo, QStringLiteral("two"));
+        EXPECT_EQ(item->GetValue(kMemo, QString()), QStringLiteral("one\rtwo"));
+    }
+}
+
+TEST(InfoWindowMemoForm, ParagraphAndLineSeparatorsAreCarriageReturnsInTheItem)
+{
+    const QChar paragraph(QChar::ParagraphSeparator);
+    const QChar line(QChar::LineSeparator);
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("a") + paragraph + QStringLiteral("b"), QStringLiteral("a\rb")},
+        {QStringLiteral("a") + line + QStringLiteral("b"), QStringLiteral("a\rb")},
+        {QStringLiteral("a") + line + paragraph + QStringLiteral("b\nc\r\nd"),
+         QStringLiteral("a\r\rb\rc\rd")},
+    };
+    for (const auto& [field, stored] : cases)
+        EXPECT_EQ(InfoWindow::MemoForItem(field), stored);
+}
