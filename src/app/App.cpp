@@ -4,6 +4,7 @@
 #include "appkit/Pictures.h"
 #include "controls/QZGraphics.h"
 #include "document/MorvantaKit.h"
+#include "framework/FloatingWindow.h"
 #include "help/Check4UpdateThread.h"
 #include "help/HelpWindow.h"
 #include "help/QZAboutBoxKit.h"
@@ -153,10 +154,8 @@ bool App::AppleAbout_Action()
 
 bool App::HelpTavlinHelp_Action()
 {
-    class HelpWindow* help = HelpWindow();
-    help->show();
-    help->raise();
-    help->activateWindow();
+    // Also when the user minimised it: asking again shows it.
+    FloatingWindow::BringForward(HelpWindow(), true);
     return true;
 }
 
