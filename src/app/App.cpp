@@ -5,6 +5,7 @@
 #include "controls/QZGraphics.h"
 #include "document/MorvantaKit.h"
 #include "framework/DialogPlace.h"
+#include "framework/FloatingWindow.h"
 #include "help/Check4UpdateThread.h"
 #include "help/HelpWindow.h"
 #include "help/QZAboutBoxKit.h"
@@ -198,10 +199,8 @@ bool App::AppleAbout_Action()
 
 bool App::HelpTavlinHelp_Action()
 {
-    class HelpWindow* help = HelpWindow();
-    help->show();
-    help->raise();
-    help->activateWindow();
+    // Also when the user minimised it: asking again shows it.
+    FloatingWindow::BringForward(HelpWindow(), true);
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "printing/PrintWindow.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include <QGuiApplication>
 
@@ -62,12 +61,17 @@ void InstallWindowHooks()
     // Every window that a main list window opens without knowing its class is plugged in here.
     ListWindowHooks hooks;
     hooks.InfoWindow = [] { return static_cast<InfoWindowLink*>(InfoWindow()); };
-    hooks.EditLabels = [](QWidget* window, const ListWindowHooks::DocumentPtr& document) {
-        // A new editor each time; its window may go while the sheet is open.
-        QPointer<EditLabelsWindow> editor = new EditLabelsWindow(window);
+    hooks.EditLabels = [](QWidget* window, const ListWindowHooks::DocumentPtr& document,
+                          std::function<void()> closed) {
+        // A new editor each time; it goes once it has ended, or with its window.
+        auto* editor = new EditLabelsWindow(window);
         editor->Document = document;
+        QObject::connect(editor, &QDialog::finished, editor, [editor, closed = std::move(closed)] {
+            editor->deleteLater();
+            if (closed)
+                closed();
+        });
         editor->DoEditLabels();
-        delete editor.data();
     };
     hooks.RemoveLabel = [](QWidget* window, int count) {
         // Asked from the label editor: the question stands over the sheet.

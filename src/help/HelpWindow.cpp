@@ -7,6 +7,7 @@
 #include "controls/QZListBox.h"
 #include "controls/QZToolbarKit.h"
 #include "document/RPreferences.h"
+#include "framework/FloatingWindow.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -32,6 +33,8 @@ HelpWindow::HelpWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     gHelpWindow = this;
+    // Read beside any document window, so it floats above all of them.
+    FloatingWindow::FloatAboveApplication(this);
     Layout();
     CreateControls();
     Event_Open();

@@ -1,6 +1,7 @@
 #include "QZAboutBoxKit.h"
 
 #include "AboutWindow.h"
+#include "framework/FloatingWindow.h"
 
 #include <QPointer>
 
@@ -17,9 +18,8 @@ void QZAboutShowStandardAbout(const QImage& picture, const QString& name,
         gWindow = new AboutWindow();
         gWindow->Setup(picture, name, copyright);
     }
-    gWindow->show();
-    gWindow->raise();
-    gWindow->activateWindow();
+    // Also when the user minimised it: asking again shows it.
+    FloatingWindow::BringForward(gWindow, true);
 }
 
 AboutWindow* QZAboutBoxWindow()

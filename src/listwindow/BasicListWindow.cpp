@@ -427,11 +427,12 @@ void BasicListWindow::DoEditLabels()
     const auto& editLabels = ListWindowHooks::Installed().EditLabels;
     if (!editLabels || !Document)
         return;
-    QPointer<BasicListWindow> alive(this);
-    editLabels(this, Document);
     // The window may have been closed (a quit) while the sheet was open.
-    if (alive)
-        BuildSelectLabelMenu();
+    QPointer<BasicListWindow> alive(this);
+    editLabels(this, Document, [alive] {
+        if (alive)
+            alive->BuildSelectLabelMenu();
+    });
 }
 
 void BasicListWindow::DoGetInfo()

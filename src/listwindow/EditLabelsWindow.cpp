@@ -122,7 +122,7 @@ void EditLabelsWindow::CreateControls()
 // ---------------------------------------------------------------------------------------------
 // Entry
 
-bool EditLabelsWindow::DoEditLabels()
+void EditLabelsWindow::DoEditLabels()
 {
     if (Document) {
         for (const LabelListItem::Ptr& label : Document->getLabelList()) {
@@ -138,10 +138,9 @@ bool EditLabelsWindow::DoEditLabels()
         const QPoint top = Owner->mapToGlobal(QPoint((Owner->width() - width()) / 2, 0));
         move(top);
     }
-    // The sheet goes with its main window, which may close while it is open.
-    QPointer<EditLabelsWindow> alive(this);
-    exec();
-    return alive && mResult;
+    // No loop of its own: a loop per sheet would nest, and an earlier sheet could not end
+    // before a later one (in another main window) had.
+    open();
 }
 
 LabelListItem::Ptr EditLabelsWindow::RowLabel(int row) const
@@ -251,12 +250,15 @@ void EditLabelsWindow::reject()
 
 void EditLabelsWindow::keyPressEvent(QKeyEvent* event)
 {
-    // The sheet has no cancel button: Escape and Command-period do nothing here.
+    // The sheet has no Cancel, and every change is already made: Escape and Command-period end
+    // it as OK does. In an open rename the name's editor takes Escape (and keeps the old name).
     const bool escape = event->key() == Qt::Key_Escape;
     const bool commandPeriod =
         event->key() == Qt::Key_Period && event->modifiers().testFlag(Qt::ControlModifier);
     if (escape || commandPeriod) {
         event->accept();
+        if (!LabelEditBox->ActiveCell())
+            DefaultBtn_Action();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -25,9 +25,12 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 288;
 
-    // Fills the list, shows the sheet modally within Owner and returns once it has closed:
-    // true when OK closed it.
-    bool DoEditLabels();
+    // Fills the list and shows the sheet, modal within Owner; returns at once. The sheet's end
+    // comes with finished(): each sheet ends when its own OK is pressed, whatever other sheets
+    // are open.
+    void DoEditLabels();
+    // True once OK (or Escape, which does what OK does) has closed the sheet.
+    bool Result() const { return mResult; }
 
     void LabelEditBox_DoubleClick();
     void LabelEditBox_CellAction(int row, int column);

@@ -3,6 +3,7 @@
 #include "appkit/ApplicationLink.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
+#include "framework/FloatingWindow.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -64,15 +64,12 @@ class InfoWindow* InfoWindow()
 {
     if (!gInfoWindow || gInfoWindow->isClosed()) {
         gInfoWindow = new class InfoWindow();
-        // A window manager keeps a window above the one it is transient for, as it learns it
-        // when the window first shows: the main window that asks for the info window.
-        QWidget* front = QApplication::activeWindow();
-        if (front && front != gInfoWindow) {
-            gInfoWindow->winId();
-            if (QWindow* handle = gInfoWindow->windowHandle())
-                handle->setTransientParent(front->windowHandle());
-        }
+        // It shows the item of whichever main window asks, so it floats above all of them.
+        FloatingWindow::FloatAboveApplication(gInfoWindow);
         gInfoWindow->show();
+    } else {
+        // Asked for again: back in front, also when it was minimised.
+        FloatingWindow::BringForward(gInfoWindow, false);
     }
     return gInfoWindow;
 }

@@ -21,9 +21,11 @@ struct ListWindowHooks {
 
     // The one item info window, created on first use; the window and its list call setup on it.
     std::function<InfoWindowLink*()> InfoWindow;
-    // A new label editor on the window's document, shown as a sheet of window; returns once
-    // it has closed (the window then rebuilds its label filter).
-    std::function<void(QWidget* window, const DocumentPtr& document)> EditLabels;
+    // A new label editor on the window's document, shown as a sheet of window; returns at once
+    // and calls closed when the sheet has ended (the window then rebuilds its label filter).
+    std::function<void(QWidget* window, const DocumentPtr& document,
+                       std::function<void()> closed)>
+        EditLabels;
     // The remove-label question: count items still carry the label being deleted.
     std::function<DocumentOwner::RemoveLabelAnswer(QWidget* window, int count)> RemoveLabel;
     // A new print window for the document, set up with the list's row store (row index ->

@@ -49,19 +49,19 @@ protected:
     }
     QByteArray file() const { return TestKit::readBytes(path(QStringLiteral("labels.tavlin"))); }
 
-    QStringList filterRows() const
+    QStringList filterRows() const { return filterRows(w); }
+    static QStringList filterRows(BasicListWindow* window)
     {
         QStringList rows;
-        for (int i = 0; i < w->SelectLabel->count(); ++i)
-            rows << w->SelectLabel->itemText(i);
+        for (int i = 0; i < window->SelectLabel->count(); ++i)
+            rows << window->SelectLabel->itemText(i);
         return rows;
     }
 
-    // Clicks the toolbar's "Edit Labels" and runs the script inside the sheet it opens; the
-    // script ends the sheet itself (OK).
-    void editLabelsFromToolbar(const std::function<void(EditLabelsWindow&)>& script)
+    // Clicks the window's toolbar item "Edit Labels".
+    static void clickEditLabels(BasicListWindow* window)
     {
-        QZToolbar* bar = w->MainToolbar;
+        QZToolbar* bar = window->MainToolbar;
         QPoint at(-1, -1);
         for (int x = 0; x < bar->width() && at.x() < 0; ++x) {
             const int index = bar->FindToolAtPoint(x, 30);
@@ -69,27 +69,30 @@ protected:
                 at = QPoint(x + 10, 30);
         }
         ASSERT_GE(at.x(), 0);
-        runSheet(script, [bar, at] { QTest::mouseClick(bar, Qt::LeftButton, {}, at); });
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    }
+
+    // Clicks the toolbar's "Edit Labels" and runs the script on the sheet it opens; the
+    // script ends the sheet itself (OK).
+    void editLabelsFromToolbar(const std::function<void(EditLabelsWindow&)>& script)
+    {
+        runSheet(script, [this] { clickEditLabels(w); });
     }
 
     void runSheet(const std::function<void(EditLabelsWindow&)>& script,
                   const std::function<void()>& open)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* sheet = qobject_cast<EditLabelsWindow*>(QApplication::activeModalWidget());
-            ASSERT_NE(sheet, nullptr);
-            ran = true;
-            EXPECT_EQ(sheet->parentWidget(), w);
-            EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-            script(*sheet);
-            if (sheet->isVisible()) {
-                ADD_FAILURE() << "the sheet is still open";
-                sheet->done(0);
-            }
-        });
         open();
-        EXPECT_TRUE(ran);
+        // The sheet is open once the request has returned.
+        auto* sheet = qobject_cast<EditLabelsWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->parentWidget(), w);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        script(*sheet);
+        if (sheet->isVisible()) {
+            ADD_FAILURE() << "the sheet is still open";
+            sheet->done(0);
+        }
     }
 
     // Types a new item into the list as a user does.
@@ -237,4 +240,45 @@ TEST_F(EditLabelsUseTest, ANameWithAnAmpersandShowsAsTypedEverywhere)
     // Choosing the filter row shows the item under it.
     w->SelectLabel->setCurrentIndex(3);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"A", ""}));
+}
+
+TEST_F(EditLabelsUseTest, EachWindowsEditorEndsWithItsOwnOk)
+{
+    // Given two documents, each with its label editor open, the first opened first.
+    BasicListWindow* first = openDocument(QStringLiteral("first.tavlin"), fourItems("0"));
+    BasicListWindow* second = openDocument(QStringLiteral("second.tavlin"), fourItems("0"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    bool ended = false;
+    bool secondOpenAtOk = false;
+    QStringList firstFilterAtOk;
+    QTimer::singleShot(0, [&] { clickEditLabels(second); });
+    QTimer::singleShot(0, [&] {
+        ended = true;
+        auto* firstSheet = first->findChild<EditLabelsWindow*>();
+        auto* secondSheet = second->findChild<EditLabelsWindow*>();
+        ASSERT_NE(firstSheet, nullptr);
+        ASSERT_NE(secondSheet, nullptr);
+        // When a label is added in the first and its OK pressed.
+        ClickBarButton(*firstSheet, QStringLiteral("+"));
+        ASSERT_NE(firstSheet->LabelEditBox->ActiveCell(), nullptr);
+        QTest::keyClicks(firstSheet->LabelEditBox->ActiveCell(), QStringLiteral("Errands"));
+        QTest::keyClick(firstSheet->LabelEditBox->ActiveCell(), Qt::Key_Return);
+        QTest::mouseClick(firstSheet->DefaultBtn, Qt::LeftButton);
+        firstFilterAtOk = filterRows(first);
+        secondOpenAtOk = secondSheet->isVisible();
+        QTest::mouseClick(secondSheet->DefaultBtn, Qt::LeftButton);
+    });
+    clickEditLabels(first);
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }));
+
+    // Then the first window has its new label at once, while the second editor stays open.
+    EXPECT_EQ(firstFilterAtOk,
+              (QStringList{"All Labels", "Personal To-Do", "Shopping", "Errands"}));
+    EXPECT_TRUE(secondOpenAtOk);
+    // Each editor goes once it has ended.
+    Settle();
+    EXPECT_TRUE(first->findChildren<EditLabelsWindow*>().isEmpty());
+    EXPECT_TRUE(second->findChildren<EditLabelsWindow*>().isEmpty());
+    EXPECT_EQ(filterRows(second), (QStringList{"All Labels", "Personal To-Do", "Shopping"}));
 }

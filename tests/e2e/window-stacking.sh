@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under a real window manager (openbox on Xvfb), driven by keys as a user would:
-# - the item info window stays above its main window, also when the main window is clicked,
+# - the item info window stays above the main window, also when the main window is clicked,
 #   and opens again where the user last put it, in the same run and after a restart;
 # - the label editor blocks only its own main window: another document's window still takes
 #   typing while it is open.
@@ -65,7 +65,9 @@ xdotool key ctrl+i
 info=$(find_window Info)
 [ -n "$info" ] || fail "Get Info showed no Info window"
 echo "Get Info: Info window $info over main window $main"
-check "the Info window belongs to its main window" [ "$(($(transient_for "$info")))" = "$main" ]
+# Transient for the root window: above the whole application, not one main window.
+root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+check "the Info window floats over the application" [ "$(($(transient_for "$info")))" = "$((root))" ]
 check "the Info window is above its main window" above "$info" "$main"
 focus "$main"
 xdotool key Down

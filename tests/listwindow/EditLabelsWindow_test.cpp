@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -109,24 +110,24 @@ protected:
         return TestKit::readBytes(document->getFile());
     }
 
-    // Opens a new editor on the document, runs the script inside the sheet and then presses
-    // OK, as a user would end. Answers DoEditLabels.
+    // Opens a new editor on the document, runs the script on the open sheet and then presses
+    // OK, as a user would end. Answers whether OK ended it; the sheet has ended exactly once.
     bool runSheet(const std::function<void(EditLabelsWindow&)>& script, bool pressOK = true)
     {
         editor = new EditLabelsWindow(window.get());
         editor->Document = document;
-        QTimer::singleShot(0, [this, script, pressOK] {
-            sheetWasModal = QApplication::activeModalWidget() == editor;
-            script(*editor);
-            if (pressOK && editor->isVisible())
-                QTest::mouseClick(editor->DefaultBtn, Qt::LeftButton);
-            if (editor->isVisible()) {
-                ADD_FAILURE() << "the sheet is still open";
-                editor->done(0);
-            }
-        });
-        const bool result = editor->DoEditLabels();
-        return result;
+        QSignalSpy finished(editor, &QDialog::finished);
+        editor->DoEditLabels();
+        sheetWasModal = QApplication::activeModalWidget() == editor;
+        script(*editor);
+        if (pressOK && editor->isVisible())
+            QTest::mouseClick(editor->DefaultBtn, Qt::LeftButton);
+        if (editor->isVisible()) {
+            ADD_FAILURE() << "the sheet is still open";
+            editor->done(0);
+        }
+        EXPECT_EQ(finished.count(), 1);
+        return editor->Result();
     }
 
     void TearDown() override
@@ -324,21 +325,90 @@ TEST_F(EditLabelsWindowTest, OkWhileANameIsOpenStoresIt)
     EXPECT_EQ(personal->getText(), QStringLiteral("Home"));
 }
 
-TEST_F(EditLabelsWindowTest, EscapeKeepsTheSheetAndReturnPressesOk)
+TEST_F(EditLabelsWindowTest, ReturnEscapeAndCommandPeriodEndTheSheetAsOkDoes)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, {}},
+        {"Escape", Qt::Key_Escape, {}},
+        {"Command-period", Qt::Key_Period, Qt::ControlModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool result = runSheet(
+            [&c](EditLabelsWindow& e) {
+                e.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                e.LabelEditBox->setFocus();
+                QTest::keyClick(e.LabelEditBox, c.key, c.modifiers);
+                EXPECT_FALSE(e.isVisible());
+            },
+            false);
+        EXPECT_TRUE(result);
+        delete editor;
+        editor = nullptr;
+    }
+}
+
+TEST_F(EditLabelsWindowTest, EscapeInARenameKeepsTheOldNameAndTheSheet)
 {
     const bool result = runSheet(
         [](EditLabelsWindow& e) {
             e.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-            e.LabelEditBox->setFocus();
-            QTest::keyClick(e.LabelEditBox, Qt::Key_Escape);
-            QTest::keyClick(e.LabelEditBox, Qt::Key_Period, Qt::ControlModifier);
+            ClickCell(e, 1, 1);
+            ClickBarButton(e, QStringLiteral("Edit"));
+            QLineEdit* cell = e.LabelEditBox->ActiveCell();
+            ASSERT_NE(cell, nullptr);
+            QTest::keyClicks(cell, QStringLiteral("Groceries"));
+            QTest::keyClick(cell, Qt::Key_Escape);
             EXPECT_TRUE(e.isVisible());
-            QTest::keyClick(e.LabelEditBox, Qt::Key_Return);
+            EXPECT_EQ(e.LabelEditBox->ActiveCell(), nullptr);
+            EXPECT_EQ(e.LabelEditBox->Cell(1, 1), QStringLiteral("Shopping"));
+            // The next Escape is outside the rename.
+            QTest::keyClick(e.LabelEditBox, Qt::Key_Escape);
             EXPECT_FALSE(e.isVisible());
         },
         false);
     EXPECT_TRUE(result);
+    EXPECT_EQ(shopping->getText(), QStringLiteral("Shopping"));
+}
+
+TEST_F(EditLabelsWindowTest, TheSheetRunsBesideTheEventLoopAndEndsWithItsOwnOk)
+{
+    // A second window with a sheet of its own, opened while the first is open.
+    QWidget second;
+    second.resize(350, 350);
+    second.show();
+    auto* first = new EditLabelsWindow(window.get());
+    first->Document = document;
+    auto* other = new EditLabelsWindow(&second);
+    other->Document = document;
+    QSignalSpy firstEnded(first, &QDialog::finished);
+    QSignalSpy otherEnded(other, &QDialog::finished);
+    first->DoEditLabels();
+    other->DoEditLabels();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    // Each blocks only its own window.
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(other->windowModality(), Qt::WindowModal);
+
+    QTest::mouseClick(first->DefaultBtn, Qt::LeftButton);
+    EXPECT_EQ(firstEnded.count(), 1);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(first->Result());
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(otherEnded.count(), 0);
+
+    QTest::mouseClick(other->DefaultBtn, Qt::LeftButton);
+    EXPECT_EQ(otherEnded.count(), 1);
+    delete first;
+    delete other;
 }
 
 TEST_F(EditLabelsWindowTest, DeletingAnUnusedLabelAsksNothing)

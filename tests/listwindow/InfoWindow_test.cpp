@@ -4,6 +4,7 @@
 #include "appkit/ApplicationLink.h"
 #include "appkit/MainMenu.h"
 #include "document/RPreferences.h"
+#include "framework/FloatingWindow.h"
 #include "listwindow/BasicListWindow.h"
 #include "listwindow/InfoWindowLink.h"
 #include "listwindow/ListWindowHooks.h"
@@ -168,9 +169,9 @@ TEST_F(InfoWindowTest, IsOneFloatingWindowWithTheControlsInPlaceAndTheMemoGrowsW
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(info->windowTitle(), "Info");
     EXPECT_EQ(info->windowType(), Qt::Tool);
-    // It floats above the main window it was asked for from.
+    // It floats above every main window, not only the one it was asked for from.
     ASSERT_NE(info->windowHandle(), nullptr);
-    EXPECT_EQ(info->windowHandle()->transientParent(), w->windowHandle());
+    EXPECT_EQ(info->windowHandle()->transientParent(), FloatingWindow::ApplicationGroup());
     EXPECT_FALSE(info->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(info->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(info->size(), QSize(350, 300));

@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+class QWindow;
+
+// How the windows that exist once per application (the info and help windows, the About box)
+// stand among the document windows: floating over all of them, and back in front when asked for.
+namespace FloatingWindow {
+
+// Keeps a tool window above every window of the application instead of above the one window
+// that happened to be in front when it was made. Call before the window first shows.
+void FloatAboveApplication(QWidget* window);
+
+// What such a window is made transient for: on X11 the root window, which window managers read
+// as "the whole application"; null where the platform has no such window (offscreen, macOS).
+QWindow* ApplicationGroup();
+
+// Shows the window in front, brought back first when it was minimised; with activate it also
+// takes the keyboard.
+void BringForward(QWidget* window, bool activate);
+
+}
