@@ -18,6 +18,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -107,12 +108,17 @@ void App::Event_OpenDocument(const QString& path)
     }
     auto* window = new BasicListWindow();
     if (!window->OpenDocument(path)) {
-        showMessage(window->DocumentInUse()
-                        ? DocumentInUseText(QFileInfo(path).fileName(), window->DocumentInUseBy())
-                        : OpenDocumentFailedText(),
+        const QString name = QFileInfo(path).fileName();
+        showMessage(window->DocumentInUse()      ? DocumentInUseText(name, window->DocumentInUseBy())
+                    : window->DocumentTooLarge() ? NotEnoughMemoryText(name)
+                                                 : OpenDocumentFailedText(),
                     window);
         window->close();
+        return;
     }
+    const QString damaged = window->DamagedDocumentText();
+    if (!damaged.isEmpty())
+        showMessage(damaged, window);
 }
 
 void App::Event_EnableMenuItems()
@@ -283,6 +289,20 @@ void App::RemoveTerminationHandlers()
     gSignalFds[0] = gSignalFds[1] = -1;
 }
 
+void App::EndAfterAllocationFailure()
+{
+    std::fputs("Tavlin: out of memory; every open document goes to a recovery copy.\n", stderr);
+    std::fflush(stderr);
+    if (class App* app = ::App())
+        app->mEndingUnattended = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<BasicListWindow*>(w))
+            window->EndWithRecoveryCopy();
+    }
+    QuitByClosingWindows();
+    QCoreApplication::exit(1);
+}
+
 QString App::CopyrightText()
 {
     return QStringLiteral("Copyright \u00A9 2024 Morvanta Software");
@@ -306,6 +326,13 @@ QString App::DocumentInUseText(const QString& fileName, qint64 process)
     return QStringLiteral("The document \u201C%1\u201D is open in %2. Close it there, then open it "
                           "here again.")
         .arg(fileName, program);
+}
+
+QString App::NotEnoughMemoryText(const QString& fileName)
+{
+    return QStringLiteral("The document \u201C%1\u201D is too large to open: there is not "
+                          "enough memory for it. Your other documents are not affected.")
+        .arg(fileName);
 }
 
 QString App::PreferencesFailedText()

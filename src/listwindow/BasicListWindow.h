@@ -54,6 +54,16 @@ public:
     // the file, and which process (0 when unknown).
     bool DocumentInUse() const { return mInUseBy >= 0; }
     qint64 DocumentInUseBy() const { return mInUseBy; }
+    // After OpenDocument answered false: the document did not fit in the memory the program
+    // can get (nothing of it is kept).
+    bool DocumentTooLarge() const { return mTooLarge; }
+    // After OpenDocument: what the user is told about a file that ended partway through a
+    // record (what was kept, what was left out); empty for a whole file.
+    QString DamagedDocumentText() const;
+    // After an allocation failed where it could not be refused: the document goes to a
+    // recovery copy (its file is left as it was, since the records may be half changed) and
+    // the window closes without writing.
+    void EndWithRecoveryCopy();
     void SetupUI();
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
@@ -204,6 +214,7 @@ private:
     // The window's claim on its file, so that no other program writes it meanwhile.
     FileLock mFileLock;
     qint64 mInUseBy = -1;
+    bool mTooLarge = false;
     bool mClosed = false;
     std::shared_ptr<BackgroundSave> mSave;
     class QThread* mSaveThread = nullptr;
