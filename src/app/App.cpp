@@ -21,6 +21,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -112,7 +113,11 @@ void App::Event_OpenDocument(const QString& path)
     if (!window->OpenDocument(path)) {
         showMessage(notOpenedText(window, path, OpenDocumentFailedText()), window);
         window->close();
+        return;
     }
+    const QString damaged = window->DamagedDocumentText();
+    if (!damaged.isEmpty())
+        showMessage(damaged, window);
 }
 
 void App::Event_EnableMenuItems()
@@ -148,6 +153,8 @@ QString App::notOpenedText(const BasicListWindow* window, const QString& file,
         return DocumentInUseText(name, window->DocumentInUseBy());
     if (!window->DocumentLockProblem().isEmpty())
         return LockUnavailableText(name, window->DocumentLockProblem());
+    if (window->DocumentTooLarge())
+        return NotEnoughMemoryText(name);
     return otherwise;
 }
 
@@ -337,6 +344,20 @@ void App::RemoveTerminationHandlers()
     gSignalFds[0] = gSignalFds[1] = -1;
 }
 
+void App::EndAfterAllocationFailure()
+{
+    std::fputs("Tavlin: out of memory; every open document goes to a recovery copy.\n", stderr);
+    std::fflush(stderr);
+    if (class App* app = ::App())
+        app->mEndingUnattended = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<BasicListWindow*>(w))
+            window->EndWithRecoveryCopy();
+    }
+    QuitByClosingWindows();
+    QCoreApplication::exit(1);
+}
+
 QString App::CopyrightText()
 {
     return QStringLiteral("Copyright \u00A9 2024 Morvanta Software");
@@ -367,6 +388,13 @@ QString App::LockUnavailableText(const QString& fileName, const QString& problem
     return QStringLiteral("The document \u201C%1\u201D was not opened: Tavlin could not lock it "
                           "against changes by another copy of Tavlin, because %2.")
         .arg(fileName, problem);
+}
+
+QString App::NotEnoughMemoryText(const QString& fileName)
+{
+    return QStringLiteral("The document \u201C%1\u201D is too large to open: there is not "
+                          "enough memory for it. Your other documents are not affected.")
+        .arg(fileName);
 }
 
 QString App::PreferencesFailedText()

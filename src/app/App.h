@@ -69,6 +69,10 @@ public:
     // saved, or written to a recovery copy when it cannot be) instead of killing the process.
     static void InstallTerminationHandlers();
     static void RemoveTerminationHandlers();
+    // After an allocation failed outside the reading of a document: every document goes to a
+    // recovery copy (none is written over its file, whose records may be half changed), every
+    // window closes and the event loop ends with status 1.
+    static void EndAfterAllocationFailure();
 
     // The maker's copyright line in the About box.
     static QString CopyrightText();
@@ -76,6 +80,7 @@ public:
     static QString NewDocumentFailedText();
     static QString OpenDocumentFailedText();
     static QString PreferencesFailedText();
+    static QString NotEnoughMemoryText(const QString& fileName);
     // A document that another running program has open (process 0: not known).
     static QString DocumentInUseText(const QString& fileName, qint64 process);
     // A document that was not opened because no lock could be made for it.

@@ -3,6 +3,7 @@
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "framework/AppVersion.h"
+#include "framework/GuardedApplication.h"
 #include "help/AboutWindow.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 int main(int argc, char** argv)
 {
@@ -25,7 +27,8 @@ int main(int argc, char** argv)
         return commandLine.Status;
     }
 
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
+    application.AllocationFailed = [] { App::EndAfterAllocationFailure(); };
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
     QApplication::setDesktopFileName(QStringLiteral("tavlin"));
@@ -57,6 +60,10 @@ int main(int argc, char** argv)
             status = application.exec();
         else
             status = 1;
+    } catch (const std::bad_alloc&) {
+        // Before the event loop (the files named at launch): as on the loop.
+        App::EndAfterAllocationFailure();
+        status = 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Tavlin: unhandled exception: %s\n", e.what());
         status = 1;

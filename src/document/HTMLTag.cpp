@@ -293,7 +293,27 @@ struct HTMLTag::Reading {
     NameCache names;
     ElementStore* store = nullptr;
     std::vector<Attr> attrs; // the attributes of the tag being read
+    // Unread children are read into this one element, to learn whether they are written as
+    // they were read.
+    std::unique_ptr<HTMLTag> scratch;
+    QByteArray written;
 };
+
+struct HTMLTag::UnreadChildren {
+    explicit UnreadChildren(ElementStore* s) : store(s) { store->addRef(); }
+    ~UnreadChildren() { store->release(); }
+    UnreadChildren(const UnreadChildren&) = delete;
+    UnreadChildren& operator=(const UnreadChildren&) = delete;
+
+    // The store's bytes hold the tags.
+    ElementStore* store;
+    // Tags back to back in those bytes. kOwned set in len: the tags are written exactly as
+    // they were read, so they are copied; otherwise one tag, read again to be written.
+    std::vector<Slot> runs;
+    qsizetype count = 0;
+};
+
+HTMLTag::Extra::~Extra() = default;
 
 // ---------------------------------------------------------------------------------------
 // Attribute list
@@ -424,8 +444,22 @@ void HTMLTag::appendAttribute(const QString& name, const QString& value)
 void HTMLTag::clearAttributes()
 {
     mAttrs.clear();
-    mExtra.reset();
+    // Unread children are children, not attributes.
+    if (hasUnread()) {
+        mExtra->owned.clear();
+        mExtra->source.clear();
+    } else {
+        mExtra.reset();
+    }
     mBase = nullptr;
+}
+
+void HTMLTag::clearChildren()
+{
+    mTagArray.clear();
+    mCloseChildren = 0;
+    if (mExtra)
+        mExtra->unread.reset();
 }
 
 void HTMLTag::adoptSource(const QByteArray& source, bool kept)
@@ -683,6 +717,7 @@ void HTMLTag::AddTag(const Ptr& child)
 {
     if (!child)
         return;
+    expandUnread();
     mTagArray.append(child);
     if (child->isClose())
         ++mCloseChildren;
@@ -697,8 +732,21 @@ void HTMLTag::AddTag(const QString& tagText)
     AddTag(fromText(tagText));
 }
 
+QList<HTMLTag::Ptr>& HTMLTag::Children()
+{
+    expandUnread();
+    return mTagArray;
+}
+
+const QList<HTMLTag::Ptr>& HTMLTag::Children() const
+{
+    expandUnread();
+    return mTagArray;
+}
+
 HTMLTag::Ptr HTMLTag::TagList(int index) const
 {
+    expandUnread();
     if (index < 0 || index >= mTagArray.size())
         return nullptr;
     return mTagArray[index];
@@ -706,6 +754,7 @@ HTMLTag::Ptr HTMLTag::TagList(int index) const
 
 QList<HTMLTag::Ptr> HTMLTag::TagList(const QString& name) const
 {
+    expandUnread();
     if (name.isEmpty())
         return mTagArray;
     QList<Ptr> out;
@@ -718,6 +767,7 @@ QList<HTMLTag::Ptr> HTMLTag::TagList(const QString& name) const
 
 int HTMLTag::TagCount(const QString& name) const
 {
+    expandUnread();
     if (name.isEmpty())
         return int(mTagArray.size());
     int n = 0;
@@ -730,6 +780,7 @@ int HTMLTag::TagCount(const QString& name) const
 
 void HTMLTag::ParseTagList()
 {
+    expandUnread();
     std::deque<Ptr> working(mTagArray.begin(), mTagArray.end());
     QList<Ptr> result;
     result.reserve(mTagArray.size());
@@ -888,8 +939,10 @@ void HTMLTag::AppendStream(QByteArray& out) const
         if (!child->MarkAsDeleted)
             child->AppendStream(out);
     }
+    if (hasUnread())
+        appendUnread(out);
     appendUtf8(out, Text.str());
-    if (!mTagArray.isEmpty() || !Text.isEmpty()) {
+    if (!mTagArray.isEmpty() || hasUnread() || !Text.isEmpty()) {
         out += "</";
         appendUtf8(out, mTagName);
         out += '>';
@@ -919,6 +972,7 @@ HTMLTag::Ptr HTMLTag::getCopy(bool /*flag*/) const
     auto copy = std::make_shared<HTMLTag>();
     copy->SetTagName(GetTagName());
     copy->Text = Text;
+    expandUnread();
     for (const Attr& a : mAttrs) {
         const QString name = textOf(nameOf(a));
         copy->SetValue(name, GetValue(name, QString()));
@@ -970,21 +1024,35 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source)
             break;
         const qsizetype lt = static_cast<const char*>(ltp) - d;
         const void* gtp = std::memchr(d + lt, '>', size_t(n - lt));
-        if (!gtp)
+        if (!gtp) {
+            Event_UnfinishedTag(QByteArrayView(d + lt, n - lt));
             break;
+        }
         const qsizetype gt = static_cast<const char*>(gtp) - d;
         pos = gt;
+        const qsizetype len = gt - lt + 1;
         if (first) {
             first = false;
-            readTag(source, lt, gt - lt + 1);
+            readTag(source, lt, len);
+            continue;
+        }
+        // The name first: a close tag, or a tag nobody will look at, needs no element.
+        const void* blank = std::memchr(d + lt, ' ', size_t(len));
+        const QString name = tagNameOf(d + lt, len,
+                                       blank ? static_cast<const char*>(blank) - (d + lt) : -1,
+                                       len - 1, &reading.names);
+        if (name.startsWith(u'/'))
+            continue;
+        if (alloc && Event_ChildIsUnused(name)) {
+            keepUnread(source, lt, len, reading, name);
             continue;
         }
         Ptr element = alloc ? std::allocate_shared<HTMLTag>(*alloc) : std::make_shared<HTMLTag>();
-        element->readTag(source, lt, gt - lt + 1, &reading);
-        if (element->isClose())
-            continue;
-        if (!Event_StoreParsedTagExternally(element))
+        element->readTag(source, lt, len, &reading, &name);
+        if (!Event_StoreParsedTagExternally(element)) {
+            expandUnread();
             mTagArray.append(element);
+        }
     }
     Event_FinishParseDocument();
 }
@@ -1010,8 +1078,7 @@ bool HTMLTag::ParseDocument(const QString& path, bool /*flag*/, const QString& f
 void HTMLTag::SetStream(const QString& tagText)
 {
     clearAttributes();
-    mTagArray.clear();
-    mCloseChildren = 0;
+    clearChildren();
     mPlainData = false;
     mTagName.clear();
     debugString = tagText;
@@ -1027,8 +1094,7 @@ void HTMLTag::readPlainData(const QString& text)
 {
     clearAttributes();
     appendAttribute(QString(), text);
-    mTagArray.clear();
-    mCloseChildren = 0;
+    clearChildren();
     mPlainData = true;
     mTagName.clear();
 }
@@ -1044,7 +1110,28 @@ void HTMLTag::ParseStream(const QString& t)
     readTag(bytes, 0, bytes.size());
 }
 
-void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Reading* reading)
+QString HTMLTag::tagNameOf(const char* t, qsizetype n, qsizetype firstBlank, qsizetype firstGt,
+                           NameCache* names)
+{
+    // The name ends at the first blank, or just before the ">" in a tag without blanks. A text
+    // with neither (never produced by the scanner) takes everything after the "<".
+    qsizetype nameStart = 1;
+    qsizetype nameEnd = firstBlank >= 0 ? firstBlank + 1 : firstGt >= 0 ? firstGt : n;
+    nameEnd = std::max(nameEnd, nameStart);
+    while (nameStart < nameEnd && isAsciiSpace(t[nameStart]))
+        ++nameStart;
+    while (nameEnd > nameStart && isAsciiSpace(t[nameEnd - 1]))
+        --nameEnd;
+    const QByteArrayView nameBytes(t + nameStart, nameEnd - nameStart);
+    if (nameStart < nameEnd && ((t[nameStart] & 0x80) || (t[nameEnd - 1] & 0x80)))
+        return utf8Text(nameBytes).trimmed(); // other white space at an end
+    if (names)
+        return names->get(nameBytes);
+    return utf8Text(nameBytes);
+}
+
+void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Reading* reading,
+                      const QString* knownName)
 {
     // Positions are 0-based within the tag text t; "not found" is -1. Every character the
     // reading looks for is ASCII, which never stands inside a longer UTF-8 sequence.
@@ -1053,25 +1140,10 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     const TagMap map(t, n, source.size() - off, reading ? reading->map : ownMap);
     const auto find = [&](char c, qsizetype from) { return map.find(c, from); };
 
-    // The name ends at the first blank, or just before the ">" in a tag without blanks. A text
-    // with neither (never produced by the scanner) takes everything after the "<".
     const qsizetype firstBlank = find(' ', 0);
     const qsizetype firstGt = find('>', 0);
-    qsizetype nameStart = 1;
-    qsizetype nameEnd = firstBlank >= 0 ? firstBlank + 1 : firstGt >= 0 ? firstGt : n;
-    nameEnd = std::max(nameEnd, nameStart);
-    while (nameStart < nameEnd && isAsciiSpace(t[nameStart]))
-        ++nameStart;
-    while (nameEnd > nameStart && isAsciiSpace(t[nameEnd - 1]))
-        --nameEnd;
-    QString name;
-    const QByteArrayView nameBytes(t + nameStart, nameEnd - nameStart);
-    if (nameStart < nameEnd && ((t[nameStart] & 0x80) || (t[nameEnd - 1] & 0x80)))
-        name = utf8Text(nameBytes).trimmed(); // other white space at an end
-    else if (reading)
-        name = reading->names.get(nameBytes);
-    else
-        name = utf8Text(nameBytes);
+    QString name = knownName ? *knownName
+                             : tagNameOf(t, n, firstBlank, firstGt, reading ? &reading->names : nullptr);
     if (name.startsWith(u'/')) {
         mCloseTag = true;
         name.remove(0, 1);
@@ -1087,8 +1159,7 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
             body.replace(twoBlanks, QStringLiteral(" "));
         clearAttributes();
         appendAttribute(QString(), body);
-        mTagArray.clear();
-        mCloseChildren = 0;
+        clearChildren();
         return;
     }
 
@@ -1204,4 +1275,92 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     mAttrs.append(attrs.data(), qsizetype(attrs.size()), store);
 
     Event_FinishParse();
+}
+
+// ---------------------------------------------------------------------------------------
+// Children kept unread
+
+void HTMLTag::keepUnread(const QByteArray& source, qsizetype off, qsizetype n, Reading& reading,
+                         const QString& name)
+{
+    // Read once into the scratch element (attributes on the heap, not in the store, which
+    // never gives memory back) to learn whether the tag is written exactly as it was read.
+    if (!reading.scratch)
+        reading.scratch = std::make_unique<HTMLTag>();
+    HTMLTag& scratch = *reading.scratch;
+    scratch.mAttrs.clear();
+    if (scratch.mExtra)
+        scratch.mExtra->owned.clear();
+    ElementStore* const store = reading.store;
+    reading.store = nullptr;
+    scratch.readTag(source, off, n, &reading, &name);
+    reading.store = store;
+    reading.written.clear();
+    scratch.AppendStream(reading.written);
+    const bool asRead =
+        QByteArrayView(reading.written) == QByteArrayView(source.constData() + off, n);
+
+    Extra& x = extra();
+    if (!x.unread)
+        x.unread = std::make_unique<UnreadChildren>(store);
+    std::vector<Slot>& runs = x.unread->runs;
+    if (asRead && !runs.empty() && isOwned(runs.back())
+        && runs.back().at + (runs.back().len & ~kOwned) == quint32(off)) {
+        runs.back().len += quint32(n);
+    } else {
+        runs.push_back(Slot{quint32(off), quint32(n) | (asRead ? kOwned : 0)});
+    }
+    ++x.unread->count;
+}
+
+void HTMLTag::expandUnread() const
+{
+    if (!hasUnread())
+        return;
+    // Only the event loop's thread looks at a document's children.
+    auto* self = const_cast<HTMLTag*>(this);
+    const UnreadChildren& unread = *mExtra->unread;
+    ElementStore* const store = unread.store;
+    const QByteArray& source = store->source;
+    Reading reading;
+    reading.store = store;
+    const StoreAllocator<HTMLTag> alloc(store);
+    QList<Ptr> made;
+    made.reserve(unread.count);
+    for (const Slot run : unread.runs) {
+        const qsizetype end = qsizetype(run.at) + qsizetype(run.len & ~kOwned);
+        for (qsizetype lt = run.at; lt < end;) {
+            const char* gt = static_cast<const char*>(
+                std::memchr(source.constData() + lt, '>', size_t(end - lt)));
+            const qsizetype len = gt - (source.constData() + lt) + 1;
+            Ptr element = std::allocate_shared<HTMLTag>(alloc);
+            element->readTag(source, lt, len, &reading);
+            made.append(element);
+            lt += len;
+        }
+    }
+    // Dropped only once every element is made: a failure leaves them unread.
+    self->mTagArray.append(std::move(made));
+    self->mExtra->unread.reset();
+}
+
+void HTMLTag::appendUnread(QByteArray& out) const
+{
+    const UnreadChildren& unread = *mExtra->unread;
+    const QByteArray& source = unread.store->source;
+    std::unique_ptr<HTMLTag> scratch;
+    for (const Slot run : unread.runs) {
+        const quint32 len = run.len & ~kOwned;
+        if (isOwned(run)) {
+            out.append(source.constData() + run.at, len);
+            continue;
+        }
+        if (!scratch)
+            scratch = std::make_unique<HTMLTag>();
+        scratch->mAttrs.clear();
+        if (scratch->mExtra)
+            scratch->mExtra->owned.clear();
+        scratch->readTag(source, run.at, len);
+        scratch->AppendStream(out);
+    }
 }

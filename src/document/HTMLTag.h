@@ -112,8 +112,8 @@ public:
     // The children named name in order (every child for the empty name).
     QList<Ptr> TagList(const QString& name) const;
     // The element's own child list; changes made through it change the element.
-    QList<Ptr>& Children() { return mTagArray; }
-    const QList<Ptr>& Children() const { return mTagArray; }
+    QList<Ptr>& Children();
+    const QList<Ptr>& Children() const;
     int TagCount(const QString& name) const;
     // Re-nests the child list at matching close tags.
     void ParseTagList();
@@ -161,6 +161,12 @@ protected:
     // True when the subclass took the element; it is then not added as a child.
     virtual bool Event_StoreParsedTagExternally(const Ptr& /*tag*/) { return false; }
     virtual void Event_FinishParseDocument() {}
+    // True for children of that name that nobody looks at unless asked for: each is kept as
+    // the bytes it was read from (a few bytes instead of an element of its own) and becomes
+    // an element only when the children are asked for. Not offered to the event above.
+    virtual bool Event_ChildIsUnused(const QString& /*tagName*/) const { return false; }
+    // The text ended inside a tag, which is not read: its bytes from its "<" on.
+    virtual void Event_UnfinishedTag(QByteArrayView /*text*/) {}
 
     // Attribute access for subclasses that rewrite what they read.
     void RemoveAttributeAt(qsizetype index);
@@ -244,10 +250,16 @@ private:
         quint32 mSize = 0;
         quint32 mCap = 0;
     };
-    // What few elements need: texts set since reading, and the bytes the element read itself.
+    // Children kept as the bytes they were read from (Event_ChildIsUnused); they follow the
+    // children in mTagArray.
+    struct UnreadChildren;
+    // What few elements need: texts set since reading, the bytes the element read itself and
+    // children not made into elements yet.
     struct Extra {
         QStringList owned;
         QByteArray source;
+        std::unique_ptr<UnreadChildren> unread;
+        ~Extra();
     };
     static bool isOwned(Slot s) { return (s.len & kOwned) != 0; }
     QByteArrayView spanOf(Slot s) const { return QByteArrayView(mBase + s.at, s.len); }
@@ -274,8 +286,22 @@ private:
     // document shares tag names and the element store among its elements.
     struct NameCache;
     struct Reading;
-    void readTag(const QByteArray& source, qsizetype off, qsizetype n, Reading* reading = nullptr);
+    // name: the tag's name as tagNameOf gives it, when the caller has it already.
+    void readTag(const QByteArray& source, qsizetype off, qsizetype n, Reading* reading = nullptr,
+                 const QString* name = nullptr);
+    // The name of the tag text t (length n, blank and ">" first at the given places, -1 when
+    // none), with the "/" of a close tag.
+    static QString tagNameOf(const char* t, qsizetype n, qsizetype firstBlank, qsizetype firstGt,
+                             NameCache* names);
     void readPlainData(const QString& text);
+    bool hasUnread() const { return mExtra && mExtra->unread; }
+    void keepUnread(const QByteArray& source, qsizetype off, qsizetype n, Reading& reading,
+                    const QString& name);
+    // Makes the unread children elements (the child list is then complete); const, as every
+    // look at the children calls it first.
+    void expandUnread() const;
+    void appendUnread(QByteArray& out) const;
+    void clearChildren();
 
     // Start of the bytes the spans lie in (kept by mExtra or by the element's store).
     const char* mBase = nullptr;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -331,6 +332,9 @@ TavlinPortableFormat::~TavlinPortableFormat() = default;
 bool TavlinPortableFormat::initWithFile(const QString& path)
 {
     mFile = path;
+    mOutOfMemory = false;
+    mEndedInsideARecord = false;
+    mUnfinishedRecord.clear();
     QFile file;
     if (!FileKit::OpenRegularFile(path, file))
         return false;
@@ -340,14 +344,52 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
     if (file.error() != QFile::NoError
         || !head.toLower().contains(documentSignature().toLatin1().toLower()))
         return false;
-    // The records start after the header wherever the signature stood; a shorter file has none.
-    const QByteArray rest = FileKit::ReadRest(file);
-    if (file.error() != QFile::NoError)
+    try {
+        // The records start after the header wherever the signature stood; a shorter file has
+        // none.
+        const QByteArray rest = FileKit::ReadRest(file);
+        if (file.error() != QFile::NoError)
+            return false;
+        mSavedSize = kHeaderSize + rest.size();
+        // The elements keep spans of these bytes instead of texts of their own.
+        ParseDocumentBytes(FileKit::Utf8FileBytes(rest));
+    } catch (const std::bad_alloc&) {
+        // A file too large for this machine is refused; what was read of it is given back at
+        // once, so the other documents go on as they were.
+        mOutOfMemory = true;
+        SetStream(QStringLiteral("<document_properties>"));
+        mTavlinList.reset();
+        mLabelList.reset();
+        mLabel.clear();
+        mListNumbers = RefNumbers();
+        mLabelNumbers = RefNumbers();
+        mListStandIn = false;
+        mLabelsStandIn = false;
+        mEndedInsideARecord = false;
+        mUnfinishedRecord.clear();
         return false;
-    mSavedSize = kHeaderSize + rest.size();
-    // The elements keep spans of these bytes instead of texts of their own.
-    ParseDocumentBytes(FileKit::Utf8FileBytes(rest));
+    }
     return true;
+}
+
+bool TavlinPortableFormat::Event_ChildIsUnused(const QString& tagName) const
+{
+    // Everything but the containers and their records becomes a foreign child of the root,
+    // which the program only ever writes back.
+    const auto is = [&tagName](const QString& wanted) {
+        return tagName.size() == wanted.size() && TextKit::EqualsCI(tagName, wanted);
+    };
+    return !is(kListItemTag) && !is(kListTag) && !is(kLabelsTag) && !is(kLabelItemTag);
+}
+
+void TavlinPortableFormat::Event_UnfinishedTag(QByteArrayView text)
+{
+    mEndedInsideARecord = true;
+    // Enough of it to recognise; the rest may be the bulk of a damaged file.
+    constexpr qsizetype kShown = 60;
+    const QString start = QString::fromUtf8(text.first(std::min(text.size(), kShown * 4)));
+    mUnfinishedRecord = start.size() > kShown ? start.left(kShown) + QChar(0x2026) : start;
+    mUnfinishedRecord = mUnfinishedRecord.simplified();
 }
 
 bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& tag)
@@ -379,7 +421,7 @@ void TavlinPortableFormat::Event_FinishParseDocument()
     // as an opening tag, which reads back otherwise (a "/" fewer, the name trimmed). The root
     // takes at once what it will read back as, so that what is saved reads back the same.
     while (mCloseTag) {
-        QList<HTMLTag::Ptr> children = std::move(mTagArray);
+        QList<HTMLTag::Ptr> children = std::move(Children());
         mTagArray.clear();
         const QString startTag = GetStream();
         mCloseTag = false;

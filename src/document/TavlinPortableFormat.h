@@ -28,7 +28,14 @@ public:
     // Sets the file and loads it. False when the file cannot be read or its first 128 bytes do
     // not hold the signature; the file stays set either way. A file that lacks a container
     // gets an empty one.
+    // Also false, with nothing kept (LoadRanOutOfMemory tells), when the records do not fit
+    // in the memory the program can get.
     virtual bool initWithFile(const QString& path);
+    bool LoadRanOutOfMemory() const { return mOutOfMemory; }
+    // After a load: whether the file ended partway through a record, which was then left out
+    // (everything before it loaded), and the start of that record's text.
+    bool EndedInsideARecord() const { return mEndedInsideARecord; }
+    QString UnfinishedRecord() const { return mUnfinishedRecord; }
     virtual QString documentSignature() const;
     // Writes the whole document to its file atomically (a new file gets the document type's
     // Mac codes, an existing one keeps its own and its permissions). False, with the old file
@@ -95,6 +102,8 @@ public:
 protected:
     bool Event_StoreParsedTagExternally(const HTMLTag::Ptr& tag) override;
     void Event_FinishParseDocument() override;
+    bool Event_ChildIsUnused(const QString& tagName) const override;
+    void Event_UnfinishedTag(QByteArrayView text) override;
 
     QString mFile;
     HTMLTag::Ptr mTavlinList;
@@ -130,4 +139,8 @@ private:
     // container read later takes over their records.
     bool mListStandIn = false;
     bool mLabelsStandIn = false;
+
+    bool mOutOfMemory = false;
+    bool mEndedInsideARecord = false;
+    QString mUnfinishedRecord;
 };

@@ -44,6 +44,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -262,13 +263,25 @@ bool BasicListWindow::OpenDocument(const QString& path)
     mOpeningDocument = true;
     const bool loaded = Document->initWithFile(path);
     mOpeningDocument = false;
-    if (!loaded)
+    if (!loaded) {
+        mTooLarge = Document->LoadRanOutOfMemory();
         return false;
+    }
     mDocumentLoaded = true;
-    SetupUI();
-    // A stored label that no longer exists selects no row: the list shows what its text finds.
-    if (SelectLabel->currentIndex() < 0)
-        MainList->reload();
+    try {
+        SetupUI();
+        // A stored label that no longer exists selects no row: the list shows what its text
+        // finds.
+        if (SelectLabel->currentIndex() < 0)
+            MainList->reload();
+    } catch (const std::bad_alloc&) {
+        // Too large to show: refused like a file too large to read, and never written.
+        mDocumentLoaded = false;
+        mTooLarge = true;
+        MainList->DeleteAllRows();
+        Document.reset();
+        return false;
+    }
     if (!recovered.isEmpty())
         tellRecoveredCopies(recovered);
     return true;
@@ -292,6 +305,42 @@ void BasicListWindow::tellRecoveredCopies(const QStringList& copies)
     box->setStandardButtons(QMessageBox::Ok);
     box->setWindowModality(Qt::WindowModal);
     box->open();
+}
+
+QString BasicListWindow::DamagedDocumentText() const
+{
+    if (!HasLoadedDocument() || !Document->EndedInsideARecord())
+        return QString();
+    const int items = Document->getTavlinItemCount();
+    const qsizetype labels = Document->getLabelList().size();
+    return QStringLiteral("The document \u201C%1\u201D is damaged: it ends partway through a "
+                          "record. Everything before that record was kept (%2 and %3); the "
+                          "unfinished record \u201C%4\u201D could not be read and is left out "
+                          "when the document is saved as this window closes.")
+        .arg(QFileInfo(Document->getFile()).fileName(),
+             items == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(items),
+             labels == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(labels),
+             Document->UnfinishedRecord());
+}
+
+void BasicListWindow::EndWithRecoveryCopy()
+{
+    if (mClosed)
+        return;
+    if (mSaveThread) {
+        // Its bytes were made before: a failed write goes to a recovery copy.
+        takeBackgroundSave();
+    } else if (HasLoadedDocument()) {
+        try {
+            writeRecoveryCopy();
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "Tavlin: there was no memory left to write a recovery copy of %s.\n",
+                         QDir::toNativeSeparators(Document->getFile()).toLocal8Bit().constData());
+        }
+    }
+    mClosed = true;
+    Event_Close();
+    close();
 }
 
 bool BasicListWindow::NewDocument(const QString& path)

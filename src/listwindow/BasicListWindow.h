@@ -57,6 +57,16 @@ public:
     qint64 DocumentInUseBy() const { return mInUseBy; }
     // Or why no lock could be made for the file (it is then not opened); empty otherwise.
     QString DocumentLockProblem() const { return mLockProblem; }
+    // After OpenDocument answered false: the document did not fit in the memory the program
+    // can get (nothing of it is kept).
+    bool DocumentTooLarge() const { return mTooLarge; }
+    // After OpenDocument: what the user is told about a file that ended partway through a
+    // record (what was kept, what was left out); empty for a whole file.
+    QString DamagedDocumentText() const;
+    // After an allocation failed where it could not be refused: the document goes to a
+    // recovery copy (its file is left as it was, since the records may be half changed) and
+    // the window closes without writing.
+    void EndWithRecoveryCopy();
     void SetupUI();
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
@@ -213,6 +223,7 @@ private:
     FileLock mFileLock;
     qint64 mInUseBy = -1;
     QString mLockProblem;
+    bool mTooLarge = false;
     bool mClosed = false;
     std::shared_ptr<BackgroundSave> mSave;
     class QThread* mSaveThread = nullptr;

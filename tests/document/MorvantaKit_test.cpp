@@ -133,8 +133,9 @@ TEST(FileTypes, DocumentTypeIsRegisteredOnce)
 
 TEST(FileTypes, DesktopMimeTypeDescribesTheDocument)
 {
-    const QString file = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(
-        QStringLiteral("../../resources/application-x-tavlin.xml"));
+    // The tests' source folder as the build names it: __FILE__ may be relative to the
+    // compiler's folder (ccache's base_dir), not to the one the test runs in.
+    const QString file = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/application-x-tavlin.xml");
     const QByteArray xml = TestKit::readBytes(file);
     ASSERT_FALSE(xml.isEmpty()) << file.toStdString();
     QXmlStreamReader reader(xml);
