@@ -16,53 +16,12 @@ program=${1:?usage: floating-windows.sh <Tavlin program>}
 tools=xprop
 source "$(dirname "$0")/session.sh"
 
-gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" >/dev/null 2>&1; }
-
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-
-# Keys go to the window that has the keyboard; wait until the window manager gave it.
-focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  poll active "$1" || fail "window $1 did not take the keyboard"
-}
-
-# The client windows from the bottom of the stack to the top, as decimal ids.
-stacking() {
-  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do
-    echo $((id))
-  done
-}
-
-above() { # above UPPER LOWER
-  local order
-  order=$(stacking | tr '\n' ' ')
-  local i=0 upper=-1 lower=-1 id
-  for id in $order; do
-    [ "$id" = "$1" ] && upper=$i
-    [ "$id" = "$2" ] && lower=$i
-    i=$((i + 1))
-  done
-  ((upper >= 0 && lower >= 0 && upper > lower))
-}
-
 # Minimised, as the window manager records it for the window (ICCCM WM_STATE).
 minimised() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 shown() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
 
-transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*'; }
-
 # The window manager may restack a moment after an activation: a check waits for it.
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if poll "$@"; then
-    echo "  ok: $what"
-  else
-    echo "  not so: $what"
-    failures=$((failures + 1))
-  fi
-}
+check_waits=true
 
 # A menu of the front window by its mnemonic, then an item by its mnemonic.
 menu() { # menu MENU-KEY ITEM-KEY

@@ -12,18 +12,6 @@ set -uo pipefail
 program=${1:?usage: instance-handover.sh <Tavlin program>}
 source "$(dirname "$0")/session.sh"
 
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "  ok: $what"
-  else
-    echo "  not so: $what"
-    failures=$((failures + 1))
-  fi
-}
-
 # The visible windows of a process, one id a line.
 windows_of() { xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null; }
 

@@ -16,12 +16,6 @@ source "$(dirname "$0")/session.sh"
 # Title bars and borders differ by theme: the centres must agree within this many pixels.
 readonly slack=40
 
-focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-  poll has_focus "$1" || fail "window $1 did not take the keyboard"
-}
-
 # The centre of a window's content area, as "x y".
 centre() {
   xwininfo -id "$1" 2>/dev/null | awk '
@@ -52,18 +46,6 @@ close_to() { # close_to "x1 y1" "x2 y2"
   local a=($1) b=($2)
   local dx=$((a[0] - b[0])) dy=$((a[1] - b[1]))
   ((dx >= -slack && dx <= slack && dy >= -slack && dy <= slack))
-}
-
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "  ok: $what"
-  else
-    echo "  not so: $what"
-    failures=$((failures + 1))
-  fi
 }
 
 # --- A file that is not a document, at start-up -----------------------------------------------

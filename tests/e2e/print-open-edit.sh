@@ -13,14 +13,6 @@ program=${1:?usage: print-open-edit.sh <Tavlin program>}
 tools=pdftotext
 source "$(dirname "$0")/session.sh"
 
-# Keys go to the window that has the keyboard; wait until the window manager gave it.
-focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-  poll has_focus "$1" || fail "window $1 did not take the keyboard"
-}
-gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" >/dev/null 2>&1; }
-
 # A list whose title holds a "/": the print dialog offers "<the title>.pdf" in the home folder
 # when no printer is set up, with the "/" made a "-".
 mkdir -p "$HOME/Documents"

@@ -11,13 +11,6 @@ set -uo pipefail
 program=${1:?usage: search-with-info.sh <Tavlin program>}
 source "$(dirname "$0")/session.sh"
 
-# Keys go to the window that has the keyboard; wait until the window manager gave it.
-focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-  poll has_focus "$1" || fail "window $1 did not take the keyboard"
-}
-
 header=$(printf '%-128s' '<tavlinportableformat version="1.0">')
 item() { # item REFNUM TITLE PRIORITY
   printf '<listitem refnum="%s" title="%s" label="0" memo="" created="2010-3-7" completed="" priority="%s" locpriority="%s">' \

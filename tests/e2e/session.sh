@@ -129,3 +129,53 @@ near() { # near "x1 y1" "x2 y2"
   local dx=$((a[0] - b[0])) dy=$((a[1] - b[1]))
   ((dx >= -tolerance && dx <= tolerance && dy >= -tolerance && dy <= tolerance))
 }
+
+# The checks below need a window manager's view of the windows (xprop, xdotool).
+
+# Whether a visible window of the program with exactly that name is gone.
+gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" >/dev/null 2>&1; }
+
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Keys go to the window that has the keyboard; wait until the window manager gave it.
+focus() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  poll active "$1" || fail "window $1 did not take the keyboard"
+}
+
+# The client windows from the bottom of the stack to the top, as decimal ids.
+stacking() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do
+    echo $((id))
+  done
+}
+
+above() { # above UPPER LOWER
+  local order
+  order=$(stacking | tr '\n' ' ')
+  local i=0 upper=-1 lower=-1 id
+  for id in $order; do
+    [ "$id" = "$1" ] && upper=$i
+    [ "$id" = "$2" ] && lower=$i
+    i=$((i + 1))
+  done
+  ((upper >= 0 && lower >= 0 && upper > lower))
+}
+
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*'; }
+
+# Expectations are counted, so that one run reports every one that is not met; a script ends
+# with: ((failures == 0)) || fail "$failures expectation(s) not met". With check_waits=true, each
+# check waits for its command to succeed (as poll does) before it counts as not met.
+failures=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1 ok
+  shift
+  if ${check_waits:-false}; then poll "$@" && ok=true || ok=false; else "$@" && ok=true || ok=false; fi
+  if $ok; then
+    echo "  ok: $what"
+  else
+    echo "  not so: $what"
+    failures=$((failures + 1))
+  fi
+}

@@ -13,48 +13,6 @@ program=${1:?usage: window-stacking.sh <Tavlin program>}
 tools=xprop
 source "$(dirname "$0")/session.sh"
 
-gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" >/dev/null 2>&1; }
-
-# Keys go to the window that has the keyboard; wait until the window manager gave it.
-focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-  poll has_focus "$1" || fail "window $1 did not take the keyboard"
-}
-
-# The client windows from the bottom of the stack to the top, as decimal ids.
-stacking() {
-  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do
-    echo $((id))
-  done
-}
-
-above() { # above UPPER LOWER
-  local order
-  order=$(stacking | tr '\n' ' ')
-  local i=0 upper=-1 lower=-1 id
-  for id in $order; do
-    [ "$id" = "$1" ] && upper=$i
-    [ "$id" = "$2" ] && lower=$i
-    i=$((i + 1))
-  done
-  ((upper >= 0 && lower >= 0 && upper > lower))
-}
-
-transient_for() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*'; }
-
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "  ok: $what"
-  else
-    echo "  not so: $what"
-    failures=$((failures + 1))
-  fi
-}
-
 # --- The info window -------------------------------------------------------------------------
 start_tavlin
 focus "$main"
