@@ -1,9 +1,11 @@
 #include "document/HTMLTag.h"
+#include "listwindow/InfoWindow.h"
 #include "listwindow/ToDoListBox.h"
 #include "printing/PrintComposition.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <climits>
 #include <benchmark/benchmark.h>
 
@@ -106,8 +108,27 @@ void BM_LongTitleInLineEdit(benchmark::State& state)
     }
 }
 
+// What Get Info costs on an item with a title of mb megabytes: the window set up and painted.
+void BM_LongTitleInInfoWindow(benchmark::State& state)
+{
+    auto item = std::make_shared<HTMLTag>();
+    item->SetValue(QStringLiteral("title"), titleOf(state.range(0)));
+    auto other = std::make_shared<HTMLTag>();
+    other->SetValue(QStringLiteral("title"), titleOf(0));
+    QPointer<InfoWindow> info = InfoWindow();
+    info->show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        info->setup(item, nullptr);
+        info->repaint();
+        info->setup(other, nullptr);
+    }
+    info->close();
 }
 
+}
+
+BENCHMARK(BM_LongTitleInInfoWindow)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTitleInLineEdit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTitlePaintAndScroll)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTitlePrintLayout)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/FloatingWindow.h"
+#include "framework/ShownText.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -218,9 +219,15 @@ void InfoWindow::fillFields()
     // Showing an item writes nothing into it: the change handlers stay quiet while filling.
     const QSignalBlocker blockTitle(EditTitle);
     const QSignalBlocker blockMemo(EditMemo);
+    mTitleInPart = false;
+    mMemoInPart = false;
     if (mTheTag) {
-        EditTitle->setText(mTheTag->GetValue(kTitle, QString()));
-        EditMemo->setPlainText(MemoForField(mTheTag->GetValue(kMemo, QString())));
+        const QString title = mTheTag->GetValue(kTitle, QString());
+        mTitleInPart = title.size() > kLongestEditableText;
+        EditTitle->setText(mTitleInPart ? shownPart(title) : title);
+        const QString memo = MemoForField(mTheTag->GetValue(kMemo, QString()));
+        mMemoInPart = memo.size() > kLongestEditableText;
+        EditMemo->setPlainText(mMemoInPart ? shownPart(memo) : memo);
         CompletedOnDate->setText(LongDate(mTheTag->GetValue(kCompleted, QString())));
         CreatedOnDate->setText(LongDate(mTheTag->GetValue(kCreated, QString())));
     } else {
@@ -230,6 +237,8 @@ void InfoWindow::fillFields()
         CreatedOnDate->clear();
     }
     EditTitle->setCursorPosition(0);
+    EditTitle->setReadOnly(mTitleInPart);
+    EditMemo->setReadOnly(mMemoInPart);
     mMemoEdited = false;
     const bool enabled = mTheTag != nullptr;
     EditTitle->setEnabled(enabled);
@@ -261,6 +270,11 @@ void InfoWindow::setMemoFieldForEditing()
 
 // --- text forms -------------------------------------------------------------------------------
 
+QString InfoWindow::shownPart(const QString& text)
+{
+    return ShownText::Prefix(text, kLongestEditableText) + QChar(0x2026);
+}
+
 QString InfoWindow::MemoForField(const QString& stored)
 {
     QString text = stored;
@@ -284,7 +298,7 @@ QString InfoWindow::MemoForItem(const QString& fieldText)
 
 void InfoWindow::EditMemo_TextChange()
 {
-    if (mTheTag)
+    if (mTheTag && !mMemoInPart)
         mTheTag->SetValue(kMemo, MemoForItem(EditMemo->document()->toRawText()));
 }
 
@@ -313,7 +327,7 @@ void InfoWindow::PushButton2_Action()
 
 void InfoWindow::EditTitle_TextChange()
 {
-    if (!mTheTag)
+    if (!mTheTag || mTitleInPart)
         return;
     mTheTag->SetValue(kTitle, EditTitle->text());
     // Counted from the first change: an armed countdown is not restarted.

@@ -56,6 +56,9 @@ public:
     // The memo as the field shows it (LF line breaks) and as the item keeps it (CR).
     static QString MemoForField(const QString& stored);
     static QString MemoForItem(const QString& fieldText);
+    // A title or memo longer than this shows only its start, read-only: a text field lays out
+    // the whole of its text on every change, which for megabytes freezes the window.
+    static constexpr qsizetype kLongestEditableText = qsizetype(1) << 17;
 
     // The controls, in the order of creation, for the window's own code and for tests.
     QLabel* StaticText1 = nullptr;
@@ -97,6 +100,11 @@ private:
     bool mClosed = false;
     // Whether the user changed the memo since the item was shown: only then does OK store it.
     bool mMemoEdited = false;
+    // The fields show only the start of the item's text: nothing of them is written back.
+    bool mTitleInPart = false;
+    bool mMemoInPart = false;
+    // The start of a text too long to edit, ending with "…".
+    static QString shownPart(const QString& text);
 };
 
 // The info window that is open, else a new one, shown at its stored place. The accessor hides

@@ -92,3 +92,40 @@ TEST(InfoWindowMemoForm, ParagraphAndLineSeparatorsAreCarriageReturnsInTheItem)
     for (const auto& [field, stored] : cases)
         EXPECT_EQ(InfoWindow::MemoForItem(field), stored);
 }
+
+// Given a title or memo of megabytes, when the item is shown, then each field holds only a part
+// of it (laying out all of it would freeze the window for minutes) and cannot be edited, so that
+// the shown part can never be written back over the whole; the item keeps every character.
+TEST_F(InfoWindowTextTest, AHugeTextShowsInPartAndIsNeverCut)
+{
+    const QString huge = QStringLiteral("A very long text ").repeated(120000); // 2 MB
+    struct Case {
+        const char* name;
+        const QString& key;
+    };
+    const Case cases[] = {{"title", kTitle}, {"memo", kMemo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item = std::make_shared<HTMLTag>();
+        item->SetValue(c.key, huge);
+        info->setup(item, nullptr);
+        const bool title = c.key == kTitle;
+        const qsizetype shown = title ? info->EditTitle->text().size()
+                                      : info->EditMemo->document()->characterCount();
+        EXPECT_LE(shown, InfoWindow::kLongestEditableText + 2);
+        EXPECT_TRUE(title ? info->EditTitle->isReadOnly() : info->EditMemo->isReadOnly());
+        QWidget* field = title ? static_cast<QWidget*>(info->EditTitle) : info->EditMemo;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        info->close();
+        EXPECT_TRUE(item->GetValue(c.key, QString()) == huge) << "the stored text changed";
+        info = InfoWindow();
+    }
+
+    // The next item of ordinary length is editable again.
+    item = std::make_shared<HTMLTag>();
+    item->SetValue(kTitle, QStringLiteral("Short"));
+    info->setup(item, nullptr);
+    EXPECT_FALSE(info->EditTitle->isReadOnly());
+    EXPECT_FALSE(info->EditMemo->isReadOnly());
+}
