@@ -115,7 +115,7 @@ void BM_LongTitleInInfoWindow(benchmark::State& state)
     item->SetValue(QStringLiteral("title"), titleOf(state.range(0)));
     auto other = std::make_shared<HTMLTag>();
     other->SetValue(QStringLiteral("title"), titleOf(0));
-    QPointer<InfoWindow> info = InfoWindow();
+    QPointer<class InfoWindow> info = InfoWindow();
     info->show();
     QApplication::processEvents();
     for (auto _ : state) {
