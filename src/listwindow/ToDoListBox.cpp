@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -353,6 +354,14 @@ bool ToDoListBox::Event_CellAction(int row, int column, bool fromEdit)
     return true;
 }
 
+void ToDoListBox::toggleCheck(int row)
+{
+    SetCellCheck(row, 0, !CellCheck(row));
+    Event_CellAction(row, 0, false);
+    // The tick clears the focus, as after a click; the keyboard user keeps the list.
+    setFocus();
+}
+
 void ToDoListBox::commitNewItem(int row)
 {
     const QString text = Cell(row);
@@ -506,6 +515,22 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
     // Alt+letter belongs to the menu bar's mnemonics: it never starts an item.
     const bool command =
         event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    // Space ticks the selected item as a click on its box does; it never starts an item.
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::ControlModifier)) {
+        if (isItemRow(ListIndex()))
+            toggleCheck(ListIndex());
+        event->accept();
+        return;
+    }
+    // Shift+F10 is the Menu key of keyboards without one.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint global = QCursor::pos();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, viewport()->mapFromGlobal(global),
+                                    global, event->modifiers());
+        contextMenuEvent(&menuEvent);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return) {
         EditCell(ListCount() - 1);
         event->accept();
@@ -738,14 +763,17 @@ void ToDoListBox::DragReorderRows(int newPosition)
 QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const
 {
     // The Menu key reports where the mouse pointer happens to be; the menu acts on the selected
-    // row, so it opens there, just below the start of the row's text.
+    // row, so it opens there, just below the start of the row's text, and without one at the
+    // list's top-left.
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return event->globalPos();
     const int row = ListIndex();
-    if (event->reason() == QContextMenuEvent::Keyboard && row >= 0) {
+    if (row >= 0) {
         const QRect cell = CellRect(row, 0);
         if (viewport()->rect().intersects(cell))
             return viewport()->mapToGlobal(QPoint(cell.left() + cell.height(), cell.bottom()));
     }
-    return event->globalPos();
+    return viewport()->mapToGlobal(QPoint(0, 0));
 }
 
 void ToDoListBox::contextMenuEvent(QContextMenuEvent* event)

@@ -124,6 +124,8 @@ private:
     // Where the contextual menu opens (global coordinates).
     QPoint contextMenuPosition(const QContextMenuEvent* event) const;
     void commitNewItem(int row);
+    // Ticks or unticks the item row as a click on its check box does.
+    void toggleCheck(int row);
     void DragReorderRows(int newPosition);
     // Where a drag released at pos would drop: the row under it, the new-item row below the
     // rows, -1 above the list.

@@ -1,12 +1,17 @@
 // The keys a PC keyboard user reaches for: Alt+letter for the menus, Delete, F1, the Menu key.
 #include "AppTestKit.h"
 
+#include "document/TavlinPortableFormatKeys.h"
+
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+
+#include <functional>
+#include <string>
 
 using namespace AppTestKit;
 
@@ -149,32 +154,113 @@ TEST_F(DesktopKeysTest, F1IsTavlinHelp)
     EXPECT_EQ(dispatched, QStringList{QStringLiteral("HelpTavlinHelp")});
 }
 
-TEST_F(DesktopKeysTest, TheMenuKeyOpensTheItemMenuAtTheSelectedRow)
+// Space and Ctrl+Space tick the selected item as a click on its box does; Space never starts an
+// item.
+TEST_F(DesktopKeysTest, SpaceTicksTheSelectedItemAsAClickOnItsBoxDoes)
 {
-    w->MainList->SetListIndex(1);
-    const QRect row = w->MainList->CellRect(1, 0);
-    const QRect rowOnScreen(w->MainList->viewport()->mapToGlobal(row.topLeft()), row.size());
-    QRect shownAt;
-    QStringList texts;
-    QTimer::singleShot(0, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            shownAt = menu->geometry();
-            for (QAction* a : menu->actions())
-                texts << a->text();
-            menu->close();
+    ToDoListBox* list = w->MainList;
+    const auto click = [list](int row) {
+        const QPoint p = list->CheckBoxRect(row, 0).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int row)> tick;
+    };
+    const Case cases[] = {
+        {"click", click},
+        {"Space", [list](int) { QTest::keyClick(list, Qt::Key_Space); }},
+        {"Ctrl+Space", [list](int) { QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier); }},
+    };
+    const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool ticked : {true, false}) {
+            list->setFocus();
+            list->SetListIndex(1);
+            HTMLTag::Ptr second = list->getObjectAtIndex(1);
+            ASSERT_NE(second, nullptr);
+            c.tick(1);
+            EXPECT_EQ(list->CellCheck(1), ticked);
+            EXPECT_EQ(second->GetValue("completed", ""), ticked ? today : QString());
+            EXPECT_FALSE(list->CellCheck(0));
+            EXPECT_FALSE(list->IsEditing());
+            EXPECT_EQ(Rows(list), (QStringList{"First", "Second", QString()}));
         }
-    });
-    // The Menu key reports the mouse pointer's place, here far below the row.
-    const QPoint pointer = w->MainList->viewport()->rect().bottomRight() - QPoint(4, 4);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, pointer,
-                            w->MainList->viewport()->mapToGlobal(pointer));
-    QApplication::sendEvent(w->MainList->viewport(), &event);
-    ASSERT_FALSE(shownAt.isNull());
-    EXPECT_TRUE(texts.contains(QStringLiteral("Delete Item...")));
-    EXPECT_GE(shownAt.top(), rowOnScreen.top());
-    EXPECT_LE(shownAt.top(), rowOnScreen.bottom() + 1);
-    EXPECT_GT(shownAt.left(), rowOnScreen.left());
-    EXPECT_LT(shownAt.left(), rowOnScreen.left() + row.width() / 2);
+    }
+    // Without a selection Space ticks nothing and starts nothing.
+    list->setFocus();
+    list->SetListIndex(-1);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(list->CellCheck(0));
+    EXPECT_FALSE(list->CellCheck(1));
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(w->Document->getTavlinItemsForLabel(0, true).size(), 2);
+
+    // A tick from the keyboard is written with the document, and the list keeps the keys.
+    list->SetListIndex(0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(list->hasFocus());
+    w->close();
+    Settle();
+    const QByteArray file = TestKit::readBytes(path(QStringLiteral("keys.tavlin")));
+    EXPECT_TRUE(file.contains("completed=\"" + today.toUtf8() + "\"")) << file.constData();
+}
+
+// The Menu key and Shift+F10 open the item menu at the selected row, or at the list's top-left
+// when no row is selected; never at the mouse pointer, which is far below.
+TEST_F(DesktopKeysTest, TheMenuKeyAndShiftF10OpenTheItemMenuAtTheSelectedRow)
+{
+    ToDoListBox* list = w->MainList;
+    const QPoint pointer = list->viewport()->rect().bottomRight() - QPoint(4, 4);
+    QCursor::setPos(list->viewport()->mapToGlobal(pointer));
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Menu",
+         [list, pointer] {
+             // The Menu key reports the mouse pointer's place.
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, pointer,
+                                     list->viewport()->mapToGlobal(pointer));
+             QApplication::sendEvent(list->viewport(), &event);
+         }},
+        {"Shift+F10", [list] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); }},
+    };
+    for (const Case& c : cases) {
+        for (const int selected : {1, -1}) {
+            SCOPED_TRACE(std::string(c.name) + " row " + std::to_string(selected));
+            list->setFocus();
+            list->SetListIndex(selected);
+            QRect shownAt;
+            QStringList texts;
+            QTimer::singleShot(0, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    shownAt = menu->geometry();
+                    for (QAction* a : menu->actions())
+                        texts << a->text();
+                    menu->close();
+                }
+            });
+            c.open();
+            ASSERT_FALSE(shownAt.isNull());
+            EXPECT_TRUE(texts.contains(QStringLiteral("Edit Labels...")));
+            EXPECT_FALSE(list->IsEditing());
+            if (selected >= 0) {
+                const QRect row = list->CellRect(selected, 0);
+                const QRect rowOnScreen(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+                EXPECT_TRUE(texts.contains(QStringLiteral("Delete Item...")));
+                EXPECT_GE(shownAt.top(), rowOnScreen.top());
+                EXPECT_LE(shownAt.top(), rowOnScreen.bottom() + 1);
+                EXPECT_GT(shownAt.left(), rowOnScreen.left());
+                EXPECT_LT(shownAt.left(), rowOnScreen.left() + row.width() / 2);
+            } else {
+                const QPoint topLeft = list->viewport()->mapToGlobal(QPoint(0, 0));
+                EXPECT_EQ(shownAt.topLeft(), topLeft);
+            }
+        }
+    }
 }
 
 // --- colours under a dark desktop palette ------------------------------------------------------

@@ -438,7 +438,7 @@ TEST_F(ToDoListBoxTest, KeysOutsideTheSetStartNothing)
     showFocused();
     list.SetListIndex(0);
     for (int key : {int(Qt::Key_Shift), int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_Up),
-                    int(Qt::Key_Down), int(Qt::Key_Space), int(Qt::Key_QuoteLeft), int(Qt::Key_AsciiTilde)}) {
+                    int(Qt::Key_Down), int(Qt::Key_QuoteLeft), int(Qt::Key_AsciiTilde)}) {
         QTest::keyClick(&list, Qt::Key(key));
         EXPECT_FALSE(list.IsEditing()) << key;
     }
