@@ -4,6 +4,7 @@
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/FloatingWindow.h"
+#include "framework/WindowAccessible.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ InfoWindow::InfoWindow()
     // Showing it leaves the keyboard with the main window's list, which it follows; a click
     // (or Tab at the end of a title edit) brings the keyboard here.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    WindowAccessible::SetRole(this, QAccessible::Window);
     Layout();
     CreateControls();
     Event_Open();
