@@ -360,7 +360,7 @@ void App::EndAfterAllocationFailure()
 
 QString App::CopyrightText()
 {
-    return QStringLiteral("Copyright \u00A9 2024 Morvanta Software");
+    return QStringLiteral("Copyright \u00A9 2026 Morvanta Software");
 }
 
 QString App::NewDocumentFailedText()

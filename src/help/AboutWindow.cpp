@@ -3,11 +3,11 @@
 #include "QZAboutBoxKit.h"
 #include "HelpKit.h"
 #include "controls/QZToolbarKit.h"
+#include "framework/WindowAccessible.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
 
 namespace {
 
@@ -39,6 +39,7 @@ AboutWindow::AboutWindow()
                            | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowAccessible::SetRole(this, QAccessible::Dialog);
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -111,10 +112,8 @@ QString AboutWindow::VersionLine(const AppVersion& v)
 void AboutWindow::AddMenuHandlers()
 {
     BindMenuHandler(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
-    // The box has no menu bar of its own: Ctrl+W reaches its Close handler directly.
-    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(close, &QShortcut::activated, this,
-            [this] { HandleMenuCommand(QStringLiteral("FileClose")); });
+    // The box has no menu bar of its own: the keys are its own.
+    HelpKit::CloseOnEscapeAndCtrlW(this);
 }
 
 void AboutWindow::Setup(const QImage& picture, const QString& name, const QString& copyright)

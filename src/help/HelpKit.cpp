@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace HelpKit {
@@ -28,6 +29,15 @@ void CentreOnMainScreen(QWidget* window, const QSize& size)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center()
                      - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void CloseOnEscapeAndCtrlW(QWidget* window)
+{
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, window);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 }

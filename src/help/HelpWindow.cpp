@@ -8,6 +8,7 @@
 #include "controls/QZToolbarKit.h"
 #include "document/RPreferences.h"
 #include "framework/FloatingWindow.h"
+#include "framework/WindowAccessible.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ HelpWindow::HelpWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     gHelpWindow = this;
+    WindowAccessible::SetRole(this, QAccessible::Window);
     // Read beside any document window, so it floats above all of them.
     FloatingWindow::FloatAboveApplication(this);
     Layout();
@@ -101,6 +103,7 @@ void HelpWindow::CreateControls()
 
     setTabOrder(TopicList, MainText);
     setTabOrder(MainText, PushButton1);
+    HelpKit::CloseOnEscapeAndCtrlW(this);
 }
 
 void HelpWindow::Event_Open()

@@ -5,6 +5,7 @@
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/FloatingWindow.h"
 #include "framework/ShownText.h"
+#include "framework/WindowAccessible.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ InfoWindow::InfoWindow()
     // Showing it leaves the keyboard with the main window's list, which it follows; a click
     // (or Tab at the end of a title edit) brings the keyboard here.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    WindowAccessible::SetRole(this, QAccessible::Window);
     Layout();
     CreateControls();
     Event_Open();

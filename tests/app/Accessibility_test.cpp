@@ -2,9 +2,15 @@
 #include "AppTestKit.h"
 
 #include "controls/QZToolbar.h"
+#include "help/AboutWindow.h"
+#include "help/HelpWindow.h"
+#include "help/QZAboutBoxKit.h"
+#include "listwindow/InfoWindow.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+
+#include <functional>
 
 using namespace AppTestKit;
 
@@ -113,4 +119,32 @@ TEST_F(AccessibilityTest, TheToolbarItemsAreButtonsThatCanBePressed)
     add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(w->MainList->IsEditing());
     EXPECT_EQ(w->MainList->ListIndex(), w->MainList->ListCount() - 1);
+}
+
+TEST_F(AccessibilityTest, TheFloatingWindowsAreWindowsNamedByTheirTitles)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const Case cases[] = {
+        {"info", [] { return static_cast<QWidget*>(InfoWindow()); }},
+        {"help", [] { return static_cast<QWidget*>(HelpWindow()); }},
+        {"about",
+         [] {
+             App()->AppleAbout_Action();
+             return static_cast<QWidget*>(QZAboutBoxKit::QZAboutBoxWindow());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* window = c.open();
+        ASSERT_NE(window, nullptr);
+        QAccessibleInterface* iface = of(window);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_TRUE(iface->role() == QAccessible::Window || iface->role() == QAccessible::Dialog)
+            << "role " << iface->role();
+        EXPECT_FALSE(window->windowTitle().isEmpty());
+        EXPECT_EQ(iface->text(QAccessible::Name), window->windowTitle());
+    }
 }

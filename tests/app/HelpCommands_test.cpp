@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTcpServer>
 
+#include <functional>
+
 using namespace AppTestKit;
 
 namespace {
@@ -55,6 +57,11 @@ TEST_F(HelpCommandsTest, AboutShowsTheIconNameVersionAndCopyrightOnce)
 
     ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("AppleAbout")));
     EXPECT_EQ(QZAboutBoxKit::QZAboutBoxWindow(), about);
+}
+
+TEST_F(HelpCommandsTest, AboutNamesThisYearAndTheMaker)
+{
+    EXPECT_EQ(App::CopyrightText(), QStringLiteral("Copyright \u00A9 2026 Morvanta Software"));
 }
 
 TEST_F(HelpCommandsTest, AboutWithoutTheIconPictureShowsNoIcon)
@@ -119,6 +126,44 @@ TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit
     EXPECT_TRUE(prefs.contains("HelpWindow.Left"));
     EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Left", -1), place.x());
     EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Top", -1), place.y());
+}
+
+TEST_F(HelpCommandsTest, HelpWindowAndAboutBoxCloseOnEscapeAndCtrlW)
+{
+    struct Window {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const Window windows[] = {
+        {"help", [] { return static_cast<QWidget*>(HelpWindow()); }},
+        {"about",
+         [] {
+             App()->AppleAbout_Action();
+             return static_cast<QWidget*>(QZAboutBoxKit::QZAboutBoxWindow());
+         }},
+    };
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    // A list window is open too: its Close command must not take the key.
+    App()->Event_NewDocument();
+    ASSERT_EQ(MainWindows().size(), 1);
+    for (const Window& window : windows) {
+        for (const QKeyCombination key : keys) {
+            SCOPED_TRACE(std::string(window.name) + " "
+                         + QKeySequence(key).toString().toStdString());
+            QPointer<QWidget> w = window.open();
+            ASSERT_NE(w.data(), nullptr);
+            activate(w);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.data();
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }));
+            if (w)
+                w->close();
+            Settle();
+            EXPECT_EQ(MainWindows().size(), 1);
+        }
+    }
 }
 
 TEST_F(HelpCommandsTest, CheckForUpdatesRunsOneCheckAndTellsItsResult)

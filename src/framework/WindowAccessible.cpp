@@ -1,0 +1,37 @@
+#include "WindowAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+const char* const kRoleProperty = "tavlinAccessibleRole";
+
+// Asked first with the window's own class name, before Qt's fallback for a plain QWidget.
+QAccessibleInterface* windowFactory(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    const QVariant role = widget->property(kRoleProperty);
+    if (!widget->isWindow() || !role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+}
+
+}
+
+namespace WindowAccessible {
+
+void SetRole(QWidget* window, QAccessible::Role role)
+{
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(windowFactory);
+        installed = true;
+    }
+    window->setProperty(kRoleProperty, int(role));
+}
+
+}
