@@ -111,7 +111,10 @@ void App::Event_OpenDocument(const QString& path)
     }
     auto* window = new BasicListWindow();
     if (!window->OpenDocument(path)) {
-        showMessage(notOpenedText(window, path, OpenDocumentFailedText()), window);
+        const QString reason = unreadableReason(path);
+        reportNotOpened(reason.isEmpty() ? notOpenedText(window, path, OpenDocumentFailedText())
+                                         : NotReadableText(path, reason),
+                        window);
         window->close();
         return;
     }
@@ -140,7 +143,7 @@ void App::Event_NewDocument()
     }
     auto* window = new BasicListWindow();
     if (!window->NewDocument(file)) {
-        showMessage(notOpenedText(window, file, NewDocumentFailedText()), window);
+        reportNotOpened(notOpenedText(window, file, NewDocumentFailedText()), window);
         window->close();
     }
 }
@@ -156,6 +159,29 @@ QString App::notOpenedText(const BasicListWindow* window, const QString& file,
     if (window->DocumentTooLarge())
         return NotEnoughMemoryText(name);
     return otherwise;
+}
+
+QString App::unreadableReason(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("it does not exist");
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    // Opening a pipe would wait for a writer.
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    QFile readable(file);
+    if (!readable.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(readable.errorString());
+    return QString();
+}
+
+void App::reportNotOpened(const QString& text, QWidget* over)
+{
+    std::fprintf(stderr, "Tavlin: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    showMessage(text, over);
 }
 
 void App::OpenFiles(const QStringList& files)
@@ -388,6 +414,12 @@ QString App::LockUnavailableText(const QString& fileName, const QString& problem
     return QStringLiteral("The document \u201C%1\u201D was not opened: Tavlin could not lock it "
                           "against changes by another copy of Tavlin, because %2.")
         .arg(fileName, problem);
+}
+
+QString App::NotReadableText(const QString& file, const QString& reason)
+{
+    return QStringLiteral("The document \u201C%1\u201D could not be opened: %2.")
+        .arg(QDir::toNativeSeparators(file), reason);
 }
 
 QString App::NotEnoughMemoryText(const QString& fileName)

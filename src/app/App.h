@@ -85,6 +85,8 @@ public:
     static QString DocumentInUseText(const QString& fileName, qint64 process);
     // A document that was not opened because no lock could be made for it.
     static QString LockUnavailableText(const QString& fileName, const QString& problem);
+    // A document whose file is missing or cannot be read, with the reason.
+    static QString NotReadableText(const QString& file, const QString& reason);
 
 protected:
     // A file handed over by the system while running (QFileOpenEvent) opens like any other.
@@ -98,6 +100,10 @@ private:
     // Why the document of a window that failed to open or create it was not opened.
     static QString notOpenedText(const BasicListWindow* window, const QString& file,
                                  const QString& otherwise);
+    // Why file cannot be read at all; empty when it can.
+    static QString unreadableReason(const QString& file);
+    // Also on standard error, for whoever named the file on a command line.
+    void reportNotOpened(const QString& text, QWidget* over);
 
     bool mEndingUnattended = false;
     bool mQuitUnderWay = false;

@@ -14,6 +14,7 @@ struct CommandLine {
     QString Error;
     QStringList Files;
 
-    // arguments[0] is the program; versionLine is what --version prints.
+    // arguments[0] is the program; versionLine is the version that --version prints after
+    // the program's name.
     static CommandLine Parse(const QStringList& arguments, const QString& versionLine);
 };

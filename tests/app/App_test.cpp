@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace AppTestKit;
 
@@ -94,6 +96,55 @@ TEST_F(AppObjectTest, ADocumentWithoutTheSignatureIsReportedAndLeftByteIdentical
     EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("There was a problem opening the selected document.")});
     EXPECT_TRUE(MainWindows().isEmpty());
     EXPECT_EQ(TestKit::readBytes(file), bytes);
+}
+
+// Named on a command line: the message says which file and why, also on standard error.
+TEST_F(AppObjectTest, AFileThatCannotBeReadIsNamedWithTheReason)
+{
+    const QString unreadable = path(QStringLiteral("secret.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(unreadable, Header() + kTwoItems));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+    // The ordinary user reaches the folder, but not the file.
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(unreadable).absolutePath(),
+                                      QFileDevice::Permissions(0x7777)));
+    const QString folder = path(QStringLiteral("folder.tavlin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = path(QStringLiteral("pipe.tavlin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case {
+        QString file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {path(QStringLiteral("missing.tavlin")), "it does not exist"},
+        {path(QStringLiteral("gone/missing.tavlin")), "it does not exist"},
+        {folder, "it is a folder"},
+        {pipe, "it is not a regular file"},
+        {unreadable, "it cannot be read (Permission denied)"},
+    };
+    App()->SetupPreferences();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString expected = QStringLiteral("The document \u201C%1\u201D could not be opened: %2.")
+                                     .arg(c.file, QString::fromLatin1(c.reason));
+        ModalAnswerer answerer;
+        TestKit::CapturedStderr stderrText;
+        {
+            std::optional<TestKit::WithoutRootAccess> ordinaryUser;
+            if (c.file == unreadable)
+                ordinaryUser.emplace();
+            App()->Event_OpenDocument(c.file);
+            Settle();
+        }
+        EXPECT_EQ(answerer.texts(), QStringList{expected});
+        // Qt's own notes may be there too.
+        const QString written = stderrText.text();
+        EXPECT_TRUE(written.split(QLatin1Char('\n')).contains(QStringLiteral("Tavlin: ") + expected))
+            << written.toStdString();
+        EXPECT_TRUE(MainWindows().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.tavlin"))))
+        << "a missing document is not created";
 }
 
 TEST_F(AppObjectTest, ABrokenDefaultDocumentIsReportedAsNotOpenedAndLeftAlone)

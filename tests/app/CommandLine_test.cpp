@@ -12,7 +12,7 @@ TEST(CommandLineTest, HelpAndVersionAreAnsweredAndNothingRuns)
         const char* expected;
     };
     const Case cases[] = {
-        {{"/usr/bin/Tavlin", "--version"}, "Tavlin 9.8.7\n"},
+        {{"/usr/bin/tavlin", "--version"}, "Tavlin 9.8.7\n"},
         {{"Tavlin", "-v"}, "Tavlin 9.8.7\n"},
         {{"Tavlin", "--help"}, "Usage: Tavlin [options] [FILE...]"},
         {{"Tavlin", "-h"}, "Usage: Tavlin [options] [FILE...]"},
@@ -20,7 +20,7 @@ TEST(CommandLineTest, HelpAndVersionAreAnsweredAndNothingRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CommandLine line = CommandLine::Parse(c.arguments, QStringLiteral("Tavlin 9.8.7"));
+        const CommandLine line = CommandLine::Parse(c.arguments, QStringLiteral("9.8.7"));
         EXPECT_FALSE(line.Run);
         EXPECT_EQ(line.Status, 0);
         EXPECT_TRUE(line.Output.startsWith(QString::fromLatin1(c.expected))) << line.Output;
@@ -29,6 +29,17 @@ TEST(CommandLineTest, HelpAndVersionAreAnsweredAndNothingRuns)
     const CommandLine help = CommandLine::Parse({"Tavlin", "--help"}, QString());
     EXPECT_TRUE(help.Output.contains(QStringLiteral("--version")));
     EXPECT_FALSE(help.Output.contains(QStringLiteral("platform"))) << "Qt's options stay hidden";
+}
+
+TEST(CommandLineTest, HelpAllListsQtsOwnOptions)
+{
+    const CommandLine all = CommandLine::Parse({"Tavlin", "--help-all"}, QString());
+    EXPECT_FALSE(all.Run);
+    EXPECT_EQ(all.Status, 0);
+    EXPECT_TRUE(all.Output.startsWith(QStringLiteral("Usage: Tavlin [options] [FILE...]")));
+    for (const char* option : {"--platform <name>", "--style <style>", "--display <display>",
+                               "--reverse", "--version", "--help-all"})
+        EXPECT_TRUE(all.Output.contains(QString::fromLatin1(option))) << option << all.Output.toStdString();
 }
 
 TEST(CommandLineTest, AnUnknownOptionIsAUsageError)
