@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the program, lowest first. A library may use the libraries of the layers below
 # its own only: never one above it, nor one beside it in its own layer ("a/b/c" are siblings).
 # The build, the link check below and the include check run by ./test all read this one list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a document file: loading, the queries, the label operations and a save
 // must not crash; a document that loaded is written, what it wrote loads back to the same
 // records, and is written back the same after one rewrite (unless a record holds a nameless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the help book: read into topics as the help window reads them.
 #include "framework/FileKit.h"
 #include "help/HelpBook.h"

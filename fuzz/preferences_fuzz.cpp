@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a preferences file: loading, every typed reading and a rewrite must
 // neither crash nor fail, and what Commit writes loads back to the very records that were
 // loaded (and is then written back byte for byte).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target without libFuzzer: every file named on the command line, and every file
 // in every folder named there, is fed to the target once. ./test runs each target over
 // fuzz/corpus this way, so a crash once found and kept there stays fixed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the tag reader and back through the writer; the written form must
 // read back to the same stream.
 #include "document/HTMLTag.h"

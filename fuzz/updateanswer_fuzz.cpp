@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the update endpoint's answer, read for builds of every stage. Whatever is
 // offered must be a page on the maker's host.
 #include "appkit/MakerSite.h"

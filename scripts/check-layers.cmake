@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Include check: every library under src/ (and its tests under tests/) includes headers of the
 # layers below its own only; tests may also include tests/common. Run with
 #   cmake -DSOURCE_DIR=<repository> -P scripts/check-layers.cmake

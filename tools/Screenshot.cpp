@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main window as a new user first meets it, with a few items, into a PNG file for
 // the README: scripts/screenshot runs it on the offscreen platform, so no display is needed and
 // the picture follows the program.

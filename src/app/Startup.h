@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The process from its entry to its exit: the start-up steps in order, and the release of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QZToolbar.h"
 
 #include "MK2Gradient.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppVersion.h"
 
 // The build passes these in; a build that does not still compiles, as version 0.0.0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "appkit/MainMenu.h"
 #include "document/DocumentOwner.h"

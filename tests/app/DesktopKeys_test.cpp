@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys a PC keyboard user reaches for: Alt+letter for the menus, Delete, F1, the Menu key.
 #include "AppTestKit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the real toolbar with the shipped icons, and a white button bar, in every look.
 // Set TAVLIN_SHOTS to a folder to keep the pictures for viewing.
 #include "appkit/Pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A paint device that records what is drawn on it instead of drawing it (the texts handed to
 // the text layout, the shapes' bounds) and a style that records the texts it is asked to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the screen when controls draw outside their paint event, and presses whose
 // release never came.
 #include "ControlsTestKit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/HTMLTag.h"
 #include "document/LabelListItem.h"
 #include "document/LabelListKit.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb), with two documents open, driven by keys and
 # clicks as a user would:
 # - the Info window and the help window stay above both main windows, whichever is activated,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb):
 # Given Tavlin running but stopped (SIGSTOP, as when it is busy) for longer than a launch used
 # to wait for it (5 s), when Tavlin is launched again with a file, then that launch waits, says

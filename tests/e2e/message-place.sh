@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb): a message comes up where the user looks.
 # - A file that is not a document, named on the command line: the message about it stands over
 #   the window just opened for it, once the window manager has placed that window, not in the

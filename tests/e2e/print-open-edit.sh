@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Given a fresh home folder and a real window manager (openbox on Xvfb),
 # when the user types a new item, does not press Return, and prints the list (Ctrl+P, then
 # Print, then Print again in the print dialog, which offers a PDF file),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb), typed as a user would:
 # with an item shown in the Info window, the user clicks back into the main window, presses
 # Ctrl+F and types a search half a second a key (the list reloads after every key); every key

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end checks (sourced, not run): an X server of our own, optionally a
 # window manager, a fresh home folder, and the program started and quit as a user would.
 #

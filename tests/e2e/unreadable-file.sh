@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A document named on the command line that is not there: the message names the file and why,
 # the same line goes to standard error, and with no window left the program ends with status 1.
 # A second launch on such a file hands it over: the running program tells, the launch ends with 0.

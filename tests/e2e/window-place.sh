@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Given a fresh home folder and a real window manager (openbox on Xvfb),
 # when the user moves the main window and the program is quit by SIGTERM and started again,
 # then the window comes back where it was, and the place stored in the document stays put.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb), driven by keys as a user would:
 # - the item info window stays above the main window, also when the main window is clicked,
 #   and opens again where the user last put it, in the same run and after a restart;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintTestKit.h"
 #include "TextRecorder.h"
 #include "printing/PrintLayoutColumn.h"

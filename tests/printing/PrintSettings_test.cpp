@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintTestKit.h"
 #include "document/HTMLTag.h"
 #include "printing/PrintSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs document reading under an address-space limit, as on a machine with little memory.
 // Built without the sanitizers, whose reservations exceed any such limit.
 //
