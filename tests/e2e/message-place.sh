@@ -25,23 +25,6 @@ centre() {
     END { if (x != "") print int(x + w / 2), int(y + h / 2) }'
 }
 
-# A message box has no title of its own (WM_NAME is empty): it is the program's visible window
-# that is none of the given ones (waits for it); empty when none came.
-message_box() { # message_box [KNOWN_WINDOW...]
-  local id known
-  local deadline=$((SECONDS + wait_seconds))
-  while ((SECONDS < deadline)); do
-    for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
-      for known in "$@"; do
-        [ "$id" != "$known" ] || continue 2
-      done
-      [ -z "$(xdotool getwindowname "$id" 2>/dev/null | grep -v '^Tavlin$')" ] || continue
-      echo "$id"
-      return 0
-    done
-    sleep 0.1
-  done
-}
 
 close_to() { # close_to "x1 y1" "x2 y2"
   local a=($1) b=($2)

@@ -180,3 +180,21 @@ check() { # check DESCRIPTION COMMAND...
     failures=$((failures + 1))
   fi
 }
+
+# A message box has no title of its own (WM_NAME is empty): it is the program's visible window
+# that is none of the given ones (waits for it); empty when none came.
+message_box() { # message_box [KNOWN_WINDOW...]
+  local id known
+  local deadline=$((SECONDS + wait_seconds))
+  while ((SECONDS < deadline)); do
+    for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
+      for known in "$@"; do
+        [ "$id" != "$known" ] || continue 2
+      done
+      [ -z "$(xdotool getwindowname "$id" 2>/dev/null | grep -v '^Tavlin$')" ] || continue
+      echo "$id"
+      return 0
+    done
+    sleep 0.1
+  done
+}

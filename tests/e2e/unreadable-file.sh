@@ -11,19 +11,6 @@ set -uo pipefail
 program=${1:?usage: unreadable-file.sh <Tavlin program>}
 source "$(dirname "$0")/session.sh"
 
-# The program's visible window without a title of its own (a message box); waits for it.
-message_box() {
-  local id
-  local deadline=$((SECONDS + wait_seconds))
-  while ((SECONDS < deadline)); do
-    for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
-      [ -z "$(xdotool getwindowname "$id" 2>/dev/null | grep -v '^Tavlin$')" ] || continue
-      echo "$id"
-      return 0
-    done
-    sleep 0.1
-  done
-}
 
 missing="$work/gone/notes.tavlin"
 expected="Tavlin: The document “$missing” could not be opened: it does not exist."
