@@ -363,6 +363,25 @@ QString waitingText(qint64 process, const char* what)
         .arg(QLatin1String(what));
 }
 
+// Tavlin running on a.tavlin and stopped (as if it were busy), then launched again with b.tavlin.
+struct StoppedAndLaunched {
+    QString b;
+    QProcess* first = nullptr;
+    QProcess* second = nullptr;
+};
+
+void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
+{
+    const QString a = launches.doc("a.tavlin");
+    run.b = launches.doc("b.tavlin");
+    for (const QString& file : {a, run.b})
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
+    run.first = launches.start({a});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == run.first->processId(); }, 60000));
+    ASSERT_EQ(::kill(pid_t(run.first->processId()), SIGSTOP), 0);
+    run.second = launches.start({run.b});
+}
+
 }
 
 // Given Tavlin running and stopped (it is busy), when it is launched again with a file, then
@@ -371,15 +390,11 @@ QString waitingText(qint64 process, const char* what)
 TEST_F(TwoLaunchesTest, ALaunchWaitsForARunningProgramThatIsSlowToAnswer)
 {
     Launches launches(mDir.path());
-    const QString a = launches.doc("a.tavlin");
-    const QString b = launches.doc("b.tavlin");
-    for (const QString& file : {a, b})
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
-    QProcess* first = launches.start({a});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
-
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
-    QProcess* second = launches.start({b});
+    StoppedAndLaunched run;
+    ASSERT_NO_FATAL_FAILURE(stopRunningThenLaunch(launches, run));
+    const QString& b = run.b;
+    QProcess* first = run.first;
+    QProcess* second = run.second;
     ErrorOutput said(second);
     const QString waiting = waitingText(first->processId(), "answer");
     // Past the time the launch used to give up after.
@@ -406,14 +421,11 @@ TEST_F(TwoLaunchesTest, ALaunchWaitsForARunningProgramThatIsSlowToAnswer)
 TEST_F(TwoLaunchesTest, ALaunchTakesOverOnceTheRunningProgramHasEnded)
 {
     Launches launches(mDir.path());
-    const QString a = launches.doc("a.tavlin");
-    const QString b = launches.doc("b.tavlin");
-    for (const QString& file : {a, b})
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
-    QProcess* first = launches.start({a});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
-    QProcess* second = launches.start({b});
+    StoppedAndLaunched run;
+    ASSERT_NO_FATAL_FAILURE(stopRunningThenLaunch(launches, run));
+    const QString& b = run.b;
+    QProcess* first = run.first;
+    QProcess* second = run.second;
     ErrorOutput said(second);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return said.text().contains(waitingText(first->processId(), "answer"))
