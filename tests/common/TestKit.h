@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <ostream>
 #include <thread>
+#include <QTest>
 
 // GoogleTest prints Qt strings readably.
 inline std::ostream& operator<<(std::ostream& os, const QString& s)
@@ -36,6 +38,21 @@ inline void PrintTo(const QDate& d, std::ostream* os)
 }
 
 namespace TestKit {
+// Runs the event loop until the condition holds or the time is up; returns whether it held.
+// QTRY_VERIFY cannot record a failure inside a GoogleTest body (it only returns), so write
+// ASSERT_TRUE(TestKit::waitUntil([&] { return ...; })) instead.
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
 // Whole file as bytes; empty when missing.
 QByteArray readBytes(const QString& path);
 // Writes bytes, creating the file; returns false on failure.
