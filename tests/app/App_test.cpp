@@ -263,7 +263,8 @@ TEST_F(AppObjectTest, HelpCommandsRunWithoutAnyWindow)
     EXPECT_EQ(mOpened.size(), 2);
     MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
     EXPECT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpCheckForUpdates")));
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{"No Update Found."}, 20000);
+    TestKit::waitUntil([&] { return answerer.texts() == QStringList{"No Update Found."}; }, 20000);
+    ASSERT_EQ(answerer.texts(), QStringList{"No Update Found."});
 }
 
 TEST_F(AppObjectTest, QuitClosesEveryWindowThroughItsCloseSteps)
@@ -289,7 +290,7 @@ TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
     a->Document->createNewListItem(QStringLiteral("Written on SIGTERM"));
     App::InstallTerminationHandlers();
     ::raise(SIGTERM);
-    QTRY_VERIFY(MainWindows().isEmpty());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return MainWindows().isEmpty(); }));
     App::RemoveTerminationHandlers();
     Settle();
     EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written on SIGTERM"));

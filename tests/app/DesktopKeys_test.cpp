@@ -78,7 +78,8 @@ TEST_F(DesktopKeysTest, AltLetterOpensTheMenuAndNeverStartsAnItem)
     w->MainList->SetListIndex(-1);
     QTest::keyClick(w->MainList, Qt::Key_F, Qt::AltModifier);
     EXPECT_FALSE(w->MainList->IsEditing());
-    QTRY_COMPARE(QApplication::activePopupWidget(), MainMenu()->Menu(QStringLiteral("UntitledMenu3")));
+    TestKit::waitUntil([&] { return QApplication::activePopupWidget() == MainMenu()->Menu(QStringLiteral("UntitledMenu3")); });
+    ASSERT_EQ(QApplication::activePopupWidget(), MainMenu()->Menu(QStringLiteral("UntitledMenu3")));
     QApplication::activePopupWidget()->close();
     EXPECT_EQ(Rows(w->MainList), (QStringList{"First", "Second", QString()}));
 

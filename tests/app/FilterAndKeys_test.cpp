@@ -118,7 +118,7 @@ TEST_F(FilterAndKeysTest, TypingSearchesOnce300msAfterTheLastKey)
     QTest::keyClicks(field(), QStringLiteral("BR"));
     EXPECT_EQ(reloads, 0);
     ASSERT_TRUE(w->ReloadTimer->isActive());
-    QTRY_VERIFY(w->ReloadTimer->remainingTime() <= count / 2);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return w->ReloadTimer->remainingTime() <= count / 2; }));
     ASSERT_TRUE(w->ReloadTimer->isActive());
     QTest::keyClicks(field(), QStringLiteral("e"));
     EXPECT_GT(w->ReloadTimer->remainingTime(), count / 2) << "each key restarts the count";
@@ -428,7 +428,7 @@ TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
               QStringLiteral("Things to do around the house & garden ") + ellipsis);
     w->SelectLabel->showPopup();
     QWidget* popup = w->SelectLabel->view()->window();
-    QTRY_VERIFY(popup->isVisible());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return popup->isVisible(); }));
     EXPECT_LT(popup->width(), 500);
     w->SelectLabel->hidePopup();
     w->selectLabelByText(QString::fromUtf8(stem) + QStringLiteral("first"));

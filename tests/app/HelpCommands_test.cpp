@@ -183,7 +183,7 @@ TEST_F(HelpCommandsTest, CheckForUpdatesRunsOneCheckAndTellsItsResult)
     }, 20000));
     EXPECT_EQ(box->text(), "No Update Found.");
     box->accept();
-    QTRY_VERIFY(Check4UpdateThread::Running() == nullptr);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }));
 }
 
 TEST_F(HelpCommandsTest, MakersSiteCanBeSetInThePreferences)

@@ -138,8 +138,7 @@ TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
              popup->setCurrentIndex(row);
              const QPoint at = popup->visualRect(row).center();
              // The popup takes no release until a double click's time after it opened.
-             QTRY_VERIFY((QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at),
-                          !popup->isVisible()));
+             ASSERT_TRUE(TestKit::waitUntil([&] { return (QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at), !popup->isVisible()); }));
          }},
         {"keys", 0, keys},
         {"keys, the label already shown", 2, keys},
@@ -154,7 +153,7 @@ TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
         ASSERT_TRUE(trigger("EditFind"));
         w->SelectLabel->showPopup();
         QAbstractItemView* popup = w->SelectLabel->view();
-        QTRY_VERIFY(popup->isVisible());
+        ASSERT_TRUE(TestKit::waitUntil([&] { return popup->isVisible(); }));
         ASSERT_TRUE(popup->isVisible());
         way.choose(popup, popup->model()->index(2, 0));
         ASSERT_FALSE(popup->isVisible());

@@ -299,7 +299,8 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
             EXPECT_FALSE(w->ReloadTimer->isActive());
         } else {
             EXPECT_EQ(Rows(list()), shopping) << "not before the timer";
-            QTRY_COMPARE(Rows(list()), (QStringList{"Buy milk", ""}));
+            TestKit::waitUntil([&] { return Rows(list()) == (QStringList{"Buy milk", ""}); });
+            ASSERT_EQ(Rows(list()), (QStringList{"Buy milk", ""}));
         }
         EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
         EXPECT_TRUE(field()->hasFocus());

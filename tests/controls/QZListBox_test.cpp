@@ -219,7 +219,7 @@ TEST_F(QZListBoxTest, ScrollPositionAndInvalidateCell)
         return false;
     };
     list.InvalidateCell(-1, -1);
-    QTRY_VERIFY(painted > 0);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return painted > 0; }));
 }
 
 TEST_F(QZListBoxTest, ADoubleClickIsReportedOnRowsAndBelowThem)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/WindowPlace.h"
+#include "TestKit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,7 +62,8 @@ TEST(WindowPlace, ShownWindowComesBackToItsContentRect)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
     const QRect wanted(120, 90, 400, 380);
     WindowPlace::ApplyContentRect(&first, wanted);
-    QTRY_COMPARE(WindowPlace::ContentRect(&first), wanted);
+    TestKit::waitUntil([&] { return WindowPlace::ContentRect(&first) == wanted; });
+    ASSERT_EQ(WindowPlace::ContentRect(&first), wanted);
 
     for (int launch = 0; launch < 3; ++launch) {
         QWidget next;
@@ -69,7 +71,8 @@ TEST(WindowPlace, ShownWindowComesBackToItsContentRect)
         next.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
         WindowPlace::ApplyContentRect(&next, WindowPlace::ContentRect(&first));
-        QTRY_COMPARE(WindowPlace::ContentRect(&next), wanted);
+        TestKit::waitUntil([&] { return WindowPlace::ContentRect(&next) == wanted; });
+        ASSERT_EQ(WindowPlace::ContentRect(&next), wanted);
     }
 }
 

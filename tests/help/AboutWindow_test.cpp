@@ -91,7 +91,7 @@ TEST_F(AboutBox, OneAtATimeAndASecondRequestKeepsWhatItShows)
 
     // Closed, the next request builds a new one.
     first->close();
-    QTRY_VERIFY(first.isNull());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return first.isNull(); }));
     EXPECT_EQ(QZAboutBoxKit::QZAboutBoxWindow(), nullptr);
     QZAboutBoxKit::QZAboutShowStandardAbout(Icon(), "Tavlin", "Third");
     ASSERT_NE(QZAboutBoxKit::QZAboutBoxWindow(), nullptr);
@@ -105,13 +105,13 @@ TEST_F(AboutBox, CtrlWAndTheCloseCommandCloseIt)
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return w.isNull(); }));
     EXPECT_EQ(QZAboutBoxKit::QZAboutBoxWindow(), nullptr);
 
     QZAboutBoxKit::QZAboutShowStandardAbout(Icon(), "Tavlin", "c");
     w = QZAboutBoxKit::QZAboutBoxWindow();
     EXPECT_TRUE(w->HandleMenuCommand("FileClose"));
-    QTRY_VERIFY(w.isNull());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return w.isNull(); }));
 }
 
 TEST_F(AboutBox, NoIconShowsTheRestWithoutOne)

@@ -68,7 +68,7 @@ protected:
     {
         QPointer<class HelpWindow> guard = w;
         w->close();
-        QTRY_VERIFY(guard.isNull());
+        ASSERT_TRUE(TestKit::waitUntil([&] { return guard.isNull(); }));
     }
 
     QTemporaryDir resources;

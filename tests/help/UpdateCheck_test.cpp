@@ -240,7 +240,7 @@ protected:
         // Nothing may stay open for the next test.
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        QTRY_VERIFY_WITH_TIMEOUT(Check4UpdateThread::Running() == nullptr, 20000);
+        ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }, 20000));
         Platform::SetURLOpener({});
         MakerSite::SetHome(QUrl());
         Check4UpdateThread::SetTimeLimitForTesting(0);
@@ -350,7 +350,7 @@ TEST_F(UpdateCheckServer, OfferHasMoreInfoAsDefaultAndCancelOpensNothing)
     ASSERT_NE(box->escapeButton(), nullptr);
     EXPECT_EQ(box->escapeButton()->text(), "Cancel");
     Press(box, QStringLiteral("Cancel"));
-    QTRY_VERIFY(Check4UpdateThread::Running() == nullptr);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }));
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -407,7 +407,8 @@ TEST_F(UpdateCheckServer, EndlessAnswerIsCutOff)
     server.setMode(LocalHttpServer::Endless);
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     // The client hung up: the server stops sending.
-    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
+    TestKit::waitUntil([&] { return server.openConnections() == 0; }, 20000);
+    ASSERT_EQ(server.openConnections(), 0);
 }
 
 TEST_F(UpdateCheckServer, SilentServerTimesOut)
@@ -438,7 +439,8 @@ TEST_F(UpdateCheckServer, SecondCheckWhileOneRunsStartsNoSecondRequest)
 {
     server.setMode(LocalHttpServer::Silent);
     Check4UpdateThread* first = Check4UpdateThread::Start(AppVersion{1, 2, 3});
-    QTRY_COMPARE(server.requestLines().size(), 1);
+    TestKit::waitUntil([&] { return server.requestLines().size() == 1; });
+    ASSERT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(Check4UpdateThread::Start(AppVersion{1, 2, 3}), first);
     server.releaseHeld(QByteArray());
     QMessageBox* box = WaitForBox();
@@ -446,7 +448,7 @@ TEST_F(UpdateCheckServer, SecondCheckWhileOneRunsStartsNoSecondRequest)
     // While its message is open the check still runs.
     EXPECT_EQ(Check4UpdateThread::Start(AppVersion{1, 2, 3}), first);
     box->close();
-    QTRY_VERIFY(Check4UpdateThread::Running() == nullptr);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }));
     EXPECT_EQ(server.requestLines().size(), 1);
 
     // Once it has ended, the next choice asks again.

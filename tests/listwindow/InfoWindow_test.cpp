@@ -358,7 +358,8 @@ TEST_F(InfoWindowTest, TitleEditsReachTheItemAtOnceAndTheRowWhenTheTimerFires)
     // The countdown runs from the first keystroke: a later one does not restart it.
     EXPECT_LT(info->NotifyReminderTimer->remainingTime(), first);
     EXPECT_EQ(w->MainList->Cell(0), "Call Anna");
-    QTRY_COMPARE_WITH_TIMEOUT(w->MainList->Cell(0), QStringLiteral("Call Anna!?"), 5000);
+    TestKit::waitUntil([&] { return w->MainList->Cell(0) == QStringLiteral("Call Anna!?"); }, 5000);
+    ASSERT_EQ(w->MainList->Cell(0), QStringLiteral("Call Anna!?"));
     EXPECT_FALSE(info->NotifyReminderTimer->isActive());
 }
 
@@ -500,7 +501,8 @@ TEST_F(InfoWindowTest, TabAtTheEndOfATitleEditOpensTheWindowOnTheMemo)
     EXPECT_EQ(info->shownItem(), itemAt(w, 3));
     EXPECT_EQ(info->EditTitle->text(), "Done today");
     EXPECT_EQ(list->Cell(3), "Done today");
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(info->EditMemo));
+    TestKit::waitUntil([&] { return QApplication::focusWidget() == static_cast<QWidget*>(info->EditMemo); });
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(info->EditMemo));
 }
 
 // --- the link with the lists ------------------------------------------------------------------

@@ -685,7 +685,7 @@ TEST_F(ToDoListBoxTest, ADragHeldAtTheBottomEdgeScrollsToRowsOutOfSight)
     const QPoint bottom(list.viewport()->width() / 2, list.viewport()->height() - 3);
     mouse(QEvent::MouseButtonPress, textPoint(0), Qt::LeftButton);
     moveTo(textPoint(0), bottom);
-    QTRY_VERIFY(list.indexAt(bottom).row() > visibleLast + 5);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return list.indexAt(bottom).row() > visibleLast + 5; }));
     const int target = list.indexAt(bottom).row();
     mouse(QEvent::MouseButtonRelease, bottom, Qt::NoButton);
     EXPECT_EQ(list.Cell(target), QStringLiteral("Item 0"));
