@@ -80,11 +80,14 @@ TEST_F(KeyboardStaysTest, ASearchTypedSlowlyWithTheInfoWindowOpenStaysInTheField
     ASSERT_TRUE(field()->hasFocus());
 
     QSignalSpy searched(w->ReloadTimer, &QTimer::timeout);
+    qsizetype typed = 0;
     for (QChar c : QStringLiteral("char")) {
         SCOPED_TRACE(QString(c).toStdString());
         type(QString(c));
-        // The list reloads before the next key.
-        ASSERT_TRUE(searched.wait(5000));
+        ++typed;
+        // The list reloads before the next key. On a busy machine the timer may already have
+        // fired while the key was delivered, so count rather than wait for a new signal.
+        ASSERT_TRUE(TestKit::waitUntil([&] { return searched.count() >= typed; }));
         EXPECT_TRUE(field()->hasFocus());
         EXPECT_FALSE(w->MainList->IsEditing());
     }
