@@ -3,14 +3,18 @@
 
 Each picture is stored as its image over its mask (upper half the image, lower half the mask:
 black opaque, white transparent), as PNG data under the .pct names the program loads.
-The application's icon is also drawn at the desktop icon sizes under icons/hicolor.
-Only the Python standard library is used, so the artwork can be redrawn anywhere:
+The desktop icons are SVGs drawn by hand under icons/hicolor/scalable (the application's under
+apps, its documents' under mimetypes); their PNG sizes, and the About box's picture of the
+application icon, are rendered from them with rsvg-convert (Debian package librsvg2-bin).
+Everything else uses only the Python standard library:
 
     python3 resources/artwork/draw_pictures.py
 """
 import math
 import os
 import struct
+import subprocess
+import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,6 +37,43 @@ def write_png(path, width, height, rows, colour_type=2):
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def read_png(path):
+    """(width, height, rows of RGBA bytes) of an 8-bit RGBA, non-interlaced PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat = 8, b""
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (depth, colour_type, interlace) == (8, 6, 0), (path, depth, colour_type, interlace)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - 4] if x >= 4 else 0
+            b = previous[x]
+            c = previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + b) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
 
 
 # ---------------------------------------------------------------- shapes (inside tests)
@@ -257,50 +298,47 @@ def print_pic():
     return layers
 
 
-def icon_pic(size=128):
-    s = size / 32.0  # drawn on a 32-unit grid
-
-    def sc(shape):
-        return lambda x, y: shape(x / s, y / s)
-
-    def scp(paint):
-        return lambda x, y: paint(x / s, y / s)
-
-    layers = []
-    pad = rrect(4, 3, 28, 30, 2.2)
-    layers.append((sc(shifted(pad, 0.3, 0.6)), solid(SHADOW), 0.28))
-    layers.append((sc(pad), solid((110, 118, 130)), 1.0))
-    layers.append((sc(inset(pad, 0.35)), scp(vgrad(3, (255, 255, 255), 30, (238, 241, 246))), 1.0))
-    # binding strip
-    layers.append((sc(rrect(4.35, 3.35, 27.65, 7.5, 1.9)), scp(vgrad(3, (96, 150, 230), 7.5, (40, 92, 186))), 1.0))
-    for cx in (9, 13, 17, 21, 25):
-        layers.append((sc(circle(cx, 5.3, 0.8)), solid((230, 236, 248)), 1.0))
-    rows = [(11.5, True), (17.5, True), (23.5, False)]
-    for y, done in rows:
-        box = rrect(7, y - 2.2, 11.4, y + 2.2, 0.8)
-        layers.append((sc(box), solid((120, 128, 140)), 1.0))
-        layers.append((sc(inset(box, 0.3)), solid((255, 255, 255)), 1.0))
-        colour = (176, 184, 196) if done else (80, 88, 100)
-        layers.append((sc(segment(14, y, 24.5 if y != 17.5 else 22, y, 1.1)), solid(colour), 1.0))
-        if done:
-            tick = polyline([(7.6, y - 0.2), (9.2, y + 1.6), (12.6, y - 3.6)], 1.25)
-            layers.append((sc(tick), solid((34, 150, 48)), 1.0))
-    return layers
-
-
-# Desktop icon sizes (the freedesktop hicolor theme): the application's and its documents'.
+# The desktop icons' SVGs (hicolor scalable) and the names of their PNG sizes.
+ICONS = (("apps", "tavlin"), ("mimetypes", "application-x-tavlin"))
+# Desktop icon sizes (the freedesktop hicolor theme).
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
-def save_icon(size):
-    image, alpha = render(size, icon_pic(size), samples=4 if size <= 64 else 3)
-    rows = [bytes(v for x in range(size) for v in (*rgb[3 * x:3 * x + 3], a[x]))
-            for rgb, a in zip(image, alpha)]
-    for context, name in (("apps", "tavlin.png"), ("mimetypes", "application-x-tavlin.png")):
-        folder = os.path.join(OUT, "icons", "hicolor", "%dx%d" % (size, size), context)
-        os.makedirs(folder, exist_ok=True)
-        write_png(os.path.join(folder, name), size, size, rows, colour_type=6)
-    print("wrote icons %dx%d" % (size, size))
+def svg_path(context, name):
+    return os.path.join(OUT, "icons", "hicolor", "scalable", context, name + ".svg")
+
+
+def render_svg(path, size, out):
+    subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size),
+                    "--keep-aspect-ratio", "--output", out, path], check=True)
+
+
+def save_icons():
+    for size in ICON_SIZES:
+        for context, name in ICONS:
+            folder = os.path.join(OUT, "icons", "hicolor", "%dx%d" % (size, size), context)
+            os.makedirs(folder, exist_ok=True)
+            render_svg(svg_path(context, name), size, os.path.join(folder, name + ".png"))
+        print("wrote icons %dx%d" % (size, size))
+
+
+def save_icon_picture(name, size):
+    """The application icon's SVG as a picture over its mask (the About box's)."""
+    with tempfile.TemporaryDirectory() as folder:
+        png = os.path.join(folder, "icon.png")
+        render_svg(svg_path("apps", "tavlin"), size, png)
+        width, height, rows = read_png(png)
+    image, mask = [], []
+    for row in rows:
+        rgb, m = bytearray(), bytearray()
+        for x in range(width):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            rgb += bytes((r, g, b)) if a else bytes((255, 255, 255))
+            m += bytes((255 - a,) * 3)
+        image.append(rgb)
+        mask.append(m)
+    write_png(os.path.join(OUT, name), width, height * 2, image + mask)
+    print("wrote", name, "%dx%d" % (width, height * 2))
 
 
 def main():
@@ -309,9 +347,8 @@ def main():
     save_picture("removeIcon.pct", 32, remove_icon())
     save_picture("labelsIcon.pct", 32, labels_icon())
     save_picture("printPic.pct", 32, print_pic())
-    save_picture("iconPic.pct", 128, icon_pic(), samples=4)
-    for size in ICON_SIZES:
-        save_icon(size)
+    save_icon_picture("iconPic.pct", 128)
+    save_icons()
 
 
 if __name__ == "__main__":

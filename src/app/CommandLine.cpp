@@ -71,7 +71,7 @@ CommandLine CommandLine::Parse(const QStringList& arguments, const QString& vers
     describe(parser);
     addQtOptions(parser, false);
 
-    const QString program = arguments.isEmpty() ? QStringLiteral("Tavlin")
+    const QString program = arguments.isEmpty() ? QStringLiteral("tavlin")
                                                 : QFileInfo(arguments.first()).fileName();
     CommandLine result;
     if (!parser.parse(arguments)) {

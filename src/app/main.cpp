@@ -32,7 +32,8 @@ int main(int argc, char** argv)
     application.AllocationFailed = [] { App::EndAfterAllocationFailure(); };
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
-    QApplication::setDesktopFileName(QStringLiteral("tavlin"));
+    // The desktop file is named after the AppStream id; Wayland shells match windows by it.
+    QApplication::setDesktopFileName(QStringLiteral("com.morvanta.Tavlin"));
 
     // Files named on the command line (a file manager's "Open with") each open in a window.
     const QStringList& files = commandLine.Files;

@@ -106,7 +106,7 @@ public:
             env.remove(QString::fromLatin1(name));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(mRoot);
-        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/Tavlin"), files);
+        p->start(QStringLiteral(TAVLIN_PROGRAM), files);
         p->waitForStarted();
         mProcesses.push_back(std::move(p));
         return mProcesses.back().get();
