@@ -218,6 +218,7 @@ void MainMenu::onFocusChanged()
     QWidget* active = QApplication::activeWindow();
     if (isCommandWindow(active))
         mLastFrontWindow = active;
+    TextFieldCommands::FocusChanged();
     watchFocusedField();
     UpdateEnabledStates();
 }
@@ -226,10 +227,12 @@ void MainMenu::watchFocusedField()
 {
     // Cut and Copy follow the selection of the field that has the focus.
     disconnect(mFieldSelection);
-    QWidget* field = TextFieldCommands::FocusedField();
+    QWidget* field = TextFieldCommands::CommandField();
     if (auto* line = qobject_cast<QLineEdit*>(field))
-        mFieldSelection = connect(line, &QLineEdit::selectionChanged, this,
-                                  &MainMenu::UpdateEnabledStates);
+        mFieldSelection = connect(line, &QLineEdit::selectionChanged, this, [this] {
+            TextFieldCommands::SelectionChanged();
+            UpdateEnabledStates();
+        });
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
         mFieldSelection = connect(plain, &QPlainTextEdit::selectionChanged, this,
                                   &MainMenu::UpdateEnabledStates);
@@ -254,7 +257,7 @@ bool MainMenu::Dispatch(const QString& itemName)
     // Cut, Copy, Paste and Select All act on the text field that has the focus, in whichever
     // window it is; elsewhere they go on as any command.
     if (!handled && TextFieldCommands::IsTextCommand(itemName))
-        handled = TextFieldCommands::Perform(itemName, TextFieldCommands::FocusedField());
+        handled = TextFieldCommands::Perform(itemName, TextFieldCommands::CommandField());
     if (!handled && front) {
         if (auto* target = dynamic_cast<MenuCommandTarget*>(front))
             handled = target->HandleMenuCommand(itemName);
@@ -297,7 +300,7 @@ void MainMenu::UpdateEnabledStates()
             }
         }
     }
-    if (QWidget* field = TextFieldCommands::FocusedField()) {
+    if (QWidget* field = TextFieldCommands::CommandField()) {
         for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditSelectAll"}) {
             if (QAction* action = Child(QLatin1String(name)))
                 action->setEnabled(TextFieldCommands::CanPerform(QLatin1String(name), field));

@@ -5,8 +5,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -15,6 +18,17 @@ const QString kCut = QStringLiteral("EditCut");
 const QString kCopy = QStringLiteral("EditCopy");
 const QString kPaste = QStringLiteral("EditPaste");
 const QString kSelectAll = QStringLiteral("EditSelectAll");
+
+QPointer<QWidget> gLastField;
+// The one-line field's selection while it had the keyboard.
+int gSelectionStart = -1;
+int gSelectionLength = 0;
+
+bool menusHaveTheKeyboard()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<QMenuBar*>(focus) || qobject_cast<QMenu*>(focus);
+}
 
 bool clipboardHoldsText()
 {
@@ -41,6 +55,39 @@ QWidget* FocusedField()
         || qobject_cast<QTextEdit*>(focus))
         return focus;
     return nullptr;
+}
+
+void FocusChanged()
+{
+    if (menusHaveTheKeyboard()) {
+        // A one-line field drops its selection when the menu bar takes the keyboard; it is
+        // put back, so that Cut and Copy chosen from the keyboard find it.
+        auto* line = qobject_cast<QLineEdit*>(gLastField.data());
+        if (line && !line->hasSelectedText() && gSelectionLength > 0
+            && gSelectionStart + gSelectionLength <= line->text().size())
+            line->setSelection(gSelectionStart, gSelectionLength);
+        return;
+    }
+    gLastField = FocusedField();
+    gSelectionLength = 0;
+    SelectionChanged();
+}
+
+void SelectionChanged()
+{
+    auto* line = qobject_cast<QLineEdit*>(gLastField.data());
+    // Not the deselection that comes with losing the keyboard.
+    if (line && line->hasFocus()) {
+        gSelectionStart = line->selectionStart();
+        gSelectionLength = line->selectionLength();
+    }
+}
+
+QWidget* CommandField()
+{
+    if (menusHaveTheKeyboard())
+        return gLastField;
+    return FocusedField();
 }
 
 bool CanPerform(const QString& itemName, QWidget* field)

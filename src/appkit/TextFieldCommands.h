@@ -12,6 +12,15 @@ namespace TextFieldCommands {
 // The focused text field, or null when the focus is elsewhere (the list, a button, nowhere).
 QWidget* FocusedField();
 
+// Called on every focus change: remembers the focused field, except while a menu bar or a
+// menu has borrowed the keyboard (Alt, F10), when the field stays the one the menus act on.
+void FocusChanged();
+// Called when the remembered field's selection changes.
+void SelectionChanged();
+// The field the Edit commands act on: the focused text field, or while a menu bar or menu has
+// the keyboard, the field that had it before.
+QWidget* CommandField();
+
 // Whether the command applies to the field now: Cut with a selection in an editable field,
 // Copy with a selection, Paste with text on the clipboard in an editable field, Select All
 // always; false for other commands and for no field.

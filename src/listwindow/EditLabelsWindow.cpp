@@ -71,6 +71,7 @@ void EditLabelsWindow::CreateControls()
 
     LabelEditBox = new QZListBox(this);
     LabelEditBox->setObjectName(QStringLiteral("LabelEditBox"));
+    LabelEditBox->setAccessibleName(QStringLiteral("Labels"));
     LabelEditBox->setGeometry(20, 14, 260, 212);
     LabelEditBox->setFont(systemFont);
     // The swatch column is 24 pixels wide, the name column takes the rest.

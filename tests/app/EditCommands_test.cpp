@@ -198,3 +198,21 @@ TEST_F(EditCommandsTest, WithTheListFocusedTheItemsDoWhatTheyDidBefore)
     EXPECT_EQ(w->MainList->SelCount(), 1);
     EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QString());
 }
+
+TEST_F(EditCommandsTest, TheMenuOpenedFromTheKeyboardActsOnTheFieldItCameFrom)
+{
+    // Alt+E hands the keyboard to the menu bar while the menu is open.
+    QLineEdit* field = w->SelectLabel->lineEdit();
+    focus(field);
+    setTextOf(field, QStringLiteral("rye bread"));
+    field->setSelection(4, 5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = MainMenu()->Menu(QStringLiteral("EditMenu"));
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_TRUE(MainMenu()->Child(QStringLiteral("EditCopy"))->isEnabled());
+    EXPECT_TRUE(MainMenu()->Child(QStringLiteral("EditCut"))->isEnabled());
+    QTest::keyClick(edit, Qt::Key_C); // its mnemonic
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bread"));
+    EXPECT_TRUE(holdsFocus(field));
+}

@@ -587,6 +587,8 @@ TEST_F(EditLabelsWindowTest, ScreenReadersHearTheRowsAndTheButtonBar)
     runSheet([this](EditLabelsWindow& e) {
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(e.LabelEditBox);
         ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::List);
+        EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Labels"));
         QAccessibleTableInterface* table = list->tableInterface();
         ASSERT_NE(table, nullptr);
         ASSERT_EQ(table->rowCount(), 2);
