@@ -83,7 +83,12 @@ protected:
     static QWidget* focus(QWidget* field)
     {
         activate(field->window());
+        // A busy machine may take a moment to hand a floating window the keyboard.
+        EXPECT_TRUE(TestKit::waitUntil([field] {
+            return QApplication::activeWindow() == field->window();
+        }));
         field->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(TestKit::waitUntil([field] { return holdsFocus(field); }));
         return field;
     }
 
