@@ -2,10 +2,15 @@
 #include "MainMenu.h"
 
 #include "ApplicationLink.h"
+#include "TextFieldCommands.h"
 #include "framework/MenuCommandTarget.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,8 +50,12 @@ MainMenu::MainMenu()
     Untitled2();
     Untitled3();
     Untitled4();
-    if (qApp)
+    if (qApp) {
         connect(qApp, &QApplication::focusChanged, this, &MainMenu::onFocusChanged);
+        // Paste follows what the clipboard holds.
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                &MainMenu::UpdateEnabledStates);
+    }
 }
 
 MainMenu::~MainMenu()
@@ -209,7 +218,27 @@ void MainMenu::onFocusChanged()
     QWidget* active = QApplication::activeWindow();
     if (isCommandWindow(active))
         mLastFrontWindow = active;
+    TextFieldCommands::FocusChanged();
+    watchFocusedField();
     UpdateEnabledStates();
+}
+
+void MainMenu::watchFocusedField()
+{
+    // Cut and Copy follow the selection of the field that has the focus.
+    disconnect(mFieldSelection);
+    QWidget* field = TextFieldCommands::CommandField();
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        mFieldSelection = connect(line, &QLineEdit::selectionChanged, this, [this] {
+            TextFieldCommands::SelectionChanged();
+            UpdateEnabledStates();
+        });
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        mFieldSelection = connect(plain, &QPlainTextEdit::selectionChanged, this,
+                                  &MainMenu::UpdateEnabledStates);
+    else if (auto* rich = qobject_cast<QTextEdit*>(field))
+        mFieldSelection = connect(rich, &QTextEdit::selectionChanged, this,
+                                  &MainMenu::UpdateEnabledStates);
 }
 
 bool MainMenu::Dispatch(const QString& itemName)
@@ -225,6 +254,10 @@ bool MainMenu::Dispatch(const QString& itemName)
                 handled = target->HandleMenuCommand(itemName);
         }
     }
+    // Cut, Copy, Paste and Select All act on the text field that has the focus, in whichever
+    // window it is; elsewhere they go on as any command.
+    if (!handled && TextFieldCommands::IsTextCommand(itemName))
+        handled = TextFieldCommands::Perform(itemName, TextFieldCommands::CommandField());
     if (!handled && front) {
         if (auto* target = dynamic_cast<MenuCommandTarget*>(front))
             handled = target->HandleMenuCommand(itemName);
@@ -265,6 +298,12 @@ void MainMenu::UpdateEnabledStates()
                 enabler->EnableMenuItems();
                 break;
             }
+        }
+    }
+    if (QWidget* field = TextFieldCommands::CommandField()) {
+        for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditSelectAll"}) {
+            if (QAction* action = Child(QLatin1String(name)))
+                action->setEnabled(TextFieldCommands::CanPerform(QLatin1String(name), field));
         }
     }
     mUpdating = false;

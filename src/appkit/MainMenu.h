@@ -24,8 +24,9 @@ public:
 // item's enabled state and check mark are one for all windows.
 //
 // A chosen item is offered, by name, to the focused control, then to the front main window,
-// then to the application; the first handler that answers true ends it. Quit that nobody
-// takes closes every window through its close steps.
+// then to the application; the first handler that answers true ends it. Cut, Copy, Paste and
+// Select All act on the text field that has the focus. Quit that nobody takes closes every
+// window through its close steps.
 class MainMenu : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +71,7 @@ private:
     QAction* addItem(const QString& menuName, const QString& name, const QString& text,
                      const QString& shortcut, bool autoEnable, int role = 0);
     void onFocusChanged();
+    void watchFocusedField();
 
     QList<QMenu*> mMenus;
     QHash<QString, QAction*> mByName;
@@ -77,6 +79,7 @@ private:
     QSet<QString> mAutoEnable;
     QPointer<QWidget> mLastFrontWindow;
     bool mUpdating = false;
+    QMetaObject::Connection mFieldSelection;
 };
 
 // The shared menu bar, built on the first call. The accessor hides the class name, so write

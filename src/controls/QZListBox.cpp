@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QZListBox.h"
 
+#include "QZListBoxAccessible.h"
 #include "QZListBoxDelegate.h"
 #include "QZListBoxModel.h"
 
@@ -24,9 +25,30 @@ QZListBox::QZListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QZListBoxAccessible::InstallFactory();
 }
 
 QZListBox::~QZListBox() = default;
+
+QString QZListBox::AccessibleText(int row) const
+{
+    // A column may hold only a picture (a colour swatch): the row is named by the others.
+    QStringList texts;
+    for (int column = 0; column < mColumnCount; ++column) {
+        const QString text = Cell(row, column);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+void QZListBox::AccessibleToggle(int row)
+{
+    if (!CellHasCheckBox(row, 0))
+        return;
+    SetCellCheck(row, 0, !CellCheck(row, 0));
+    Event_CellAction(row, 0, false);
+}
 
 // --- columns ----------------------------------------------------------------------------------
 

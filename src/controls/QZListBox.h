@@ -119,8 +119,14 @@ public:
     int CheckBoxRowHeight() const;
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
 
-    // What a screen reader reads for the row: column 0's text unless a subclass says more.
-    virtual QString AccessibleText(int row) const { return Cell(row, 0); }
+    // What a screen reader reads for the row: the texts of its cells that are not empty,
+    // unless a subclass says more.
+    virtual QString AccessibleText(int row) const;
+    // What a screen reader adds about the row; nothing unless a subclass says.
+    virtual QString AccessibleDescription(int) const { return QString(); }
+    // A screen reader's "toggle" of a row with a check box: ticks or unticks it as a click on
+    // the box does.
+    virtual void AccessibleToggle(int row);
 
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).

@@ -24,6 +24,8 @@ public:
     std::function<void(QPainter& g)> Paint;
 
     QString Caption;
+    // What a screen reader calls the button; empty: its caption.
+    QString AccessibleName;
     QImage Icon;
     int Height = 20;
     QPointer<QZWhiteButtonBar> Owner;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QZWhiteButtonBar.h"
 
+#include "QZWhiteButtonBarAccessible.h"
 #include "framework/TextKit.h"
 
 #include <QPainter>
@@ -9,6 +10,7 @@
 QZWhiteButtonBar::QZWhiteButtonBar(QWidget* parent)
     : QZCanvas(parent)
 {
+    QZWhiteButtonBarAccessible::InstallFactory();
 }
 
 QZWhiteButtonBar::~QZWhiteButtonBar() = default;

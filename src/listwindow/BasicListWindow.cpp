@@ -143,6 +143,9 @@ void BasicListWindow::CreateControls()
     MainList->ObjectColorForText = [this](const HTMLTag::Ptr& item, bool& useColor) {
         return MainList_ObjectColorForText(item, useColor);
     };
+    MainList->ObjectLabelName = [this](const HTMLTag::Ptr& item) {
+        return MainList_ObjectLabelName(item);
+    };
     MainList->ObjectChangedToCheckedValue = [this](const HTMLTag::Ptr& item, bool state) {
         MainList_ObjectChangedToCheckedValue(item, state);
     };
@@ -611,6 +614,17 @@ QColor BasicListWindow::MainList_ObjectColorForText(const HTMLTag::Ptr& item, bo
             return found->getColor();
     }
     return black;
+}
+
+QString BasicListWindow::MainList_ObjectLabelName(const HTMLTag::Ptr& item)
+{
+    if (!item || !Document)
+        return QString();
+    const int32_t label = NumberKit::IntVal(item->GetValue(QStringLiteral("label"), QString()));
+    if (label == 0)
+        return QString();
+    const LabelListItem::Ptr found = Document->findLabelByRefNum(label);
+    return found ? found->getText() : QString();
 }
 
 void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& item, bool state)

@@ -102,6 +102,7 @@ public:
     // The list's data source.
     int32_t MainList_ProvideSelectedLabel();
     QColor MainList_ObjectColorForText(const HTMLTag::Ptr& item, bool& useColor);
+    QString MainList_ObjectLabelName(const HTMLTag::Ptr& item);
     void MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& item, bool state);
     HTMLTag::Ptr MainList_ObjectAtIndex(int32_t index, QString& title, bool& completed);
     int32_t MainList_ObjectNumberOfObjects();

@@ -71,6 +71,7 @@ void EditLabelsWindow::CreateControls()
 
     LabelEditBox = new QZListBox(this);
     LabelEditBox->setObjectName(QStringLiteral("LabelEditBox"));
+    LabelEditBox->setAccessibleName(QStringLiteral("Labels"));
     LabelEditBox->setGeometry(20, 14, 260, 212);
     LabelEditBox->setFont(systemFont);
     // The swatch column is 24 pixels wide, the name column takes the rest.
@@ -271,6 +272,14 @@ void EditLabelsWindow::MainButtonBar_Open()
     button->Caption = kEdit;
     button->AutoWidth(true);
     MainButtonBar->AddButton(std::move(button));
+    // A screen reader says what each button does; the caption stays within the name.
+    const std::pair<QString, QString> names[] = {{kPlus, QStringLiteral("Add Label")},
+                                                 {kMinus, QStringLiteral("Remove Label")},
+                                                 {kEdit, QStringLiteral("Edit Label Name")}};
+    for (const auto& [caption, name] : names) {
+        if (QZWhiteButton* found = MainButtonBar->FindByCaption(caption))
+            found->AccessibleName = name;
+    }
 }
 
 void EditLabelsWindow::MainButtonBar_EnableItem(QZWhiteButton* button)

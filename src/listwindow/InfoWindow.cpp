@@ -150,6 +150,9 @@ void InfoWindow::CreateControls()
     // A title has no length limit; the field's default would cut a long one at the first key.
     EditTitle->setMaxLength(std::numeric_limits<int>::max());
     connect(EditTitle, &QLineEdit::textChanged, this, [this] { EditTitle_TextChange(); });
+    // Screen readers name each field by its caption.
+    StaticText2->setBuddy(EditTitle);
+    StaticText1->setBuddy(EditMemo);
     // The default button is invisible, so Return (and Enter) in the title presses it here.
     connect(EditTitle, &QLineEdit::returnPressed, PushButton1, &QPushButton::click);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchableComboBox.h"
 
+#include "SearchableComboBoxAccessible.h"
 #include "framework/TextKit.h"
 
 #include <QLineEdit>
@@ -12,6 +13,7 @@ SearchableComboBox::SearchableComboBox(QWidget* parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    SearchableComboBoxAccessible::InstallFactory();
     // The combo would pick a row whose text matches what was typed when Return is pressed or
     // the field loses the focus; typed text is a search here, so it stays text.
     if (QLineEdit* edit = lineEdit()) {

@@ -209,6 +209,20 @@ QString ToDoListBox::NewItemAccessibleText()
     return QStringLiteral("New item: type to add an item");
 }
 
+QString ToDoListBox::AccessibleDescription(int row) const
+{
+    if (!isItemRow(row))
+        return QString();
+    const QString label = ObjectLabelName ? ObjectLabelName(getObjectAtIndex(row)) : QString();
+    return label.isEmpty() ? QStringLiteral("No label") : QStringLiteral("Label: %1").arg(label);
+}
+
+void ToDoListBox::AccessibleToggle(int row)
+{
+    if (isItemRow(row) && CellHasCheckBox(row, 0))
+        toggleCheck(row);
+}
+
 QMap<int32_t, HTMLTag::Ptr> ToDoListBox::getObjectStore() const
 {
     QMap<int32_t, HTMLTag::Ptr> store;

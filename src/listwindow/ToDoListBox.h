@@ -84,6 +84,8 @@ public:
     std::function<HTMLTag::Ptr(int32_t index, QString& title, bool& completed)> ObjectAtIndex;
     std::function<void(const HTMLTag::Ptr& item, bool state)> ObjectChangedToCheckedValue;
     std::function<QColor(const HTMLTag::Ptr& item, bool& useColor)> ObjectColorForText;
+    // The name of the item's label, empty for none: what a screen reader adds about the row.
+    std::function<QString(const HTMLTag::Ptr& item)> ObjectLabelName;
     std::function<void(const HTMLTag::Ptr& item)> MouseOver;
     std::function<int32_t()> ProvideSelectedLabel;
     // CellAction and Change are the list box's own (QZListBox): the owner sees them first.
@@ -102,6 +104,10 @@ public:
     // The new-item row says what it is; an item row reads its title.
     QString AccessibleText(int row) const override;
     static QString NewItemAccessibleText();
+    // An item row names its label ("Label: Shopping", or "No label").
+    QString AccessibleDescription(int row) const override;
+    // Ticks an item row as a click on its box does; the new-item row has none.
+    void AccessibleToggle(int row) override;
 
 protected:
     bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;

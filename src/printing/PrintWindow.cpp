@@ -172,6 +172,10 @@ void PrintWindow::_CreateControls0()
     EditMemoField->setTabChangesFocus(true);
     EditMemoField->setToolTip(QStringLiteral("Enter a memo to show at the top of the page."));
     connect(EditMemoField, &QPlainTextEdit::textChanged, this, [this] { EditMemoField_TextChange(); });
+    // Screen readers name each field by its caption.
+    StaticText2->setBuddy(EditTitleField);
+    StaticText3->setBuddy(EditDateField);
+    StaticText4->setBuddy(EditMemoField);
 
     BevelButton1 = new QPushButton(QStringLiteral("Tomorrow"), this);
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));

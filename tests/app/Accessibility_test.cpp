@@ -6,10 +6,13 @@
 #include "help/AboutWindow.h"
 #include "help/HelpWindow.h"
 #include "help/QZAboutBoxKit.h"
+#include "document/TavlinPortableFormatKeys.h"
 #include "listwindow/InfoWindow.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 
@@ -23,6 +26,17 @@ const QByteArray kOneItem =
     "<listitem refnum=\"1001\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
     "completed=\"\" priority=\"0\" locpriority=\"0\">"
     "</list><labels lastrefnum=\"1000\"></labels>";
+
+const QByteArray kLabelled =
+    "<document_properties label=\"0\" title=\"Labelled\">"
+    "<list lastrefnum=\"1002\">"
+    "<listitem refnum=\"1001\" title=\"Milk\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"0\" locpriority=\"0\">"
+    "<listitem refnum=\"1002\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+    "completed=\"\" priority=\"1\" locpriority=\"0\">"
+    "</list><labels lastrefnum=\"1001\">"
+    "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\">"
+    "</labels>";
 
 class AccessibilityTest : public AppTest {
 protected:
@@ -52,10 +66,22 @@ TEST_F(AccessibilityTest, TheFilterFieldIsNamedByItsCaptionNotItsText)
     w->SelectLabel->setEditText(QStringLiteral("bread"));
     EXPECT_EQ(edit->text(QAccessible::Name), QStringLiteral("Show:"));
     EXPECT_EQ(edit->text(QAccessible::Value), QStringLiteral("bread"));
+    // The combo box too: what it holds is its value, never its name.
     // On Linux Qt names a combo box by its text and leaves the naming to the caption that
     // labels it.
     QAccessibleInterface* combo = of(w->SelectLabel);
     ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Show:"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("bread"));
+    w->SelectLabel->setCurrentIndex(0);
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Show:"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("All Labels"));
+    EXPECT_TRUE(combo->actionInterface() != nullptr
+                && combo->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::showMenuAction()));
+    ASSERT_EQ(combo->childCount(), 2);
+    EXPECT_EQ(combo->child(1), edit);
     bool labelled = false;
     for (const auto& relation : combo->relations(QAccessible::Label))
         labelled |= relation.first->text(QAccessible::Name) == QLatin1String("Show:");
@@ -148,4 +174,88 @@ TEST_F(AccessibilityTest, TheFloatingWindowsAreWindowsNamedByTheirTitles)
         EXPECT_FALSE(window->windowTitle().isEmpty());
         EXPECT_EQ(iface->text(QAccessible::Name), window->windowTitle());
     }
+}
+
+TEST_F(AccessibilityTest, ARowsToggleActionTicksItsItemAsAClickOnTheBoxDoes)
+{
+    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), kLabelled);
+    ASSERT_NE(labelled, nullptr);
+    activate(labelled);
+    ToDoListBox* list = labelled->MainList;
+    list->setFocus();
+    QAccessibleTableInterface* table = of(list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 3);
+    const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
+    const HTMLTag::Ptr milk = list->getObjectAtIndex(0);
+    ASSERT_NE(milk, nullptr);
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        QAccessibleInterface* row = table->cellAt(0, 0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->state().checkable);
+        EXPECT_EQ(row->state().checked, !ticked);
+        QAccessibleActionInterface* actions = row->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(list->CellCheck(0), ticked);
+        EXPECT_EQ(milk->GetValue("completed", ""), ticked ? today : QString());
+        EXPECT_EQ(table->cellAt(0, 0)->state().checked, ticked);
+        EXPECT_FALSE(list->CellCheck(1));
+    }
+    // The new-item row has no box to tick.
+    QAccessibleInterface* newItem = table->cellAt(2, 0);
+    ASSERT_NE(newItem, nullptr);
+    EXPECT_FALSE(newItem->state().checkable);
+    if (QAccessibleActionInterface* actions = newItem->actionInterface()) {
+        EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    EXPECT_EQ(Rows(list), (QStringList{"Milk", "Call Anna", QString()}));
+
+    // The tick is written with the document.
+    table->cellAt(1, 0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    labelled->close();
+    Settle();
+    const QByteArray file = TestKit::readBytes(path(QStringLiteral("labelled.tavlin")));
+    EXPECT_TRUE(file.contains("title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+                              "completed=\"" + today.toUtf8() + "\""))
+        << file.constData();
+}
+
+TEST_F(AccessibilityTest, EachRowsDescriptionNamesItsLabel)
+{
+    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), kLabelled);
+    ASSERT_NE(labelled, nullptr);
+    QAccessibleTableInterface* table = of(labelled->MainList)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Milk"));
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description), QStringLiteral("Label: Shopping"));
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), QStringLiteral("No label"));
+    EXPECT_EQ(table->cellAt(2, 0)->text(QAccessible::Description), QString());
+    // A renamed label is read at once.
+    labelled->getLabelList().at(0)->setText(QStringLiteral("Groceries"));
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description),
+              QStringLiteral("Label: Groceries"));
+}
+
+TEST_F(AccessibilityTest, TheInfoWindowsFieldsAreNamedByTheirCaptions)
+{
+    w->MainList->SetListIndex(0);
+    w->DoGetInfo();
+    class InfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    const std::pair<QWidget*, QString> fields[] = {
+        {info->EditTitle, QStringLiteral("Item:")},
+        {info->EditMemo, QStringLiteral("Memo:")},
+    };
+    for (const auto& [field, name] : fields) {
+        SCOPED_TRACE(name.toStdString());
+        QAccessibleInterface* iface = of(field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), name);
+    }
+    EXPECT_EQ(of(info->EditTitle)->text(QAccessible::Value), QStringLiteral("Call Anna"));
 }

@@ -6,6 +6,7 @@
 #include "document/DocumentOwner.h"
 #include "document/TavlinPortableFormat.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontMetricsF>
@@ -578,5 +579,66 @@ TEST_F(EditLabelsWindowTest, RowsAlternateAndSwatchesAreOutlinedInHalfTheColour)
         EXPECT_NE(pixel(shot, name1 + QPoint(nameRight, 1)), QColor(237, 241, 255));
         EXPECT_EQ(pixel(shot, row1 + QPoint(10, 10)), QColor(101, 51, 255));
         EXPECT_EQ(pixel(shot, row1 + QPoint(4, 2)), outline1);
+    });
+}
+
+TEST_F(EditLabelsWindowTest, ScreenReadersHearTheRowsAndTheButtonBar)
+{
+    runSheet([this](EditLabelsWindow& e) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(e.LabelEditBox);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::List);
+        EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Labels"));
+        QAccessibleTableInterface* table = list->tableInterface();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Personal To-Do"));
+        EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("Shopping"));
+
+        // The bar's three buttons, named, each pressed as a click would.
+        e.LabelEditBox->SetListIndex(1);
+        e.MainButtonBar->ValidateItems();
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(e.MainButtonBar);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->childCount(), 3);
+        const QStringList names = {"Add Label", "Remove Label", "Edit Label Name"};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* button = bar->child(i);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->role(), QAccessible::Button);
+            EXPECT_EQ(button->text(QAccessible::Name), names[i]);
+            EXPECT_EQ(button->parent(), bar);
+            EXPECT_EQ(bar->indexOfChild(button), i);
+            EXPECT_FALSE(button->state().disabled);
+            ASSERT_NE(button->actionInterface(), nullptr);
+            EXPECT_EQ(button->actionInterface()->actionNames(),
+                      QStringList{QAccessibleActionInterface::pressAction()});
+            const QRect r = button->rect();
+            EXPECT_TRUE(bar->rect().contains(r));
+            EXPECT_EQ(bar->childAt(r.center().x(), r.center().y()), button);
+        }
+        // Edit opens the selected label's name.
+        bar->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_NE(e.LabelEditBox->ActiveCell(), nullptr);
+        EXPECT_EQ(e.LabelEditBox->ActiveCell()->selectedText(), QStringLiteral("Shopping"));
+        QTest::keyClick(e.LabelEditBox->ActiveCell(), Qt::Key_Escape);
+        // Add adds a label as "+" does.
+        bar->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(document->getLabelList().size(), 3);
+        ASSERT_NE(e.LabelEditBox->ActiveCell(), nullptr);
+        QTest::keyClick(e.LabelEditBox->ActiveCell(), Qt::Key_Return);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(e.LabelEditBox)
+                      ->tableInterface()
+                      ->cellAt(2, 0)
+                      ->text(QAccessible::Name),
+                  QStringLiteral("Untitled label"));
+
+        // Without a selection Remove and Rename are disabled and have nothing to do.
+        e.LabelEditBox->SetListIndex(-1);
+        e.MainButtonBar->ValidateItems();
+        EXPECT_TRUE(bar->child(1)->state().disabled);
+        EXPECT_TRUE(bar->child(1)->actionInterface()->actionNames().isEmpty());
+        bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(document->getLabelList().size(), 3);
     });
 }

@@ -11,6 +11,7 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -933,4 +934,23 @@ TEST_F(PrintWindowTest, CancelWhileLayingOutClosesTheWindow)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(attr("folded"), "false");
+}
+
+TEST_F(PrintWindowTest, ScreenReadersHearEachFieldByItsCaption)
+{
+    open();
+    const std::pair<QWidget*, QString> fields[] = {
+        {window->EditTitleField, QStringLiteral("Title:")},
+        {window->EditDateField, QStringLiteral("Date:")},
+        {window->EditMemoField, QStringLiteral("Memo:")},
+    };
+    for (const auto& [field, name] : fields) {
+        SCOPED_TRACE(name.toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), name);
+    }
+    window->EditTitleField->setText(QStringLiteral("Errands"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->EditTitleField)->text(QAccessible::Value),
+              QStringLiteral("Errands"));
 }
