@@ -2,6 +2,7 @@
 #include "LabelRemoveWindow.h"
 
 #include "controls/QZToolbarKit.h"
+#include "framework/ContrastKit.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -33,9 +34,7 @@ protected:
 
 void makeTextBlack(QLabel* label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    ContrastKit::SetCaptionColour(label, Qt::black);
 }
 
 }
