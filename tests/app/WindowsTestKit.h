@@ -27,9 +27,11 @@ using namespace AppTestKit;
 
 inline const QByteArray kLabelled =
     "<document_properties label=\"0\" title=\"Looks\">"
-    "<list lastrefnum=\"1002\">"
+    "<list lastrefnum=\"1003\">"
+    "<listitem refnum=\"1003\" title=\"Post the parcel\" label=\"1003\" memo=\"\" "
+    "created=\"2010-9-29\" completed=\"\" priority=\"0\" locpriority=\"0\">"
     "<listitem refnum=\"1001\" title=\"Buy stamps for the letters\" label=\"1001\" memo=\"A memo\" "
-    "created=\"2010-9-29\" completed=\"2010-9-30\" priority=\"0\" locpriority=\"0\">"
+    "created=\"2010-9-29\" completed=\"2010-9-30\" priority=\"2\" locpriority=\"2\">"
     "<listitem refnum=\"1002\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
     "completed=\"\" priority=\"1\" locpriority=\"1\">"
     "</list><labels lastrefnum=\"1003\">"
