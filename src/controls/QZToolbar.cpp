@@ -160,6 +160,14 @@ void QZToolbar::Draw(QPainter* g)
     drawBorderLine(*g);
 }
 
+int QZToolbar::ItemsWidth() const
+{
+    int x = kFirstLeft;
+    for (int i = 0; i < ItemCount(); ++i)
+        x += Item(i)->WidthForDisplayMode(mDisplayMode) + kGap;
+    return x;
+}
+
 void QZToolbar::DrawItem(int index, int state)
 {
     mState = state;

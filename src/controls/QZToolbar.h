@@ -45,6 +45,8 @@ public:
     virtual void DrawBorder(QPainter& g);
 
     int ItemCount() const { return int(mToolList.size()); }
+    // The width that shows every item whole, with the margin after the last one.
+    int ItemsWidth() const;
     int DisplayMode() const { return mDisplayMode; }
     QZToolbarItem* Item(int index) const;
 

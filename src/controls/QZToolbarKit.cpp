@@ -5,6 +5,7 @@
 #include "framework/TextKit.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace QZToolbarKit {
 
@@ -37,17 +38,18 @@ QFont FontNamed(const QString& name, int size)
 {
     QFont font;
     if (TextKit::EqualsCI(name, QStringLiteral("System"))) {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        // The application's font is the desktop's interface font (or the one the user chose).
+        font = QGuiApplication::font();
     } else if (TextKit::EqualsCI(name, QStringLiteral("SmallSystem"))) {
-        const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-        // Many desktops answer the small font with something no smaller than the general one:
-        // then the general face one point smaller stands in for it.
-        if (font.pointSizeF() <= 0 || font.pointSizeF() >= general.pointSizeF()) {
-            font = general;
-            if (general.pointSizeF() > 0)
-                font.setPointSizeF(qMax(7.0, general.pointSizeF() - 1.0));
-        }
+        font = QGuiApplication::font();
+        // As much smaller as the desktop's small font is than its general one; many desktops
+        // answer the small font with something no smaller, and then one point smaller.
+        const double general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+        const double smallest =
+            QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+        const double step = smallest > 0 && smallest < general ? general - smallest : 1.0;
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(qMax(7.0, font.pointSizeF() - step));
     } else {
         font = QFont(name);
     }

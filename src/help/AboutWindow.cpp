@@ -4,11 +4,14 @@
 #include "QZAboutBoxKit.h"
 #include "HelpKit.h"
 #include "controls/QZToolbarKit.h"
+#include "framework/FitKit.h"
 #include "framework/WindowAccessible.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +76,27 @@ void AboutWindow::CreateControls()
     StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QString(), QRect(20, 118, 245, 20), small,
                                    Qt::AlignHCenter);
     StaticText1_Open();
+    fitTexts();
+}
+
+void AboutWindow::fitTexts()
+{
+    // The designed size is the least: a larger interface font widens the box, and every text
+    // stays centred in it.
+    int width = kWidth;
+    for (const QLabel* text : {StaticAppName, StaticText1})
+        width = std::max(width, FitKit::NeededWidth(text) + 40);
+    width = std::max(width, FitKit::NeededWidth(StaticCopyright));
+    const int copyrightHeight = std::max(16, StaticCopyright->fontMetrics().height());
+    const QSize size(width, std::max(kHeight, 150 + copyrightHeight + 13));
+    StaticAppName->setGeometry(20, 90, width - 40, 20);
+    StaticText1->setGeometry(20, 118, width - 40, 20);
+    StaticCopyright->setGeometry(0, 150, width, copyrightHeight);
+    IconView->move((width - IconView->width()) / 2, 14);
+    if (size != this->size()) {
+        setFixedSize(size);
+        HelpKit::CentreOnMainScreen(this, size);
+    }
 }
 
 void AboutWindow::StaticAppName_Open()
@@ -124,6 +148,7 @@ void AboutWindow::Setup(const QImage& picture, const QString& name, const QStrin
     StaticAppName->setText(name);
     StaticCopyright->setText(copyright);
     setWindowTitle(QStringLiteral("About ") + name);
+    fitTexts();
 }
 
 bool AboutWindow::FileClose_Action()

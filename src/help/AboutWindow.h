@@ -41,4 +41,5 @@ private:
     void StaticText1_Open();
     void AddMenuHandlers();
     void Event_Close();
+    void fitTexts();
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpKit.h"
 
+#include "framework/ContrastKit.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -19,9 +21,7 @@ QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text,
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setText(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    ContrastKit::SetCaptionColour(label, Qt::black);
     return label;
 }
 

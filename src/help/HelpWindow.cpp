@@ -8,6 +8,7 @@
 #include "controls/QZListBox.h"
 #include "controls/QZToolbarKit.h"
 #include "document/RPreferences.h"
+#include "framework/FitKit.h"
 #include "framework/FloatingWindow.h"
 #include "framework/WindowAccessible.h"
 
@@ -101,6 +102,12 @@ void HelpWindow::CreateControls()
     PushButton1->setAutoDefault(false);
     PushButton1->setDefault(false);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+
+    // A larger interface font: the line before the button ends before it, and the headings
+    // and the button show whole; the window grows to the right of the topic list.
+    const int overlap = StaticText3->x() + FitKit::NeededWidth(StaticText3) + 4 - PushButton1->x();
+    FitKit::WidenAt(this, 240, overlap);
+    FitKit::FitAcross(this, {300, 530});
 
     setTabOrder(TopicList, MainText);
     setTabOrder(MainText, PushButton1);

@@ -44,6 +44,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -194,6 +195,14 @@ void BasicListWindow::CreateControls()
     layoutControls();
     // The toolbar builds its items now, not only once it is first painted.
     MainToolbar->openControl();
+    // A larger interface font widens the items' captions: the window is never narrower than
+    // its toolbar (nor than the designed width).
+    const int least =
+        std::max({kContentWidth, MainToolbar->ItemsWidth(), mLabelFilter->LeastWidth()});
+    if (least > minimumWidth()) {
+        setMinimumWidth(least);
+        resize(std::max(width(), least), height());
+    }
 }
 
 void BasicListWindow::AddMenuHandlers()

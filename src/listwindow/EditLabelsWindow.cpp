@@ -74,6 +74,13 @@ void EditLabelsWindow::CreateControls()
     LabelEditBox->setAccessibleName(QStringLiteral("Labels"));
     LabelEditBox->setGeometry(20, 14, 260, 212);
     LabelEditBox->setFont(systemFont);
+    // The names are drawn on the fixed light stripes (and typed into a field on them): black
+    // on white, also under a dark desktop palette. The selection keeps the desktop's colours.
+    QPalette stripes = LabelEditBox->palette();
+    stripes.setColor(QPalette::Base, kEvenRow);
+    stripes.setColor(QPalette::Text, Qt::black);
+    stripes.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    LabelEditBox->setPalette(stripes);
     // The swatch column is 24 pixels wide, the name column takes the rest.
     LabelEditBox->SetColumnCount(2);
     LabelEditBox->SetColumnWidths({24, 0});

@@ -4,6 +4,7 @@
 #include "appkit/ApplicationLink.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
+#include "framework/FitKit.h"
 #include "framework/FloatingWindow.h"
 #include "framework/ShownText.h"
 #include "framework/WindowAccessible.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -173,7 +176,31 @@ void InfoWindow::CreateControls()
     setTabOrder(EditMemo, EditTitle);
 
     fillFields();
+    fitCaptions();
     layoutControls();
+}
+
+void InfoWindow::fitCaptions()
+{
+    for (QLabel* caption : {StaticText1, StaticText2, StaticText3, StaticText4})
+        FitKit::GrowToText(caption);
+    mTitleLeft = std::max(77, StaticText2->geometry().right() + 13);
+    mDatesLeft = std::max({132, StaticText3->geometry().right() + 13,
+                           StaticText4->geometry().right() + 13});
+    // The longest date of the year shows whole.
+    int dates = 198;
+    const QFontMetrics metrics = CreatedOnDate->fontMetrics();
+    const QDate first(QDate::currentDate().year(), 1, 1);
+    for (QDate day = first; day.year() == first.year(); day = day.addDays(1))
+        dates = std::max(dates,
+                         metrics.horizontalAdvance(QLocale().toString(day, QLocale::LongFormat)));
+    // The designed size stays the least; the fields beside the captions keep their designed
+    // widths as the least too.
+    const int least = std::max({kContentWidth, mTitleLeft + 253 + 20, mDatesLeft + dates + 20});
+    if (least > minimumWidth()) {
+        setMinimumWidth(least);
+        resize(std::max(width(), least), height());
+    }
 }
 
 void InfoWindow::layoutControls()
@@ -182,9 +209,9 @@ void InfoWindow::layoutControls()
     // title widens with it. The dates widen too: a long date of some languages is wider than
     // the window's first width, and a wider window then shows it whole.
     EditMemo->setGeometry(-1, 160, width() + 2, std::max(0, height() - 180));
-    EditTitle->setGeometry(77, 13, std::max(0, width() - 97), 22);
-    CreatedOnDate->setGeometry(132, 46, std::max(0, width() - 152), 22);
-    CompletedOnDate->setGeometry(132, 80, std::max(0, width() - 152), 22);
+    EditTitle->setGeometry(mTitleLeft, 13, std::max(0, width() - mTitleLeft - 20), 22);
+    CreatedOnDate->setGeometry(mDatesLeft, 46, std::max(0, width() - mDatesLeft - 20), 22);
+    CompletedOnDate->setGeometry(mDatesLeft, 80, std::max(0, width() - mDatesLeft - 20), 22);
 }
 
 void InfoWindow::resizeEvent(QResizeEvent* event)

@@ -93,6 +93,11 @@ private:
     void Layout();
     void CreateControls();
     void layoutControls();
+    void fitCaptions();
+    // Where the title field and the dates begin: after their captions, which a larger
+    // interface font widens.
+    int mTitleLeft = 77;
+    int mDatesLeft = 132;
     void fillFields();
     void showMemoSelection(bool show);
 

@@ -2,6 +2,7 @@
 #include "LabelFilterField.h"
 
 #include "SearchableComboBox.h"
+#include "framework/FitKit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,8 +63,18 @@ void LabelFilterField::layoutFor(int contentWidth)
 {
     // The combo box keeps its right edge 67 pixels in from the content's (215 pixels wide in
     // the designed 350).
-    Combo->setGeometry(68, 68, qMax(0, contentWidth - 68 - 67), 22);
-    Caption->setGeometry(6, 69, 50, 20);
+    // A caption wider than its designed 50 pixels (a larger interface font) pushes the box
+    // right.
+    const int caption = qMax(50, FitKit::NeededWidth(Caption));
+    const int left = qMax(68, 6 + caption + 12);
+    Combo->setGeometry(left, 68, qMax(0, contentWidth - left - 67), 22);
+    Caption->setGeometry(6, 69, caption, 20);
+}
+
+int LabelFilterField::LeastWidth() const
+{
+    // The box keeps at least its designed 215 pixels.
+    return qMax(68, 6 + qMax(50, FitKit::NeededWidth(Caption)) + 12) + 215 + 67;
 }
 
 QString LabelFilterField::ReturnOrEscapeKey(const QKeyEvent* event)

@@ -28,6 +28,8 @@ public:
 
     // Places the caption and the combo box in a content area of that width.
     void layoutFor(int contentWidth);
+    // The least content width that shows the caption whole beside the designed box.
+    int LeastWidth() const;
 
     // Return, keypad Enter and Escape as the window's key handler takes them (chr 13, chr 13,
     // chr 27); empty for other keys.

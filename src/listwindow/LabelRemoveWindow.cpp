@@ -2,6 +2,8 @@
 #include "LabelRemoveWindow.h"
 
 #include "controls/QZToolbarKit.h"
+#include "framework/ContrastKit.h"
+#include "framework/FitKit.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -33,9 +35,7 @@ protected:
 
 void makeTextBlack(QLabel* label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    ContrastKit::SetCaptionColour(label, Qt::black);
 }
 
 }
@@ -52,6 +52,11 @@ LabelRemoveWindow::LabelRemoveWindow(QWidget* parent)
 {
     Layout();
     CreateControls();
+    // A larger interface font: the dialog grows inside each of its buttons, left to right.
+    FitKit::FitAcross(this, {200, 340, 470});
+    // The message wraps: it deepens to show every line, and the buttons move down.
+    const int lines = MessageStatic->heightForWidth(MessageStatic->width());
+    FitKit::DeepenAt(this, 70, lines - MessageStatic->height());
 }
 
 void LabelRemoveWindow::Layout()

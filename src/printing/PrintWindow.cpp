@@ -11,6 +11,7 @@
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormat.h"
 #include "framework/DateKit.h"
+#include "framework/FitKit.h"
 #include "framework/Platform.h"
 #include "framework/TextKit.h"
 
@@ -96,6 +97,9 @@ PrintWindow::PrintWindow(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(673, 480);
     CreateControls();
+    // A larger interface font widens the captions' column and then the settings' column.
+    FitKit::GrowToText(StaticText1);
+    FitKit::FitAcross(this, {400, 500, 600});
 }
 
 PrintWindow::~PrintWindow()
