@@ -69,6 +69,8 @@ int main(int argc, char** argv)
     // A child process run by a benchmark that needs a fresh process (see BenchKit.h).
     if (argc == 3 && std::strcmp(argv[1], BenchKit::kColdLoadArg) == 0)
         return BenchKit::ColdLoadChild(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], BenchKit::kSaveMemoryArg) == 0)
+        return BenchKit::SaveMemoryChild(argv[2], argv[3]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

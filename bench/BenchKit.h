@@ -16,4 +16,9 @@ QByteArray DocumentBytes(int n, int filter = 0);
 // the load's wall time in nanoseconds and end: a first load in a fresh process.
 inline constexpr const char* kColdLoadArg = "--tavlin-cold-load";
 int ColdLoadChild(const char* path);
+// Argument that makes the program load the document file given after it, save it (mode
+// after the file, see save_bench.cpp), print its resident memory before and at the peak of
+// the save (MB) and the save's time (ms), and end.
+inline constexpr const char* kSaveMemoryArg = "--tavlin-save-memory";
+int SaveMemoryChild(const char* path, const char* mode);
 }

@@ -5,6 +5,7 @@
 #include "framework/FileKit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,9 +17,24 @@
 
 namespace {
 
+// Where a benchmark's files go: 0 the default temporary folder, 1 a folder on a disk
+// (/var/tmp), 2 memory (/dev/shm, tmpfs). `stat -f -c %T` names the file system.
+QString folderFor(int where)
+{
+    switch (where) {
+    case 1:
+        return QStringLiteral("/var/tmp/tavlin-bench-XXXXXX");
+    case 2:
+        return QStringLiteral("/dev/shm/tavlin-bench-XXXXXX");
+    default:
+        return QDir::tempPath() + QStringLiteral("/tavlin-bench-XXXXXX");
+    }
+}
+
 // A temporary folder holding the document file of n items.
 struct DocumentFile {
-    explicit DocumentFile(int n) : bytes(BenchKit::DocumentBytes(n))
+    explicit DocumentFile(int n, int where = 0)
+        : dir(folderFor(where)), bytes(BenchKit::DocumentBytes(n))
     {
         path = dir.filePath(QStringLiteral("bench.tavlin"));
         FileKit::WriteFileAtomically(path, bytes, QString());
@@ -100,12 +116,17 @@ void BM_DocumentBytes(benchmark::State& state)
 }
 
 // Saving against the disk's own speed, side by side: each iteration saves the document (bytes
-// made from the records, then the atomic write), then writes the same bytes with write,
+// made from the records and written as they are made), then writes the same bytes with write,
 // fdatasync and rename. Timed: the save; raw_ms: the raw write; save_vs_raw: raw time over save
-// time (1 means the save is as fast as the raw write).
+// time (1 means the save is as fast as the raw write). Second argument: the folder (see
+// folderFor: 1 a disk, 2 tmpfs).
 void BM_DocumentSaveVsRawWrite(benchmark::State& state)
 {
-    const DocumentFile file(int(state.range(0)));
+    const DocumentFile file(int(state.range(0)), int(state.range(1)));
+    if (!file.dir.isValid()) {
+        state.SkipWithError("no such folder");
+        return;
+    }
     auto doc = file.load();
     const QByteArray bytes = doc->documentBytes();
     const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
@@ -211,7 +232,7 @@ BENCHMARK(BM_DocumentLoadCold)->Arg(10000)->Arg(100000)->UseManualTime()->Iterat
 BENCHMARK(BM_DocumentTeardown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentSaveVsRawWrite)->Arg(10000)->Arg(100000)->UseManualTime()
+BENCHMARK(BM_DocumentSaveVsRawWrite)->ArgsProduct({{10000, 100000}, {1, 2}})->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

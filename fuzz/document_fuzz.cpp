@@ -2,7 +2,9 @@
 // Arbitrary bytes as a document file: loading, the queries, the label operations and a save
 // must not crash; a document that loaded is written, what it wrote loads back to the same
 // records, and is written back the same after one rewrite (unless a record holds a nameless
-// attribute, which the tag format itself does not keep).
+// attribute, which the tag format itself does not keep). Written piece by piece (tiny pieces,
+// one or two threads) a document gives the bytes made in one buffer, and so it does once no
+// start tag is taken as read.
 #include "document/DocumentOwner.h"
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileKit.h"
@@ -75,6 +77,35 @@ QStringList recordsOf(TavlinPortableFormat& doc)
     return out;
 }
 
+void forgetMarks(HTMLTag& record)
+{
+    // SetTagName drops the mark; a blank name would become another one.
+    if (!record.GetTagName().trimmed().isEmpty())
+        record.SetTagName(record.GetTagName());
+    for (const HTMLTag::Ptr& child : record.Children())
+        forgetMarks(*child);
+}
+
+// The document written in pieces holds the bytes made in one buffer; with every mark of a start
+// tag read as written dropped, the writer's own look at the tags gives the same bytes.
+void checkWriters(TavlinPortableFormat& doc, const QString& folder)
+{
+    const QByteArray whole = doc.documentBytes();
+    const QString out = folder + QStringLiteral("/pieces.tavlin");
+    const StreamWriteSteps table[] = {{1, true, 1}, {7, false, 3}, {4096, true, 2}};
+    for (const StreamWriteSteps& steps : table) {
+        QByteArray written;
+        if (doc.writeToFile(out, steps) != whole.size() || !FileKit::ReadWholeFile(out, written)
+            || written != whole)
+            std::abort();
+    }
+    forgetMarks(doc);
+    forgetMarks(*doc.getTavlinList());
+    forgetMarks(*doc.mLabelList);
+    if (doc.documentBytes() != whole)
+        std::abort();
+}
+
 // Loads the file and writes it back; nameless tells whether a record read held an attribute
 // without a name, which is written without "=" and so reads back differently.
 QByteArray rewrite(const QString& path, bool& nameless)
@@ -115,6 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!doc->getTavlinList() || !doc->mLabelList)
         std::abort();
+    {
+        auto fresh = std::make_shared<TavlinPortableFormat>();
+        fresh->Owner = &owner;
+        if (!fresh->initWithFile(path))
+            std::abort();
+        checkWriters(*fresh, dir.path());
+    }
 
     const int count = doc->getTavlinItemCount();
     if (doc->getTavlinItemsForLabel(0, true).size() != count)

@@ -1,11 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the tag reader and back through the writer; the written form must
-// read back to the same stream.
+// read back to the same stream, and start tags taken as read must be written as the writer
+// writes them when it looks at them itself.
 #include "document/HTMLTag.h"
 #include "framework/FileKit.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+void forgetMarks(HTMLTag& record)
+{
+    // SetTagName drops the mark; a blank name would become another one.
+    if (!record.GetTagName().trimmed().isEmpty())
+        record.SetTagName(record.GetTagName());
+    for (const HTMLTag::Ptr& child : record.Children())
+        forgetMarks(*child);
+}
+
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString once = root.GetStream();
     HTMLTag again(once);
     const QString twice = again.GetStream();
+    forgetMarks(again);
+    if (again.GetStream() != twice)
+        std::abort();
 
     // Single-tag paths that the document reader never takes.
     HTMLTag loose;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HTMLTag.h"
 
+#include "StreamOut.h"
+
 #include "framework/FileKit.h"
 #include "framework/MemoryKit.h"
 #include "framework/TextKit.h"
@@ -340,13 +342,15 @@ void HTMLTag::AttrArray::grow(quint32 capacity)
 
 void HTMLTag::AttrArray::push_back(const Attr& a)
 {
-    if (mSize >= (mCap & ~kBorrowed) || (mCap & kBorrowed))
+    mCap &= ~kAsWritten;
+    if (mSize >= capacity() || (mCap & kBorrowed))
         grow(std::max<quint32>(4, mSize * 2));
     mData[mSize++] = a;
 }
 
 void HTMLTag::AttrArray::erase(qsizetype i)
 {
+    mCap &= ~kAsWritten;
     std::memmove(mData + i, mData + i + 1, sizeof(Attr) * size_t(mSize - i - 1));
     --mSize;
 }
@@ -364,11 +368,12 @@ void HTMLTag::AttrArray::append(const Attr* a, qsizetype n, ElementStore* store)
 {
     if (n <= 0)
         return;
+    mCap &= ~kAsWritten;
     if (mSize == 0 && store) {
         clear();
         mData = static_cast<Attr*>(store->allocate(sizeof(Attr) * size_t(n)));
         mCap = quint32(n) | kBorrowed;
-    } else if (mSize + quint32(n) > (mCap & ~kBorrowed) || (mCap & kBorrowed)) {
+    } else if (mSize + quint32(n) > capacity() || (mCap & kBorrowed)) {
         grow(mSize + quint32(n));
     }
     std::memcpy(mData + mSize, a, sizeof(Attr) * size_t(n));
@@ -711,6 +716,7 @@ QString HTMLTag::decodeValue(const QString& text)
 
 void HTMLTag::SetTagName(const QString& name)
 {
+    mAttrs.markAsWritten(false);
     mTagName = name.trimmed().isEmpty() ? QStringLiteral("META") : name;
 }
 
@@ -840,6 +846,14 @@ void HTMLTag::appendSlot(QByteArray& out, Slot s) const
         out.append(mBase + s.at, s.len);
 }
 
+void HTMLTag::writeSlot(StreamOut& out, Slot s) const
+{
+    if (isOwned(s))
+        appendUtf8(out.bytes(), ownedText(s));
+    else
+        out.appendStored(mBase + s.at, s.len);
+}
+
 bool HTMLTag::slotContains(Slot s, char c) const
 {
     if (isOwned(s))
@@ -874,17 +888,23 @@ qsizetype HTMLTag::writtenFormRun(qsizetype first) const
     return i;
 }
 
-bool HTMLTag::appendStartTagAsRead(QByteArray& out) const
+bool HTMLTag::appendStartTagAsRead(StreamOut& out) const
 {
-    // "<", the name, the attributes and ">" in one copy, when all of it was read in the form
-    // written here.
+    // "<", the name, the attributes and ">" as they lie, when all of it was read in the form
+    // written here. The reader marks the tags it read so; others are looked at here.
     const qsizetype count = qsizetype(mAttrs.size());
-    if (count == 0 || writtenFormRun(0) != count)
+    if (count == 0)
         return false;
     const quint32 first = nameOf(mAttrs[0]).at - 1;
     const Attr& last = mAttrs[count - 1];
     const quint32 end = last.valueAt + last.valueLen + 1;
     const quint32 nameLen = quint32(mTagName.size());
+    if (mAttrs.asWritten()) {
+        out.appendStored(mBase + first - nameLen - 1, end + 1 - (first - nameLen - 1));
+        return true;
+    }
+    if (writtenFormRun(0) != count)
+        return false;
     if (first <= nameLen || mBase[end] != '>' || mBase[first - nameLen - 1] != '<')
         return false;
     const char* name = mBase + first - nameLen;
@@ -893,20 +913,27 @@ bool HTMLTag::appendStartTagAsRead(QByteArray& out) const
         if (c >= 0x80 || c != uchar(name[k]))
             return false;
     }
-    out.append(name - 1, end + 1 - (first - nameLen - 1));
+    out.appendStored(name - 1, end + 1 - (first - nameLen - 1));
     return true;
 }
 
 void HTMLTag::AppendStream(QByteArray& out) const
 {
+    StreamOut stream(out);
+    WriteStream(stream);
+    stream.finish();
+}
+
+void HTMLTag::WriteStream(StreamOut& out) const
+{
     if (mPlainData) {
         if (!mAttrs.empty())
-            appendSlot(out, valueOf(mAttrs.front()));
+            writeSlot(out, valueOf(mAttrs.front()));
         return;
     }
     if (!appendStartTagAsRead(out)) {
-        out += '<';
-        appendUtf8(out, mTagName);
+        out.bytes() += '<';
+        appendUtf8(out.bytes(), mTagName);
         const qsizetype count = qsizetype(mAttrs.size());
         for (qsizetype i = 0; i < count;) {
             // Attributes read in the very form written here lie one after another in the
@@ -915,39 +942,45 @@ void HTMLTag::AppendStream(QByteArray& out) const
             if (run > i) {
                 const quint32 from = nameOf(mAttrs[i]).at - 1;
                 const Attr& last = mAttrs[run - 1];
-                out.append(mBase + from, last.valueAt + last.valueLen + 1 - from);
+                out.appendStored(mBase + from, last.valueAt + last.valueLen + 1 - from);
                 i = run;
                 continue;
             }
             const Attr& a = mAttrs[i++];
-            out += ' ';
+            out.bytes() += ' ';
             const Slot name = nameOf(a);
             const Slot value = valueOf(a);
-            appendSlot(out, name);
+            writeSlot(out, name);
             if ((name.len & ~kOwned) == 0 && (!isOwned(name) || ownedText(name).isEmpty())) {
-                appendSlot(out, value);
+                writeSlot(out, value);
             } else {
                 const char quote = slotContains(value, '"') ? '\'' : '"';
-                out += '=';
-                out += quote;
-                appendSlot(out, value);
-                out += quote;
+                QByteArray& bytes = out.bytes();
+                bytes += '=';
+                bytes += quote;
+                writeSlot(out, value);
+                out.bytes() += quote;
             }
         }
-        out += '>';
+        out.bytes() += '>';
     }
     for (const Ptr& child : mTagArray) {
         if (!child->MarkAsDeleted)
-            child->AppendStream(out);
+            child->WriteStream(out);
     }
     if (hasUnread())
         appendUnread(out);
-    appendUtf8(out, Text.str());
+    // Nothing is added for an element without children or text, so that the start tags of
+    // neighbours read as written go on as one run of the bytes read.
+    if (!Text.isEmpty())
+        appendUtf8(out.bytes(), Text.str());
     if (!mTagArray.isEmpty() || hasUnread() || !Text.isEmpty()) {
-        out += "</";
-        appendUtf8(out, mTagName);
-        out += '>';
+        QByteArray& bytes = out.bytes();
+        bytes += "</";
+        appendUtf8(bytes, mTagName);
+        bytes += '>';
     }
+    out.step();
 }
 
 bool HTMLTag::WriteDocument(const QString& path, const QString& fileType) const
@@ -1203,6 +1236,15 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     std::vector<Attr> ownAttrs;
     std::vector<Attr>& attrs = reading ? reading->attrs : ownAttrs;
     attrs.clear();
+    // Whether the start tag is, byte for byte, what the writer makes of it: "<", the name,
+    // each attribute as ' name="value"' right after the one before, then ">". Known here
+    // at little cost, it spares each save looking at every attribute again.
+    bool asWritten = spans && !mCloseTag && mAttrs.empty() && n > 0 && t[0] == '<'
+                     && firstBlank == 1 + mTagName.size();
+    for (qsizetype k = 0; asWritten && k < mTagName.size(); ++k) {
+        const char16_t c = mTagName.at(k).unicode();
+        asWritten = c < 0x80 && uchar(t[1 + k]) == c;
+    }
     for (;;) {
         const qsizetype blank = from(blankAt, p);
         if (blank < 0)
@@ -1211,6 +1253,8 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         const qsizetype e = from(equalsAt, s);
         if (e < 0)
             break;
+        asWritten = asWritten && blank == (attrs.empty() ? firstBlank : p + 1) && e > s
+                    && e + 1 < n && t[e + 1] == '"';
         if (e > s) {
             qsizetype a = s;
             qsizetype b = e;
@@ -1218,10 +1262,12 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
                 ++a;
             while (b > a && isAsciiSpace(t[b - 1]))
                 --b;
+            asWritten = asWritten && a == s && b == e;
             if (!spans || (a < b && ((t[a] & 0x80) || (t[b - 1] & 0x80)))) {
                 // Other white space may stand at an end.
                 currentText = utf8Text(t + a, b - a).trimmed();
                 currentIsSpan = false;
+                asWritten = false;
             } else {
                 currentAt = a;
                 currentLen = b - a;
@@ -1270,10 +1316,12 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         const Slot name = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
                                         : ownedSlot(currentText);
         setAttr(attr, name, slotFor(valueStart, close - valueStart));
+        asWritten = asWritten && !(attr.name & kOwned);
         attrs.push_back(attr);
         p = close;
     }
     mAttrs.append(attrs.data(), qsizetype(attrs.size()), store);
+    mAttrs.markAsWritten(asWritten && !attrs.empty() && p == n - 2 && t[n - 1] == '>');
 
     Event_FinishParse();
 }
@@ -1345,7 +1393,7 @@ void HTMLTag::expandUnread() const
     self->mExtra->unread.reset();
 }
 
-void HTMLTag::appendUnread(QByteArray& out) const
+void HTMLTag::appendUnread(StreamOut& out) const
 {
     const UnreadChildren& unread = *mExtra->unread;
     const QByteArray& source = unread.store->source;
@@ -1353,7 +1401,7 @@ void HTMLTag::appendUnread(QByteArray& out) const
     for (const Slot run : unread.runs) {
         const quint32 len = run.len & ~kOwned;
         if (isOwned(run)) {
-            out.append(source.constData() + run.at, len);
+            out.appendStored(source.constData() + run.at, len);
             continue;
         }
         if (!scratch)
@@ -1362,6 +1410,7 @@ void HTMLTag::appendUnread(QByteArray& out) const
         if (scratch->mExtra)
             scratch->mExtra->owned.clear();
         scratch->readTag(source, run.at, len);
-        scratch->AppendStream(out);
+        // Its bytes are gone once the next one is read: a copy.
+        scratch->AppendStream(out.bytes());
     }
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class StreamOut;
+
 // A text that most elements leave empty: it takes room only once set. Reads as a QString.
 class SparseText {
 public:
@@ -121,9 +123,11 @@ public:
 
     // Writing and copying.
     QString GetStream() const;
-    // Appends the element's stream to out as UTF-8; subclasses that change their written
-    // form override this.
-    virtual void AppendStream(QByteArray& out) const;
+    // Appends the element's stream to out as UTF-8.
+    void AppendStream(QByteArray& out) const;
+    // Writes the element's stream to out as UTF-8; subclasses that change their written form
+    // override this. Only reads the element: safe on another thread while nothing changes it.
+    virtual void WriteStream(StreamOut& out) const;
     // Writes the element's stream to the file atomically; new files get fileType.
     // Returns false when the file could not be written (the old file is then untouched).
     bool WriteDocument(const QString& path, const QString& fileType) const;
@@ -230,12 +234,21 @@ private:
         AttrArray& operator=(const AttrArray&) = delete;
         qsizetype size() const { return mSize; }
         bool empty() const { return mSize == 0; }
-        Attr* begin() { return mData; }
+        // Access that may change an attribute forgets the mark below.
+        Attr* begin()
+        {
+            mCap &= ~kAsWritten;
+            return mData;
+        }
         Attr* end() { return mData + mSize; }
         const Attr* begin() const { return mData; }
         const Attr* end() const { return mData + mSize; }
         const Attr* data() const { return mData; }
-        Attr& operator[](qsizetype i) { return mData[i]; }
+        Attr& operator[](qsizetype i)
+        {
+            mCap &= ~kAsWritten;
+            return mData[i];
+        }
         const Attr& operator[](qsizetype i) const { return mData[i]; }
         const Attr& front() const { return mData[0]; }
         void push_back(const Attr& a);
@@ -243,10 +256,16 @@ private:
         void clear();
         // Appends n attributes; into store memory when the list is empty and a store is given.
         void append(const Attr* a, qsizetype n, ElementStore* store);
+        // Marked by the reader: the start tag lies in the bytes read exactly as it is written,
+        // from "<" to ">". Any change to the list, the name or the bytes drops the mark.
+        bool asWritten() const { return (mCap & kAsWritten) != 0; }
+        void markAsWritten(bool on) { mCap = on ? (mCap | kAsWritten) : (mCap & ~kAsWritten); }
 
     private:
         void grow(quint32 capacity);
+        quint32 capacity() const { return mCap & ~(kBorrowed | kAsWritten); }
         static constexpr quint32 kBorrowed = 0x80000000u; // in mCap: memory of a store
+        static constexpr quint32 kAsWritten = 0x40000000u; // in mCap: see asWritten()
         Attr* mData = nullptr;
         quint32 mSize = 0;
         quint32 mCap = 0;
@@ -276,12 +295,13 @@ private:
     void adoptSource(const QByteArray& source, bool kept);
     bool nameMatches(Slot name, const QString& wantedTrimmed, bool wantedAscii) const;
     void appendSlot(QByteArray& out, Slot s) const;
+    void writeSlot(StreamOut& out, Slot s) const;
     // The end of the run of attributes from first on that lie in the bytes exactly as they
     // are written (first itself when none does).
     qsizetype writtenFormRun(qsizetype first) const;
-    // Appends the start tag as a copy of the bytes it was read from, when they are exactly
-    // what would be written; false (nothing appended) otherwise.
-    bool appendStartTagAsRead(QByteArray& out) const;
+    // Writes the start tag as the bytes it was read from, when they are exactly what would be
+    // written; false (nothing written) otherwise.
+    bool appendStartTagAsRead(StreamOut& out) const;
     bool slotContains(Slot s, char c) const;
     // Reads the tag text at off (length n) of source into this element; a reading of a whole
     // document shares tag names and the element store among its elements.
@@ -301,7 +321,7 @@ private:
     // Makes the unread children elements (the child list is then complete); const, as every
     // look at the children calls it first.
     void expandUnread() const;
-    void appendUnread(QByteArray& out) const;
+    void appendUnread(StreamOut& out) const;
     void clearChildren();
 
     // Start of the bytes the spans lie in (kept by mExtra or by the element's store).

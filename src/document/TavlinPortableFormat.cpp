@@ -455,36 +455,58 @@ QString TavlinPortableFormat::whitespace(int count) const
 
 bool TavlinPortableFormat::saveToFile()
 {
-    const QByteArray bytes = documentBytes();
-    if (bytes.isEmpty() || !writeDocumentBytes(mFile, bytes))
+    const qsizetype size = writeToFile(mFile);
+    if (size < 0)
         return false;
-    documentWritten(bytes.size());
+    documentWritten(size);
     return true;
+}
+
+bool TavlinPortableFormat::canBeWritten() const
+{
+    // A document that never loaded has no containers; writing it would destroy the file.
+    return !mFile.isEmpty() && mTavlinList && mLabelList;
+}
+
+void TavlinPortableFormat::writeDocumentStream(StreamOut& out) const
+{
+    const QString signature = documentSignature();
+    out.bytes() += FileKit::EncodeFileText(signature + whitespace(int(kHeaderSize - signature.size())));
+    WriteStream(out);
+    mTavlinList->WriteStream(out);
+    mLabelList->WriteStream(out);
 }
 
 QByteArray TavlinPortableFormat::documentBytes() const
 {
-    // A document that never loaded has no containers; writing it would destroy the file.
-    if (mFile.isEmpty() || !mTavlinList || !mLabelList)
+    if (!canBeWritten())
         return QByteArray();
     // Straight into one buffer as UTF-8, sized after the last load or save.
     QByteArray bytes;
     bytes.reserve(mSavedSize + mSavedSize / 8 + 4096);
     MemoryKit::PrepareLargeBuffer(bytes.data(), bytes.capacity());
-    const QString signature = documentSignature();
-    bytes += FileKit::EncodeFileText(signature + whitespace(int(kHeaderSize - signature.size())));
-    AppendStream(bytes);
-    mTavlinList->AppendStream(bytes);
-    mLabelList->AppendStream(bytes);
+    StreamOut out(bytes);
+    writeDocumentStream(out);
+    out.finish();
     return bytes;
 }
 
-bool TavlinPortableFormat::writeDocumentBytes(const QString& path, const QByteArray& bytes)
+qsizetype TavlinPortableFormat::writeToFile(const QString& path) const
 {
-    if (path.isEmpty() || bytes.isEmpty())
-        return false;
-    return FileKit::WriteFileAtomically(path, bytes, FileTypes::kTavlinDocumentMacType,
-                                        FileTypes::kTavlinDocumentMacCreator);
+    StreamWriteSteps steps;
+    // A second thread pays off once the writing takes longer than starting it.
+    steps.overlap = mSavedSize >= (qsizetype(1) << 22);
+    return writeToFile(path, steps);
+}
+
+qsizetype TavlinPortableFormat::writeToFile(const QString& path, const StreamWriteSteps& steps,
+                                            qsizetype* peakBuffered) const
+{
+    if (path.isEmpty() || !canBeWritten())
+        return -1;
+    return WriteStreamToFile(path, FileTypes::kTavlinDocumentMacType,
+                             FileTypes::kTavlinDocumentMacCreator, steps,
+                             [this](StreamOut& out) { writeDocumentStream(out); }, peakBuffered);
 }
 
 void TavlinPortableFormat::documentWritten(qsizetype size)

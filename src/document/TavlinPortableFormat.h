@@ -2,6 +2,7 @@
 #pragma once
 #include "HTMLTag.h"
 #include "LabelListItem.h"
+#include "StreamOut.h"
 
 #include <QList>
 #include <QString>
@@ -43,13 +44,19 @@ public:
     // untouched, when there is no file, when the document has not been loaded or filled, or
     // when the file cannot be written.
     virtual bool saveToFile();
-    // saveToFile in steps, so that the write can run on another thread: the file's bytes
-    // (empty when saveToFile would refuse), their atomic write to a file as saveToFile writes
-    // it (touches no document: safe on any thread), and, after a write that succeeded, its size
-    // noted for the next save.
-    QByteArray documentBytes() const;
-    static bool writeDocumentBytes(const QString& path, const QByteArray& bytes);
+    // saveToFile in steps, so that the write can run on another thread: the write of the
+    // document to a file as saveToFile writes it, piece by piece while the bytes are made (the
+    // whole file is never in memory; a large one is written on a second thread meanwhile),
+    // which only reads the document and so may run on another thread while nothing changes
+    // it; then, after a write that succeeded, its size noted for the next save. The bytes
+    // written, or -1 (nothing written, the old file untouched) when saveToFile would refuse or
+    // the file could not be written.
+    qsizetype writeToFile(const QString& path) const;
+    qsizetype writeToFile(const QString& path, const StreamWriteSteps& steps,
+                          qsizetype* peakBuffered = nullptr) const;
     void documentWritten(qsizetype size);
+    // The file's bytes in one buffer (empty when saveToFile would refuse).
+    QByteArray documentBytes() const;
     // True when the document has no file or its file does not exist.
     virtual bool isNewDocument() const;
     virtual QString whitespace(int count) const;
@@ -114,6 +121,11 @@ protected:
     QList<LabelListItem::Ptr> mLabel;
 
 private:
+    bool canBeWritten() const;
+    // The file's bytes: the header with the signature, then the streams of the root and of
+    // the two containers.
+    void writeDocumentStream(StreamOut& out) const;
+
     // A new label record of that title with the next reference number, installed as
     // installLabelListMenuItem installs it; null when there is no label container.
     LabelListItem::Ptr addNumberedLabel(const QString& title);

@@ -229,11 +229,11 @@ void SetMacCodes(const QString& path, const QString& type, const QString& creato
     writeAttr(path, kCreatorAttr, creator);
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
-                         const QString& creator)
+AtomicFile::AtomicFile(const QString& path, const QString& type, const QString& creator)
 {
+    mFailed = true;
     if (path.isEmpty())
-        return false;
+        return;
     const bool existed = QFileInfo::exists(path);
     // The new file takes the old one's attributes: its Mac codes, and whatever else users or
     // their file manager keep there (tags, comments).
@@ -247,22 +247,59 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
         }
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    mOut = std::make_unique<QSaveFile>(path);
+    // Unbuffered: the pieces are large, and each goes to the file without another copy.
+    if (!mOut->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
     if (existed)
-        out.setPermissions(QFileInfo(path).permissions());
+        mOut->setPermissions(QFileInfo(path).permissions());
     // Set on the new file before it takes the old one's place. A file system without
     // attributes is no error.
     for (const auto& [name, value] : attributes)
-        (void)::fsetxattr(out.handle(), name.constData(), value.constData(), size_t(value.size()), 0);
+        (void)::fsetxattr(mOut->handle(), name.constData(), value.constData(), size_t(value.size()), 0);
+    mFailed = false;
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (mOut && mOut->isOpen())
+        mOut->cancelWriting();
+}
+
+bool AtomicFile::write(QByteArrayView bytes)
+{
+    if (mFailed)
+        return false;
     // A short write (disk full, file size limit) is not an error to QSaveFile, which would
-    // then put the truncated file in place: check what reached the disk.
-    if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
-        out.cancelWriting();
+    // then put the truncated file in place.
+    if (mOut->write(bytes.data(), bytes.size()) != bytes.size()) {
+        mFailed = true;
         return false;
     }
-    return out.commit();
+    mWritten += bytes.size();
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    // Checked against what reached the disk before the file takes the old one's place.
+    if (mFailed || !mOut->flush() || mOut->size() != mWritten) {
+        mFailed = true;
+        mOut->cancelWriting();
+        return false;
+    }
+    if (!mOut->commit()) {
+        mFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
+                         const QString& creator)
+{
+    AtomicFile out(path, type, creator);
+    return out.write(bytes) && out.commit();
 }
 
 bool OpenRegularFile(const QString& path, QFile& file)

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <memory>
+
+class QSaveFile;
 
 // Files as this program keeps them: UTF-8 text (older Mac Roman files still read), Mac type
 // and creator codes as extended attributes, and writes that never truncate the old file first.
@@ -29,6 +32,27 @@ void SetMacCodes(const QString& path, const QString& type, const QString& creato
 // type and creator. On failure returns false and the old file is untouched.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
                          const QString& creator = QString());
+
+// WriteFileAtomically piece by piece: the pieces go to a temporary file, which commit() flushes
+// to the disk and renames over the file. Until commit() succeeds the old file is untouched; a
+// writer destroyed uncommitted removes its temporary file.
+class AtomicFile {
+public:
+    AtomicFile(const QString& path, const QString& type, const QString& creator = QString());
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    // False once the file could not be opened or any write fell short.
+    bool ok() const { return !mFailed; }
+    bool write(QByteArrayView bytes);
+    bool commit();
+    qint64 written() const { return mWritten; }
+
+private:
+    std::unique_ptr<QSaveFile> mOut;
+    qint64 mWritten = 0;
+    bool mFailed = false;
+};
 
 // Opens a regular file (or a link to one) for reading into file; false for anything else
 // (a folder, a pipe, a device), which is never opened, and for a file that cannot be opened.

@@ -341,7 +341,7 @@ void BasicListWindow::EndWithRecoveryCopy()
     if (mClosed)
         return;
     if (mSaveThread) {
-        // Its bytes were made before: a failed write goes to a recovery copy.
+        // A failed write goes to a recovery copy.
         takeBackgroundSave();
     } else if (HasLoadedDocument()) {
         try {
@@ -1030,8 +1030,9 @@ bool BasicListWindow::saveFailed(bool appQuitting)
 
 struct BasicListWindow::BackgroundSave {
     QString path;
-    QByteArray bytes;
-    qsizetype size = 0;
+    // Read by the worker only; nothing changes it until the worker has finished.
+    std::shared_ptr<const TavlinPortableFormat> document;
+    qsizetype size = -1;
     bool appQuitting = false;
     // Set by the worker; read once it has finished.
     bool written = false;
@@ -1052,18 +1053,19 @@ void BasicListWindow::startBackgroundSave(bool appQuitting)
 {
     auto job = std::make_shared<BackgroundSave>();
     job->path = Document->getFile();
-    // The bytes are made here, from the records as they stand; the worker only writes them.
-    job->bytes = Document->documentBytes();
-    job->size = job->bytes.size();
+    // The worker makes the bytes from the records as they stand and writes them as they are
+    // made: the window goes on painting from the first moment.
+    job->document = Document;
     job->appQuitting = appQuitting;
     const ApplicationLink* app = Application();
     mCloseForQuit = app && app->Quitting();
     mSave = job;
     mSaveThread = QThread::create([job] {
+        // The hook (tests only) is shown the bytes about to be written.
         if (BackgroundWriteStarting)
-            BackgroundWriteStarting(job->bytes);
-        job->written = TavlinPortableFormat::writeDocumentBytes(job->path, job->bytes);
-        job->bytes = QByteArray();
+            BackgroundWriteStarting(job->document->documentBytes());
+        job->size = job->document->writeToFile(job->path);
+        job->written = job->size >= 0;
     });
     // A finish heard of after the write was waited for in place belongs to no write any more.
     QThread* thread = mSaveThread;
@@ -1083,6 +1085,7 @@ bool BasicListWindow::takeBackgroundSave()
     delete mSaveThread;
     mSaveThread = nullptr;
     const std::shared_ptr<BackgroundSave> job = std::move(mSave);
+    job->document.reset();
     mContent->setEnabled(true);
     unsetCursor();
     if (job->written) {

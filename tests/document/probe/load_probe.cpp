@@ -9,6 +9,10 @@
 //   tavlin_load_probe event <headroom MB>
 //       runs out of memory in an event handler and says "handled" when the application hands
 //       the failure over instead of letting it end the program.
+//   tavlin_load_probe save <file> <title>
+//       reads the file, gives every item and the root the title, says "saving" and writes it
+//       back in small pieces on two threads (as a large document is saved), then says "saved":
+//       a test ends it at some moment in between.
 // Anything else (an escaping std::bad_alloc ends the program) is a failure.
 #include "document/TavlinPortableFormat.h"
 #include "framework/GuardedApplication.h"
@@ -69,6 +73,27 @@ int load(const QString& file, long long headroomMB, const QString& small)
     return 0;
 }
 
+int save(const QString& file, const QString& title)
+{
+    TavlinPortableFormat doc;
+    if (!doc.initWithFile(file))
+        return 1;
+    doc.SetValue(QStringLiteral("title"), title);
+    // Changed records are made anew, the others written from the bytes read: both kinds of
+    // piece are in the stream.
+    const HTMLTag::Ptr items = doc.getTavlinList();
+    for (qsizetype i = 0; i < items->Children().size(); i += 2)
+        items->Children()[i]->SetValue(QStringLiteral("title"), title);
+    StreamWriteSteps steps;
+    steps.chunk = 16 * 1024;
+    steps.overlap = true;
+    say("saving");
+    if (doc.writeToFile(file, steps) < 0)
+        return 1;
+    say("saved");
+    return 0;
+}
+
 int event(int argc, char** argv, long long headroomMB)
 {
     GuardedApplication app(argc, argv);
@@ -94,9 +119,11 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("load") && argc >= 4)
         return load(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]),
                     argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
+    if (mode == QLatin1String("save") && argc >= 4)
+        return save(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("event") && argc >= 3)
         return event(argc, argv, std::atoll(argv[2]));
-    std::fputs("usage: tavlin_load_probe load <file> <headroom MB> [<small file>] | event <headroom MB>\n",
+    std::fputs("usage: tavlin_load_probe load <file> <headroom MB> [<small file>] | event <headroom MB> | save <file> <title>\n",
                stderr);
     return 2;
 }
