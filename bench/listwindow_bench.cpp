@@ -7,9 +7,14 @@
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -87,8 +92,149 @@ void BM_WindowSearch(benchmark::State& state)
     discard(w);
 }
 
+// --- edits at the list: each against the same edit on a short list -------------------------------
+
+// A window open on n items, shown, with a viewport the rows can be clicked in.
+BasicListWindow* openShown(const WindowDocument& file)
+{
+    auto* w = new BasicListWindow();
+    if (!w->OpenDocument(file.path))
+        return w;
+    w->resize(400, 600);
+    w->show();
+    w->MainList->viewport()->repaint();
+    return w;
 }
 
+void sendMouse(QWidget* vp, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent ev(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)),
+                   type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                   Qt::NoModifier);
+    QApplication::sendEvent(vp, &ev);
+}
+
+void sendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Heap bytes in use, small blocks and mapped ones.
+double heapNow()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// Ctrl+Delete on the top row (no question), to the repainted list. A window whose list has
+// shrunk to half is opened afresh, untimed.
+void BM_WindowDeleteTopItem(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const WindowDocument file(n, 0);
+    BasicListWindow* w = openShown(file);
+    for (auto _ : state) {
+        if (w->MainList->ListCount() - 1 < std::max(1, n / 2)) {
+            state.PauseTiming();
+            discard(w);
+            w = openShown(file);
+            state.ResumeTiming();
+        }
+        w->MainList->SetListIndex(0);
+        sendKey(w->MainList, Qt::Key_Delete, Qt::ControlModifier);
+        w->MainList->viewport()->repaint();
+    }
+    state.counters["rows"] = w->MainList->ListCount() - 1;
+    discard(w);
+}
+
+// A row dragged two rows down with the mouse and dropped, to the repainted list; the next drag
+// moves it back. heap_per_drag: what the heap grew by per drag.
+void BM_WindowDragRow(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const WindowDocument file(n, 0);
+    BasicListWindow* w = openShown(file);
+    QWidget* vp = w->MainList->viewport();
+    const auto textPoint = [&](int row) {
+        const QRect r = w->MainList->visualRect(w->MainList->model()->index(row, 0));
+        return QPoint(r.left() + r.width() / 2, r.center().y());
+    };
+    bool down = true;
+    // One drag untimed first: the first renumbering may set numbers the file did not hold.
+    const auto dragOnce = [&] {
+        const QPoint from = textPoint(down ? 1 : 3);
+        const QPoint to = textPoint(down ? 3 : 1);
+        sendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            sendMouse(vp, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+        sendMouse(vp, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        vp->repaint();
+        down = !down;
+    };
+    dragOnce();
+    dragOnce();
+    const double before = heapNow();
+    for (auto _ : state)
+        dragOnce();
+    state.counters["heap_per_drag"] = (heapNow() - before) / double(state.iterations());
+    discard(w);
+}
+
+// Space on a selected row ticks it, and again unticks it, to the repainted list.
+void BM_WindowTickItem(benchmark::State& state)
+{
+    const WindowDocument file(int(state.range(0)), 0);
+    BasicListWindow* w = openShown(file);
+    w->MainList->SetListIndex(1);
+    for (auto _ : state) {
+        sendKey(w->MainList, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        w->MainList->viewport()->repaint();
+    }
+    discard(w);
+}
+
+// An item typed into the new-item row and committed with Return, to the repainted list.
+void BM_WindowAddItem(benchmark::State& state)
+{
+    const WindowDocument file(int(state.range(0)), 0);
+    BasicListWindow* w = openShown(file);
+    for (auto _ : state) {
+        w->MainList->EditCell(w->MainList->ListCount() - 1);
+        if (QLineEdit* line = w->MainList->ActiveCell()) {
+            line->setText(QStringLiteral("New thing"));
+            sendKey(line, Qt::Key_Return, Qt::NoModifier);
+        }
+        w->MainList->viewport()->repaint();
+    }
+    state.counters["rows"] = w->MainList->ListCount() - 1;
+    discard(w);
+}
+
+// A label chosen in "Show:", to the repainted list; turns go between two labels.
+void BM_WindowChooseLabel(benchmark::State& state)
+{
+    const WindowDocument file(int(state.range(0)), 0);
+    BasicListWindow* w = openShown(file);
+    int turn = 0;
+    for (auto _ : state) {
+        w->SelectLabel->setCurrentIndex(1 + (turn++ & 1));
+        w->MainList->viewport()->repaint();
+    }
+    state.counters["rows"] = w->MainList->ListCount() - 1;
+    discard(w);
+}
+
+}
+
+BENCHMARK(BM_WindowDeleteTopItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WindowDragRow)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WindowTickItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WindowAddItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WindowChooseLabel)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowOpenDocument)
     ->Args({10000, 0})->Args({100000, 0})->Args({100000, 1002})
     ->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchKit.h"
+
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileKit.h"
+#include "listwindow/BasicListWindow.h"
+#include "listwindow/ToDoListBox.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -60,6 +64,43 @@ void BM_MemoryPerRecord(benchmark::State& state)
     state.counters["file_MB"] = double(body.size()) / (1 << 20);
 }
 
+// What a main window open on a document of n items holds beyond one open on an empty document,
+// against the file's size: the heap in use once the list has been painted.
+void BM_WindowMemory(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.tavlin"));
+    const QString full = dir.filePath(QStringLiteral("full.tavlin"));
+    FileKit::WriteFileAtomically(empty, BenchKit::DocumentBytes(0), QString());
+    const QByteArray bytes = BenchKit::DocumentBytes(n);
+    FileKit::WriteFileAtomically(full, bytes, QString());
+    const auto heapWithWindow = [](const QString& path, double& peakRows) {
+        const double before = heapInUse();
+        auto* w = new BasicListWindow();
+        w->resize(400, 600);
+        w->OpenDocument(path);
+        w->show();
+        w->MainList->viewport()->repaint();
+        const double held = heapInUse() - before;
+        peakRows = w->MainList->ListCount() - 1;
+        w->hide();
+        delete w;
+        return held;
+    };
+    double rows = 0;
+    double baseline = 0;
+    double held = 0;
+    for (auto _ : state) {
+        baseline = heapWithWindow(empty, rows);
+        held = heapWithWindow(full, rows);
+    }
+    state.counters["rows"] = rows;
+    state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
+    state.counters["above_empty_MB"] = (held - baseline) / (1 << 20);
+    state.counters["x_file"] = (held - baseline) / double(bytes.size());
+}
+
 }
 
 // Kinds: 0 foreign "<x>", 1 foreign "<x></x>" (the close tags count as records), 2 items.
@@ -67,3 +108,4 @@ BENCHMARK(BM_MemoryPerRecord)
     ->ArgsProduct({{0, 1, 2}, {1000000, 5000000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowMemory)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -160,6 +160,19 @@ void QZListBox::RemoveRow(int row)
         mLastIndex = mModel->count() - 1;
 }
 
+void QZListBox::RemoveRows(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, mModel->count() - 1);
+    if (first > last)
+        return;
+    // A press on a check box that moves with the rows no longer ticks anything.
+    mPressCheckRow = -1;
+    mModel->removeRows(first, last);
+    if (mLastIndex >= mModel->count())
+        mLastIndex = mModel->count() - 1;
+}
+
 void QZListBox::MoveRow(int from, int to)
 {
     if (from < 0 || from >= mModel->count() || to < 0 || to >= mModel->count())
@@ -171,7 +184,15 @@ void QZListBox::MoveRow(int from, int to)
 
 QString QZListBox::Cell(int row, int column) const
 {
-    return cellInRange(row, column) ? mModel->row(row).cell(column).text : QString();
+    if (!cellInRange(row, column))
+        return QString();
+    const QZListBoxCell& cell = mModel->row(row).cell(column);
+    return cell.textAsked ? Event_CellText(row, column) : cell.text;
+}
+
+QString QZListBox::Event_CellText(int, int) const
+{
+    return QString();
 }
 
 void QZListBox::changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change)
@@ -184,7 +205,10 @@ void QZListBox::changeCell(int row, int column, const std::function<void(QZListB
 
 void QZListBox::SetCell(int row, int column, const QString& text)
 {
-    changeCell(row, column, [&](QZListBoxCell& cell) { cell.text = text; });
+    changeCell(row, column, [&](QZListBoxCell& cell) {
+        cell.text = text;
+        cell.textAsked = false;
+    });
 }
 
 bool QZListBox::CellHasCheckBox(int row, int column) const

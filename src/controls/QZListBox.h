@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -18,21 +19,33 @@ struct QZListBoxCell {
     QString text;
     bool hasCheckBox = false;
     bool checked = false;
+    // The text is not kept here: the list box asks for it (Event_CellText) when it is shown or
+    // read, so that a long list holds no copy of what its owner has anyway.
+    bool textAsked = false;
 };
 
 // One row: a cell per column and the owner's tag for the row. Column 0 is kept in the row
 // itself, so that a one-column list allocates nothing more per row.
 struct QZListBoxRow {
     QZListBoxCell first;
-    std::vector<QZListBoxCell> more; // columns 1 onwards
+    std::unique_ptr<std::vector<QZListBoxCell>> more; // columns 1 onwards, when there are any
     QVariant tag;
 
-    QZListBoxCell& cell(int column) { return column == 0 ? first : more[size_t(column - 1)]; }
+    QZListBoxCell& cell(int column) { return column == 0 ? first : (*more)[size_t(column - 1)]; }
     const QZListBoxCell& cell(int column) const
     {
-        return column == 0 ? first : more[size_t(column - 1)];
+        return column == 0 ? first : (*more)[size_t(column - 1)];
     }
-    void setColumnCount(int count) { more.resize(size_t(count - 1)); }
+    void setColumnCount(int count)
+    {
+        if (count <= 1) {
+            more.reset();
+            return;
+        }
+        if (!more)
+            more = std::make_unique<std::vector<QZListBoxCell>>();
+        more->resize(size_t(count - 1));
+    }
 };
 
 // The list box every window shares: rows of cells in one or more columns, a check box per cell
@@ -69,6 +82,8 @@ public:
     void SetRows(std::vector<QZListBoxRow> rows);
     void RemoveRow(int row);
     void DeleteAllRows() { SetRows({}); }
+    // Removes the rows from first to last (inclusive) in one step.
+    void RemoveRows(int first, int last);
     // Moves row from so that it ends at index to.
     void MoveRow(int from, int to);
     // The row last added; -1 for none.
@@ -148,6 +163,8 @@ public:
     std::function<void()> DoubleClick;
 
 protected:
+    // The text of a cell marked textAsked; by default empty.
+    virtual QString Event_CellText(int row, int column) const;
     virtual bool Event_CellClick(int row, int column, int x, int y);
     virtual bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell);
     virtual bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea);

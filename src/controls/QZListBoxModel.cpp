@@ -11,14 +11,13 @@ QVariant QZListBoxModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= count())
         return {};
     const QZListBoxCell& cell = row(index.row()).cell(0);
+    const auto* list = qobject_cast<const QZListBox*>(QObject::parent());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return cell.text;
+        return list ? list->Cell(index.row(), 0) : cell.text;
     case Qt::AccessibleTextRole:
-        if (const auto* list = qobject_cast<const QZListBox*>(QObject::parent()))
-            return list->AccessibleText(index.row());
-        return cell.text;
+        return list ? list->AccessibleText(index.row()) : cell.text;
     case Qt::CheckStateRole:
         if (cell.hasCheckBox)
             return cell.checked ? Qt::Checked : Qt::Unchecked;
@@ -59,10 +58,10 @@ void QZListBoxModel::appendRow(QZListBoxRow row)
     endInsertRows();
 }
 
-void QZListBoxModel::removeRow(int i)
+void QZListBoxModel::removeRows(int first, int last)
 {
-    beginRemoveRows(QModelIndex(), i, i);
-    mRows.erase(mRows.begin() + i);
+    beginRemoveRows(QModelIndex(), first, last);
+    mRows.erase(mRows.begin() + first, mRows.begin() + last + 1);
     endRemoveRows();
 }
 

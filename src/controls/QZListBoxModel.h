@@ -23,7 +23,8 @@ public:
 
     void resetRows(std::vector<QZListBoxRow>&& rows);
     void appendRow(QZListBoxRow row);
-    void removeRow(int i);
+    void removeRow(int i) { removeRows(i, i); }
+    void removeRows(int first, int last);
     // Moves row src so that it ends at index dst.
     void moveRowTo(int src, int dst);
 

@@ -520,7 +520,7 @@ void BasicListWindow::deleteItems(const QList<HTMLTag::Ptr>& items)
 {
     for (const HTMLTag::Ptr& item : items)
         item->MarkAsDeleted = true;
-    MainList->reload();
+    MainList->removeRecordRows(items);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,14 +644,15 @@ void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& i
     item->SetValue(QStringLiteral("completed"), state ? today : QString());
 }
 
-HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& title,
+// The title is left unset: the list reads it from the record when the row shows, so that a
+// long list keeps no copy of every title.
+HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& /*title*/,
                                                      bool& completed)
 {
     if (index < 0 || index >= mTemporaryList.size())
         return nullptr;
     HTMLTag::Ptr item = mTemporaryList.at(index);
     if (item) {
-        title = item->GetValue(QStringLiteral("title"), QString());
         // Escapes never make a value empty or non-empty: the stored form tells, unread.
         const qsizetype at = item->AttributeIndex(QStringLiteral("completed"));
         completed = at >= 0 && item->StoredValueText(at).size() > 0;

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
@@ -49,6 +50,37 @@ QString KeyText(const QKeyEvent* event)
     case Qt::Key_PageDown: return QString(QChar(12));
     default: return event->text();
     }
+}
+
+// A row's number in the view's order, read as the sort reads it; plain when the value is
+// written exactly as the list writes a number (digits, no leading zero).
+struct OrderKey {
+    int32_t value = 0;
+    bool plain = false;
+};
+
+OrderKey orderKeyOf(const HTMLTag& item, const QString& attribute)
+{
+    const qsizetype at = item.AttributeIndex(attribute);
+    if (at < 0)
+        return {};
+    // Most values are a few digits: read them as they are stored, without making a text.
+    const HTMLTag::StoredText stored = item.StoredValueText(at);
+    const qsizetype n = stored.size();
+    if (n >= 1 && n <= 9) {
+        int32_t value = 0;
+        bool digits = true;
+        for (qsizetype k = 0; k < n && digits; ++k) {
+            const char16_t c = stored.text ? stored.text->at(k).unicode() : char16_t(uchar(stored.utf8[k]));
+            digits = c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        if (digits) {
+            const char16_t first = stored.text ? stored.text->at(0).unicode() : char16_t(uchar(stored.utf8[0]));
+            return {value, n == 1 || first != u'0'};
+        }
+    }
+    return {NumberKit::IntVal(item.GetValue(attribute, QString())), false};
 }
 
 }
@@ -147,6 +179,7 @@ void ToDoListBox::reload()
     applyFontSize(size, false);
 
     const int32_t n = std::max<int32_t>(0, ObjectNumberOfObjects ? ObjectNumberOfObjects() : 0);
+    mRowsAsReloaded = true;
     // The rows are built once, in the owner's order, and then put in place: a long list
     // allocates (and faults in) its rows only once.
     std::vector<QZListBoxRow> rows;
@@ -156,16 +189,33 @@ void ToDoListBox::reload()
     // row's number is read once; ties keep the order the owner gave.
     const QString attribute = n > 1 ? OrderingAttribute() : QString();
     std::vector<int32_t> keys(size_t(n > 1 ? n : 0));
+    // Whether every number is written as a drag writes it, up to the first that is not.
+    std::vector<bool> plain(size_t(n > 1 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
         QZListBoxRow& row = rows.emplace_back();
         QZListBoxCell& cell = row.first;
         cell.hasCheckBox = true;
         HTMLTag::Ptr item = ObjectAtIndex ? ObjectAtIndex(i, cell.text, cell.checked) : nullptr;
-        if (n > 1)
-            keys[size_t(i)] = item ? NumberKit::IntVal(item->GetValue(attribute, QString())) : 0;
+        // A title the owner left unset is read from the record whenever the row shows it.
+        cell.textAsked = item && cell.text.isNull();
+        if (n > 1 && item) {
+            const OrderKey key = orderKeyOf(*item, attribute);
+            keys[size_t(i)] = key.value;
+            plain[size_t(i)] = key.plain;
+        }
         row.tag = QVariant::fromValue(std::move(item));
     }
-    if (n > 1) {
+    mNumberedRows = 0;
+    mNumberedAttribute = attribute;
+    // Rows whose numbers are already in order (as after a drag) need no sort.
+    const bool sorted = n <= 1 || std::is_sorted(keys.begin(), keys.end());
+    if (sorted && n > 1) {
+        int32_t k = 0;
+        while (k < n && plain[size_t(k)] && keys[size_t(k)] == k)
+            ++k;
+        mNumberedRows = k;
+    }
+    if (!sorted) {
         std::vector<size_t> order(rows.size());
         std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(),
@@ -197,6 +247,70 @@ void ToDoListBox::reload()
         pointInfoWindowAtSelection();
         QZListBox::Event_Change();
     }
+}
+
+void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
+{
+    // As at a reload: a title or new item still being typed counts first.
+    EndEdit();
+    if (!mRowsAsReloaded) {
+        reload();
+        return;
+    }
+    mMouseDownRow = -1;
+    mPressRow = -1;
+    stopDragTracking();
+    mUndoText.clear();
+
+    // The rows to go, found among the selected rows first (where a delete finds them).
+    const int last = ListCount() - 1;
+    std::vector<int> gone;
+    QList<HTMLTag::Ptr> unfound;
+    for (const HTMLTag::Ptr& record : records) {
+        if (!record)
+            continue;
+        const int selected = ListIndex();
+        if (isItemRow(selected) && getObjectAtIndex(selected) == record)
+            gone.push_back(selected);
+        else
+            unfound.append(record);
+    }
+    if (!unfound.isEmpty()) {
+        for (int i = 0; i < last; ++i) {
+            if (unfound.contains(getObjectAtIndex(i)))
+                gone.push_back(i);
+        }
+    }
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+
+    // The rows left come unselected, as after a reload, and the focus stays where it is.
+    const bool hadSelection = selectionModel()->hasSelection();
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->clear();
+    }
+    // Runs of adjacent rows go in one step, the lowest run last.
+    for (size_t end = gone.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && gone[begin - 1] == gone[begin] - 1)
+            --begin;
+        RemoveRows(gone[begin], gone[end - 1]);
+        end = begin;
+    }
+    if (!gone.empty())
+        mNumberedRows = std::min(mNumberedRows, gone.front());
+    viewport()->update();
+    if (hadSelection) {
+        pointInfoWindowAtSelection();
+        QZListBox::Event_Change();
+    }
+}
+
+QString ToDoListBox::Event_CellText(int row, int) const
+{
+    const HTMLTag::Ptr tag = getObjectAtIndex(row);
+    return tag ? tag->GetValue(QStringLiteral("title"), QString()) : QString();
 }
 
 QString ToDoListBox::AccessibleText(int row) const
@@ -344,6 +458,8 @@ bool ToDoListBox::Event_CellAction(int row, int column, bool fromEdit)
     if (row >= ListCount())
         return false;
     const bool newItemRow = row == ListCount() - 1;
+    // A tick, a title or a new item may take a row out of the view at the next reload.
+    mRowsAsReloaded = false;
     if (!fromEdit) {
         if (newItemRow)
             return false;
@@ -390,7 +506,11 @@ void ToDoListBox::commitNewItem(int row)
         SetCell(row, 0, QString());
         return;
     }
-    item->SetValue(OrderingAttribute(), QString::number(ListIndex()));
+    const int number = ListIndex();
+    const QString attribute = OrderingAttribute();
+    item->SetValue(attribute, QString::number(number));
+    if (number == row && mNumberedRows == row && attribute == mNumberedAttribute)
+        mNumberedRows = row + 1;
     SetRowTag(row, QVariant::fromValue(item));
     SetCellCheck(row, 0, false);
     SetCellHasCheckBox(row, 0, true);
@@ -408,12 +528,18 @@ void ToDoListBox::notifyInfoWindowForChanges(InfoWindowLink* window)
 {
     mInfoWindow = window;
     mInfoWidget = window ? window->infoWidget() : nullptr;
+    // The window shows the selected row's item and changes its record as the user types; the
+    // row keeps the title it shows until the window hands the change back.
+    const int shown = ListIndex();
+    if (window && isItemRow(shown) && GetSelCount() == 1)
+        SetCell(shown, 0, Cell(shown));
 }
 
 void ToDoListBox::infoWindowChangedItem(const HTMLTag::Ptr& item)
 {
     if (!item)
         return;
+    mRowsAsReloaded = false;
     const int last = ListCount() - 1;
     for (int i = 0; i < last; ++i) {
         if (getObjectAtIndex(i) == item) {
@@ -767,11 +893,23 @@ void ToDoListBox::DragReorderRows(int newPosition)
     if (src < 0 || src >= last || newPosition < 0)
         return;
     MoveRow(src, newPosition);
+    // Every row ends numbered by its place; the rows that held their place before and were
+    // not moved keep the number they have.
     const QString attribute = OrderingAttribute();
-    for (int i = 0; i < last; ++i) {
+    if (attribute != mNumberedAttribute)
+        mNumberedRows = 0;
+    int from = std::min(src, newPosition);
+    int to = std::max(src, newPosition) + 1;
+    if (mNumberedRows < last) {
+        from = std::min(from, mNumberedRows);
+        to = last;
+    }
+    for (int i = from; i < to; ++i) {
         if (const HTMLTag::Ptr tag = getObjectAtIndex(i))
             tag->SetValue(attribute, QString::number(i));
     }
+    mNumberedRows = last;
+    mNumberedAttribute = attribute;
     viewport()->update();
 }
 

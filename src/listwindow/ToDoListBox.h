@@ -43,6 +43,10 @@ public:
 
     // Operations.
     void reload();
+    // Takes the rows of the records (just marked deleted) out of the list, as a reload would,
+    // without building the other rows again; a reload when the rows may differ from what a
+    // reload shows (after a tick or an edit that might take a row out of the view).
+    void removeRecordRows(const QList<HTMLTag::Ptr>& records);
     void markSelectedAsDeleted();
     // The item records of the selected rows, in row order.
     QList<HTMLTag::Ptr> SelectedRecords() const;
@@ -110,6 +114,8 @@ public:
     void AccessibleToggle(int row) override;
 
 protected:
+    // An item row's title, read from its record when the row shows it.
+    QString Event_CellText(int row, int column) const override;
     bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;
     bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override;
     bool Event_CellAction(int row, int column, bool fromEdit) override;
@@ -159,6 +165,13 @@ private:
     QTimer* mDragScrollTimer = nullptr;
 
     QString mUndoText;           // a title's text before its edit, for Escape
+
+    // The rows are what a reload would show (no tick or edit since that might change the view).
+    bool mRowsAsReloaded = false;
+    // The leading rows whose record holds its row index, written as a drag writes it, as the
+    // view's number; a drag renumbers only the rows it moves once they all do.
+    int mNumberedRows = 0;
+    QString mNumberedAttribute;
 
     InfoWindowLink* mInfoWindow = nullptr;
     QPointer<QWidget> mInfoWidget;

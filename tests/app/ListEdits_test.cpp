@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppTestKit.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSet>
+#include <functional>
+
+using namespace AppTestKit;
+
+namespace {
+
+// Twelve items under two labels; items 3 and 8 are done, the numbers are out of document order
+// and item 5's number is written as a drag would not write it.
+QByteArray EditsDocument(const QByteArray& filter = "0", const QByteArray& completed = "false")
+{
+    QByteArray body = "<document_properties label=\"" + filter + "\" completed=\"" + completed
+        + "\" title=\"Edits\"><list lastrefnum=\"1012\">";
+    const char* priorities[] = {"4", "2", "9", "0", "07", "1", "3", "11", "5", "8", "6", "10"};
+    for (int i = 0; i < 12; ++i) {
+        body += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
+            + QByteArray::number(i) + (i % 4 == 0 ? " milk" : "") + "\" label=\""
+            + (i % 3 ? "1001" : "1002") + "\" memo=\"\" created=\"2010-3-7\" completed=\""
+            + (i == 3 || i == 8 ? "2010-3-9" : "") + "\" priority=\"" + priorities[i]
+            + "\" locpriority=\"" + QByteArray::number((i * 5) % 7) + "\">";
+    }
+    body += "</list><labels lastrefnum=\"1002\">"
+            "<labelitem title=\"Home\" refnum=\"1001\" color=\"&h00BEBEFA\">"
+            "<labelitem title=\"Work\" refnum=\"1002\" color=\"&h00BEFABE\"></labels>";
+    return body;
+}
+
+// What a row shows and holds.
+struct RowState {
+    QString text;
+    bool checked = false;
+    HTMLTag* record = nullptr;
+    bool operator==(const RowState&) const = default;
+};
+
+std::vector<RowState> RowsOf(ToDoListBox* list)
+{
+    std::vector<RowState> rows;
+    for (int i = 0; i < list->ListCount(); ++i)
+        rows.push_back({list->Cell(i), list->CellCheck(i), list->getObjectAtIndex(i).get()});
+    return rows;
+}
+
+std::ostream& operator<<(std::ostream& out, const RowState& r)
+{
+    return out << '"' << r.text.toStdString() << "\" " << (r.checked ? "[x]" : "[ ]");
+}
+
+class ListEditsTest : public AppTest {
+protected:
+    BasicListWindow* open(const QByteArray& body)
+    {
+        BasicListWindow* w = openDocument(QStringLiteral("edits.tavlin"), body);
+        if (w) {
+            w->resize(400, 700);
+            w->show();
+            w->MainList->viewport()->repaint();
+        }
+        return w;
+    }
+
+    static void deleteRow(BasicListWindow* w, int row)
+    {
+        w->MainList->SetListIndex(row);
+        QTest::keyClick(w->MainList, Qt::Key_Delete, Qt::ControlModifier);
+    }
+
+    static void mouse(ToDoListBox* list, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+    {
+        QWidget* vp = list->viewport();
+        QMouseEvent ev(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)),
+                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                       Qt::NoModifier);
+        QApplication::sendEvent(vp, &ev);
+    }
+
+    static QPoint textPoint(ToDoListBox* list, int row)
+    {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        return QPoint(r.left() + r.width() / 2, r.center().y());
+    }
+
+    static void dragRow(BasicListWindow* w, int from, int to)
+    {
+        ToDoListBox* list = w->MainList;
+        const QPoint a = textPoint(list, from);
+        const QPoint b = textPoint(list, to);
+        mouse(list, QEvent::MouseButtonPress, a, Qt::LeftButton);
+        for (int i = 1; i <= 6; ++i)
+            mouse(list, QEvent::MouseMove, a + (b - a) * i / 6, Qt::LeftButton);
+        mouse(list, QEvent::MouseButtonRelease, b, Qt::NoButton);
+    }
+
+    static void tickRow(BasicListWindow* w, int row)
+    {
+        w->MainList->SetListIndex(row);
+        QTest::keyClick(w->MainList, Qt::Key_Space);
+    }
+
+    static void addItem(BasicListWindow* w, const QString& title)
+    {
+        w->MainList->EditCell(w->MainList->ListCount() - 1);
+        QLineEdit* line = w->MainList->ActiveCell();
+        ASSERT_NE(line, nullptr);
+        line->setText(title);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
+    static void search(BasicListWindow* w, const QString& text)
+    {
+        w->SelectLabel->setEditText(text);
+        w->ReloadTimer_Action();
+        w->ReloadTimer->stop();
+    }
+};
+
+struct EditCase {
+    const char* name;
+    QByteArray filter;
+    QByteArray completed;
+    std::function<void(BasicListWindow*)> edit;
+};
+
+}
+
+// Each edit changes only the rows it touches; what the list shows afterwards (texts, ticks,
+// records, order, no selection) is what a full reload of the same view shows.
+TEST_F(ListEditsTest, RowsAfterAnEditEqualAFullReload)
+{
+    using W = BasicListWindow;
+    const std::vector<EditCase> cases = {
+        {"delete the top row", "0", "false", [](W* w) { deleteRow(w, 0); }},
+        {"delete a middle row", "0", "false", [](W* w) { deleteRow(w, 4); }},
+        {"delete the last item row", "0", "false",
+         [](W* w) { deleteRow(w, w->MainList->ListCount() - 2); }},
+        {"delete twice", "0", "false", [](W* w) { deleteRow(w, 2); deleteRow(w, 2); }},
+        {"delete with completed items shown", "0", "true", [](W* w) { deleteRow(w, 3); }},
+        {"delete in a label's view", "1001", "false", [](W* w) { deleteRow(w, 1); }},
+        {"delete in a search", "0", "false",
+         [](W* w) {
+             search(w, QStringLiteral("milk"));
+             deleteRow(w, 1);
+         }},
+        {"tick then delete another row", "0", "false",
+         [](W* w) {
+             tickRow(w, 1);
+             deleteRow(w, 4);
+         }},
+        {"untick a shown done item then delete", "0", "true",
+         [](W* w) {
+             tickRow(w, 0);
+             tickRow(w, 5);
+             deleteRow(w, 2);
+         }},
+        {"add an item then delete another", "0", "false",
+         [](W* w) {
+             addItem(w, QStringLiteral("Fresh milk"));
+             deleteRow(w, 0);
+         }},
+        {"add in a search then delete", "0", "false",
+         [](W* w) {
+             search(w, QStringLiteral("milk"));
+             addItem(w, QStringLiteral("Bread"));
+             deleteRow(w, 0);
+         }},
+        {"drag down", "0", "false", [](W* w) { dragRow(w, 1, 5); }},
+        {"drag up", "0", "false", [](W* w) { dragRow(w, 6, 2); }},
+        {"drag then delete then drag", "0", "false",
+         [](W* w) {
+             dragRow(w, 0, 3);
+             deleteRow(w, 1);
+             dragRow(w, 5, 4);
+         }},
+        {"drag in a label's view", "1002", "false", [](W* w) { dragRow(w, 0, 2); }},
+        {"choose a label then delete", "0", "false",
+         [](W* w) {
+             w->SelectLabel->setCurrentIndex(2);
+             deleteRow(w, 0);
+         }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BasicListWindow* w = open(EditsDocument(c.filter, c.completed));
+        ASSERT_NE(w, nullptr);
+        c.edit(w);
+        const std::vector<RowState> edited = RowsOf(w->MainList);
+        const int selectedAfterEdit = w->MainList->ListIndex();
+        w->ViewRefresh_Action();
+        EXPECT_EQ(edited, RowsOf(w->MainList));
+        // A delete leaves no row selected, as a reload does.
+        if (std::string(c.name).rfind("delete", 0) == 0
+            && std::string(c.name).find("add") == std::string::npos) {
+            EXPECT_EQ(selectedAfterEdit, -1);
+        }
+        ModalAnswerer answerer;
+        w->close();
+        Settle();
+    }
+}
+
+// After any drag every row of the view holds its place as the view's number, written as a
+// whole number, as when each drag rewrote every row; rows outside the view keep theirs.
+TEST_F(ListEditsTest, ADragLeavesEveryRowNumberedByItsPlace)
+{
+    struct DragCase {
+        const char* name;
+        QByteArray filter;
+        std::vector<std::pair<int, int>> drags;
+        bool deleteBetween;
+    };
+    const std::vector<DragCase> cases = {
+        {"one drag down", "0", {{1, 4}}, false},
+        {"one drag up", "0", {{7, 0}}, false},
+        {"drags back and forth", "0", {{1, 3}, {3, 1}, {0, 8}}, false},
+        {"drags around a delete", "0", {{2, 5}, {6, 1}}, true},
+        {"drags in a label's view", "1001", {{0, 3}, {4, 2}}, false},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BasicListWindow* w = open(EditsDocument(c.filter));
+        ASSERT_NE(w, nullptr);
+        ToDoListBox* list = w->MainList;
+        const QString attribute = list->OrderingAttribute();
+        const QString other = attribute == QLatin1String("priority") ? QStringLiteral("locpriority")
+                                                                     : QStringLiteral("priority");
+        // Numbers of the other order, and of items outside the view, as they were.
+        QMap<HTMLTag*, QString> before;
+        QMap<HTMLTag*, QString> outside;
+        for (const HTMLTag::Ptr& item : w->Document->getTavlinList()->Children()) {
+            before.insert(item.get(), item->GetValue(other, QString()));
+            outside.insert(item.get(), item->GetValue(attribute, QString()));
+        }
+        for (size_t k = 0; k < c.drags.size(); ++k) {
+            dragRow(w, c.drags[k].first, c.drags[k].second);
+            if (c.deleteBetween && k == 0)
+                deleteRow(w, 2);
+        }
+        QSet<HTMLTag*> shown;
+        for (int row = 0; row < list->ListCount() - 1; ++row) {
+            const HTMLTag::Ptr item = list->getObjectAtIndex(row);
+            shown.insert(item.get());
+            EXPECT_EQ(item->GetValue(attribute, QString()), QString::number(row)) << row;
+        }
+        for (const HTMLTag::Ptr& item : w->Document->getTavlinList()->Children()) {
+            EXPECT_EQ(item->GetValue(other, QString()), before.value(item.get()));
+            if (!shown.contains(item.get()) && !item->MarkAsDeleted) {
+                EXPECT_EQ(item->GetValue(attribute, QString()), outside.value(item.get()));
+            }
+        }
+        ModalAnswerer answerer;
+        w->close();
+        Settle();
+    }
+}
+
+// The rows read their titles from the records when shown: a title changed in the record shows
+// at the next paint, and the list keeps no text of its own for an unedited row.
+TEST_F(ListEditsTest, RowsShowTheRecordsTitleAsItIsNow)
+{
+    BasicListWindow* w = open(EditsDocument());
+    ASSERT_NE(w, nullptr);
+    ToDoListBox* list = w->MainList;
+    const HTMLTag::Ptr record = list->getObjectAtIndex(2);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(list->Cell(2), record->GetValue(QStringLiteral("title"), QString()));
+    record->SetValue(QStringLiteral("title"), QStringLiteral("Renamed <now>"));
+    EXPECT_EQ(list->Cell(2), QStringLiteral("Renamed <now>"));
+    EXPECT_EQ(list->model()->index(2, 0).data(Qt::DisplayRole).toString(),
+              QStringLiteral("Renamed <now>"));
+}
