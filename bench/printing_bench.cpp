@@ -6,8 +6,15 @@
 #include "printing/PrintComposition.h"
 #include "printing/PrintWindow.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -109,6 +116,85 @@ void BM_PrintWindowOpen(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// Runs the event loop until done() holds, with a heartbeat that fires on every turn of the
+// loop; answers the longest gap between two beats (the longest the window could not answer
+// input), counted from the moment given.
+double runUntil(const std::function<bool()>& done, QElapsedTimer& clock, qint64 since, int limitMs)
+{
+    qint64 last = since;
+    qint64 longest = 0;
+    QEventLoop loop;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    beat.start();
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+// A setting changed in an open print window: how long the window stops answering at most
+// (max_block_ms) until the new preview is complete (the iteration's time). Arguments: items,
+// 0 = toggle full page / folded, 1 = size offset up or down (every block measured again).
+void BM_PrintWindowSettingChange(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    PrintWindow window;
+    window.Document = source.doc;
+    window.setup(source.rows, source.labels);
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return !window.isLayingOut(); }, clock, clock.nsecsElapsed(), 600000);
+    double longest = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        const qint64 since = clock.nsecsElapsed();
+        if (state.range(1) == 0)
+            (flip ? window.FoldedPageBtn : window.FullPageBtn)->click();
+        else if (flip)
+            window.LittleArrows1_Up();
+        else
+            window.LittleArrows1_Down();
+        longest = std::max(longest, runUntil([&] { return !window.isLayingOut(); }, clock,
+                                             since, 600000));
+    }
+    state.counters["max_block_ms"] = longest;
+    state.counters["pages"] = double(window.Pages().size());
+    window.hide();
+}
+
+// Opening the print window until its first page is drawn in the preview (the iteration's
+// time), and the longest the application stops answering meanwhile (max_block_ms, counted
+// from the print request). Argument: items.
+void BM_PrintWindowFirstPage(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    double longest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        const qint64 start = clock.nsecsElapsed();
+        auto* window = new PrintWindow();
+        window->Document = source.doc;
+        window->setup(source.rows, source.labels);
+        longest = std::max(longest, runUntil([&] {
+            return window->PreviewBox->ListCount() > 0 && window->PreviewPicturesHeld() > 0;
+        }, clock, start, 60000));
+        state.PauseTiming();
+        runUntil([&] { return !window->isLayingOut(); }, clock, clock.nsecsElapsed(), 600000);
+        window->hide();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["max_block_ms"] = longest;
+}
+
 }
 
 BENCHMARK(BM_PrintLayout)
@@ -119,3 +205,14 @@ BENCHMARK(BM_PrintRelayout)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRenderPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintWindowOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindowSettingChange)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindowFirstPage)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
