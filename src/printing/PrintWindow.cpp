@@ -36,7 +36,7 @@
 #include <QToolButton>
 
 int PrintWindow::RefresherPeriod = 1000;
-int PrintWindow::LayoutSlice = 40;
+int PrintWindow::LayoutSlice = 25;
 
 namespace {
 

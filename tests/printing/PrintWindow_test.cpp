@@ -91,7 +91,7 @@ protected:
         Platform::SetBeepHandler({});
         DateKit::SetTodaySource({});
         PrintWindow::RefresherPeriod = 1000;
-        PrintWindow::LayoutSlice = 40;
+        PrintWindow::LayoutSlice = 25;
         PrintJob::ProgressDelay = 500;
     }
 
