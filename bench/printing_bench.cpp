@@ -6,8 +6,16 @@
 #include "printing/PrintComposition.h"
 #include "printing/PrintWindow.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -109,6 +117,116 @@ void BM_PrintWindowOpen(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// This thread's CPU time in nanoseconds: on a busy machine the wall time between two turns of
+// the event loop also counts the time the thread waited for a processor.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest gaps between two turns of the event loop: wall time and this thread's CPU time.
+struct Gaps {
+    double wallMs = 0;
+    double cpuMs = 0;
+    void take(const Gaps& o)
+    {
+        wallMs = std::max(wallMs, o.wallMs);
+        cpuMs = std::max(cpuMs, o.cpuMs);
+    }
+};
+
+// Runs the event loop until done() holds, with a heartbeat that fires on every turn of the
+// loop; answers the longest gaps between two beats (the longest the window could not answer
+// input), counted from the moments given.
+Gaps runUntil(const std::function<bool()>& done, QElapsedTimer& clock, qint64 since,
+              qint64 sinceCpu, int limitMs)
+{
+    qint64 last = since;
+    qint64 lastCpu = sinceCpu;
+    Gaps longest;
+    QEventLoop loop;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        longest.take({double(now - last) / 1e6, double(cpu - lastCpu) / 1e6});
+        last = now;
+        lastCpu = cpu;
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    beat.start();
+    loop.exec();
+    return longest;
+}
+
+// A setting changed in an open print window: how long the window stops answering at most
+// (max_block_ms; max_block_cpu_ms counts only the main thread's own work) until the new
+// preview is complete (the iteration's time). Arguments: items,
+// 0 = toggle full page / folded, 1 = size offset up or down (every block measured again).
+void BM_PrintWindowSettingChange(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    PrintWindow window;
+    window.Document = source.doc;
+    window.setup(source.rows, source.labels);
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return !window.isLayingOut(); }, clock, clock.nsecsElapsed(), threadCpuNs(),
+             600000);
+    Gaps longest;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        const qint64 since = clock.nsecsElapsed();
+        const qint64 sinceCpu = threadCpuNs();
+        if (state.range(1) == 0)
+            (flip ? window.FoldedPageBtn : window.FullPageBtn)->click();
+        else if (flip)
+            window.LittleArrows1_Up();
+        else
+            window.LittleArrows1_Down();
+        longest.take(runUntil([&] { return !window.isLayingOut(); }, clock, since, sinceCpu,
+                              600000));
+    }
+    state.counters["max_block_ms"] = longest.wallMs;
+    state.counters["max_block_cpu_ms"] = longest.cpuMs;
+    state.counters["pages"] = double(window.Pages().size());
+    window.hide();
+}
+
+// Opening the print window until its first page is drawn in the preview (the iteration's
+// time), and the longest the application stops answering meanwhile (max_block_ms, counted
+// from the print request). Argument: items.
+void BM_PrintWindowFirstPage(benchmark::State& state)
+{
+    const PrintSource source(int(state.range(0)));
+    Gaps longest;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        const qint64 start = clock.nsecsElapsed();
+        const qint64 startCpu = threadCpuNs();
+        auto* window = new PrintWindow();
+        window->Document = source.doc;
+        window->setup(source.rows, source.labels);
+        longest.take(runUntil([&] {
+            return window->PreviewBox->ListCount() > 0 && window->PreviewPicturesHeld() > 0;
+        }, clock, start, startCpu, 60000));
+        state.PauseTiming();
+        runUntil([&] { return !window->isLayingOut(); }, clock, clock.nsecsElapsed(),
+                 threadCpuNs(), 600000);
+        window->hide();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["max_block_ms"] = longest.wallMs;
+    state.counters["max_block_cpu_ms"] = longest.cpuMs;
+}
+
 }
 
 BENCHMARK(BM_PrintLayout)
@@ -119,3 +237,14 @@ BENCHMARK(BM_PrintRelayout)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRenderPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintWindowOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindowSettingChange)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindowFirstPage)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -33,6 +33,7 @@ void PrintComposition::buildBlocks(const RowStore& rows, const LabelList& labels
                                    const QString& memo)
 {
     mLayingOut = false;
+    mIndentsFixed = false;
     mPending = {};
     mBlocks.clear();
     mObjectList.clear();
@@ -137,6 +138,14 @@ void PrintComposition::layOut(bool folded, bool fillerLines)
 
 void PrintComposition::beginLayOut(bool folded, bool fillerLines)
 {
+    // A whole first lay-out measures every block, which fixes each automatic indent at the
+    // size then in effect. One stopped early by a change of setting must leave the same
+    // indents, so they are fixed here for every block at once.
+    if (!mIndentsFixed) {
+        mIndentsFixed = true;
+        for (PrintLayoutTextBlock* b : mObjectList)
+            b->resolveIndent();
+    }
     mPages.clear();
     mFolded = folded;
     mFillerLines = fillerLines;

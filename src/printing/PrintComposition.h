@@ -49,6 +49,8 @@ public:
     void beginLayOut(bool folded, bool fillerLines);
     bool layOutNextPage();
     bool layingOut() const { return mLayingOut; }
+    // The blocks the lay-out under way has not placed yet.
+    int blocksPending() const { return int(mPending.size()); }
 
     const Pages& pages() const { return mPages; }
     int pageCount() const { return int(mPages.size()); }
@@ -81,6 +83,7 @@ private:
     Pages mPages;
     // The lay-out under way: its layout and the blocks not yet placed (the tail of the list).
     bool mLayingOut = false;
+    bool mIndentsFixed = false;
     bool mFolded = false;
     bool mFillerLines = false;
     std::span<PrintLayoutTextBlock* const> mPending;

@@ -59,18 +59,33 @@ const PrintLayoutTextBlock::Metrics& PrintLayoutTextBlock::FontMetricsFor(const 
     // Kept for the life of the process on purpose: fonts must not be torn down after the
     // application object has gone.
     static auto* cache = new QHash<QString, Metrics>();
+    // Every block of a list asks for the same few fonts, one after another: the last answer
+    // is checked first, without making a key. (Only the last pointer is kept, and it is
+    // replaced whenever an insertion may move the hash's values.)
+    static struct {
+        QString name;
+        int32_t size = 0;
+        bool bold = false;
+        const Metrics* metrics = nullptr;
+    } last;
+    if (last.metrics && last.size == size && last.bold == bold && last.name == fontName)
+        return *last.metrics;
     const QString key = fontName.toLower() + QLatin1Char('\n') + QString::number(size)
         + (bold ? QLatin1Char('b') : QLatin1Char('r'));
     auto it = cache->constFind(key);
-    if (it != cache->constEnd())
+    if (it != cache->constEnd()) {
+        last = {fontName, size, bold, &it.value()};
         return it.value();
+    }
 
     QFont font(familyFor(fontName));
     // A pixel size is a size in the painter's units, which are points on every surface.
     font.setPixelSize(qMax(1, size));
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return cache->insert(key, MetricsOf(font)).value();
+    const Metrics& made = cache->insert(key, MetricsOf(font)).value();
+    last = {fontName, size, bold, &made};
+    return made;
 }
 
 const PrintLayoutTextBlock::Metrics& PrintLayoutTextBlock::resolve()

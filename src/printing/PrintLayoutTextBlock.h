@@ -28,6 +28,9 @@ public:
     // lines that fit whole within room below y.
     void Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth, int32_t room = -1);
 
+    // Resolves Alignment 0 and an automatic LeftMargin now, as the first measure would.
+    void resolveIndent() { resolve(); }
+
     // The font a block of that name, size and weight is measured and drawn in ("System" and
     // the empty name give the system font). Cached; GUI thread only.
     static const Metrics& FontMetricsFor(const QString& fontName, int32_t size, bool bold);

@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,7 +37,7 @@
 #include <QToolButton>
 
 int PrintWindow::RefresherPeriod = 1000;
-int PrintWindow::LayoutSlice = 100;
+int PrintWindow::LayoutSlice = 25;
 
 namespace {
 
@@ -215,6 +216,21 @@ void PrintWindow::_CreateControls0()
     mLayoutTurn->setInterval(0);
     connect(mLayoutTurn, &QTimer::timeout, this, [this] { continueLayout(); });
 
+    // The progress of a long lay-out, under the preview; the window keeps taking input.
+    mLayoutProgress = new QWidget(this);
+    mLayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
+    mLayoutProgress->setGeometry(20, 440, 450, 20);
+    auto* progressRow = new QHBoxLayout(mLayoutProgress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    mLayoutProgressBar = new QProgressBar(mLayoutProgress);
+    mLayoutProgressBar->setTextVisible(false);
+    mLayoutProgressBar->setFixedWidth(120);
+    mLayoutProgressText = new QLabel(mLayoutProgress);
+    mLayoutProgressText->setTextFormat(Qt::PlainText);
+    progressRow->addWidget(mLayoutProgressBar);
+    progressRow->addWidget(mLayoutProgressText, 1);
+    mLayoutProgress->hide();
+
     PreviewRefresher = new QTimer(this);
     PreviewRefresher->setObjectName(QStringLiteral("PreviewRefresher"));
     PreviewRefresher->setSingleShot(true);
@@ -306,61 +322,57 @@ void PrintWindow::drawPreview()
     // While a print job runs, the pages it prints stay as they are.
     if (!mSetupComplete || mPrintJob)
         return;
+    mLayoutClock.start();
     changeFont(FontPopup->currentText());
     mComposition.setHeaderTexts(EditTitleField->text(), getDateText(),
                                 EditMemoField->toPlainText());
     // A lay-out still under way starts again from page 1 with the new settings.
     mComposition.beginLayOut(FoldedPageBtn->isChecked(), NotesFillBox->isChecked());
     mLayoutTurn->stop();
-    mLayoutClock.start();
+    mPreview.clear();
+    PreviewBox->SetRows({});
+    mRowsClock.invalidate();
     continueLayout();
 }
 
 void PrintWindow::continueLayout()
 {
-    // A short list is laid out at once; a long one goes on a page per turn of the event loop,
-    // so the window stays drawn, and shows its progress with Cancel after half a second.
-    const bool atOnce = !mLayoutTurn->isActive() && !mLayoutProgress;
+    // A short list is laid out at once. A long one goes on in slices, one per turn of the
+    // event loop: the window keeps answering, a change of setting starts it again, the pages
+    // already there show in the preview and the progress shows after half a second.
+    QElapsedTimer slice;
+    slice.start();
     bool done = mComposition.layOutNextPage();
-    while (!done && atOnce && mLayoutClock.elapsed() < LayoutSlice)
+    while (!done && slice.elapsed() < LayoutSlice)
         done = mComposition.layOutNextPage();
-    if (!done && atOnce) {
-        // The rows of the last preview no longer match the pages.
-        mPreview.clear();
-        PreviewBox->SetRows({});
+
+    // Rows follow the pages in batches: a new row repaints the list.
+    if (done || !mRowsClock.isValid() || mRowsClock.elapsed() >= kRowsPeriod) {
+        mRowsClock.start();
+        // Pictures are drawn when their rows come into view.
+        if (ShowPreviewBox->isChecked() && PreviewBox->ListCount() == 0)
+            PreviewBox->SetRows(std::vector<QZListBoxRow>(size_t(mComposition.pageCount())));
+        else if (ShowPreviewBox->isChecked())
+            for (int page = PreviewBox->ListCount(); page < mComposition.pageCount(); ++page)
+                PreviewBox->AddRow(QString());
     }
+
     if (!done) {
         PrintBtn->setEnabled(false);
-        if (!mLayoutProgress && mLayoutClock.elapsed() >= PrintJob::ProgressDelay) {
-            mLayoutProgress = new PrintProgressWindow(QStringLiteral("Preparing the Preview"), this);
-            mLayoutProgress->Bar->setRange(0, 0);
-            // Without its pages there is nothing to print: Cancel ends the print request.
-            connect(mLayoutProgress, &QDialog::rejected, this, [this] {
-                mLayoutTurn->stop();
-                reject();
-            });
+        if (mLayoutClock.elapsed() >= PrintJob::ProgressDelay) {
+            const int total = int(mComposition.objectList().size());
+            mLayoutProgressBar->setRange(0, total);
+            mLayoutProgressBar->setValue(total - mComposition.blocksPending());
+            mLayoutProgressText->setText(QStringLiteral("Laying out page %1...")
+                                             .arg(mComposition.pageCount() + 1));
             mLayoutProgress->show();
         }
-        if (mLayoutProgress)
-            mLayoutProgress->Text->setText(QStringLiteral("Laying out page %1...")
-                                               .arg(mComposition.pageCount() + 1));
         mLayoutTurn->start();
         return;
     }
 
-    if (mLayoutProgress) {
-        mLayoutProgress->disconnect(this);
-        mLayoutProgress->hide();
-        mLayoutProgress->deleteLater();
-        mLayoutProgress = nullptr;
-    }
+    mLayoutProgress->hide();
     PrintBtn->setEnabled(true);
-    // Pictures are drawn when their rows come into view.
-    mPreview.clear();
-    std::vector<QZListBoxRow> rows;
-    if (ShowPreviewBox->isChecked())
-        rows.resize(size_t(mComposition.pageCount()));
-    PreviewBox->SetRows(std::move(rows));
     emit previewDrawn();
     if (mPrintWhenLaidOut) {
         mPrintWhenLaidOut = false;
@@ -652,6 +664,7 @@ bool PrintWindow::Event_CancelClose(bool)
 void PrintWindow::done(int result)
 {
     mLayoutTurn->stop();
+    mPrintWhenLaidOut = false;
     if (Event_CancelClose(false))
         return;
     QDialog::done(result);

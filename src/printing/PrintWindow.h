@@ -24,6 +24,7 @@ class QLineEdit;
 class QPainter;
 class QPlainTextEdit;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -130,13 +131,13 @@ public:
 
     // The refresher's delay; tests shorten it.
     static int RefresherPeriod;
-    // How long (ms) a preview is laid out at once before it goes on a page per turn of the
-    // event loop; tests change it.
+    // How long (ms) a preview is laid out at a time before the event loop takes a turn (at
+    // least a page each time); tests change it.
     static int LayoutSlice;
     // Whether a preview is still being laid out.
     bool isLayingOut() const { return mComposition.layingOut(); }
-    // The progress window of a long lay-out, while it shows.
-    QWidget* layoutProgress() const { return mLayoutProgress; }
+    // The progress of a long lay-out (a bar and a line of text in the window), while it shows.
+    QWidget* layoutProgress() const { return mLayoutProgress->isVisible() ? mLayoutProgress : nullptr; }
     // How many page pictures the preview keeps.
     static constexpr int kPreviewPictures = 6;
 
@@ -157,8 +158,10 @@ private:
     void layoutButtonPressed(QToolButton* pressed, QToolButton* other);
     bool useColorPreference() const;
     void printFinished(PrintJob::Result result);
-    // Lays out the next pages of the preview under way; finishes it when they are all there.
+    // Lays out the next slice of the preview under way; finishes it when every page is there.
     void continueLayout();
+    // How often (ms) the preview takes the pages laid out meanwhile.
+    static constexpr int kRowsPeriod = 200;
 
     PrintComposition mComposition;
     int32_t mFontSize = 0;
@@ -167,6 +170,9 @@ private:
     QPointer<PrintJob> mPrintJob;
     QTimer* mLayoutTurn = nullptr;
     QElapsedTimer mLayoutClock;
-    QPointer<PrintProgressWindow> mLayoutProgress;
+    QElapsedTimer mRowsClock;
+    QWidget* mLayoutProgress = nullptr;
+    QProgressBar* mLayoutProgressBar = nullptr;
+    QLabel* mLayoutProgressText = nullptr;
     bool mPrintWhenLaidOut = false;
 };

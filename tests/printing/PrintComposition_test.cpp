@@ -406,3 +406,31 @@ TEST_F(PrintCompositionTest, CutBlockEndsWithItsLastWholeLine)
         EXPECT_FALSE(PdfText(path).contains(QStringLiteral("Line%1\n").arg(last + 1)));
     }
 }
+
+// An item's indent is fixed at the size of the first lay-out after the blocks are built, for
+// every item alike, wherever that lay-out was stopped by a change of size: the pages are
+// those of a first lay-out done whole.
+TEST_F(PrintCompositionTest, IndentsDoNotDependOnWhereTheFirstLayoutStopped)
+{
+    const PrintComposition::RowStore rows = NumberedRows(200);
+    PrintComposition whole;
+    whole.buildBlocks(rows, labels, true, QStringLiteral("My Tavlin List"),
+                      QStringLiteral("Monday, 1 March 2010"), QString());
+    whole.changeFont(QStringLiteral("System"), 0);
+    whole.layOut(false, false);
+    whole.changeFont(QStringLiteral("System"), 6);
+    whole.layOut(false, false);
+
+    build(rows);
+    composition.changeFont(QStringLiteral("System"), 0);
+    composition.beginLayOut(false, false);
+    ASSERT_FALSE(composition.layOutNextPage());
+    layOut(false, false, 6);
+
+    ASSERT_EQ(composition.pageCount(), whole.pageCount());
+    for (int p = 0; p < whole.pageCount(); ++p)
+        EXPECT_EQ(composition.renderPage(p), whole.renderPage(p)) << "page " << p;
+    const PrintLayoutTextBlock* first = composition.objectList()[3];
+    const PrintLayoutTextBlock* last = composition.objectList().back();
+    EXPECT_EQ(last->LeftMargin, first->LeftMargin);
+}

@@ -92,7 +92,7 @@ protected:
         Platform::SetBeepHandler({});
         DateKit::SetTodaySource({});
         PrintWindow::RefresherPeriod = 1000;
-        PrintWindow::LayoutSlice = 100;
+        PrintWindow::LayoutSlice = 25;
         PrintJob::ProgressDelay = 500;
     }
 
@@ -899,9 +899,26 @@ TEST(PrintDocumentName, IsAValidFileName)
     EXPECT_GT(longName.size(), 50);
 }
 
-// A long list is laid out a page per turn of the event loop: the progress shows with Cancel,
+// The texts of every column of every page, page by page, to compare two lay-outs.
+QStringList pageTexts(const PrintComposition::Pages& pages)
+{
+    QStringList out;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        for (const auto& column : pages[p]->Column) {
+            QStringList texts;
+            for (const PrintLayoutTextBlock* block : std::as_const(column->TextBlock))
+                texts.append(block->identifier + QLatin1Char(':') + block->Text);
+            out.append(QStringLiteral("page %1 %2: ").arg(p).arg(column->identifier)
+                       + texts.join(QLatin1Char('|')));
+        }
+    }
+    return out;
+}
+
+// A long list is laid out in slices between turns of the event loop: the first pages show in
+// the preview at once, the progress shows in the window, the window keeps taking input,
 // "Print" waits for the last page, and the pages are those of a lay-out done at once.
-TEST_F(PrintWindowTest, LongLayoutShowsProgressThenThePreview)
+TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswers)
 {
     open(QString(), 600);
     const int pagesAtOnce = int(window->Pages().size());
@@ -911,29 +928,136 @@ TEST_F(PrintWindowTest, LongLayoutShowsProgressThenThePreview)
     PrintJob::ProgressDelay = 0;
     window->drawPreview();
     EXPECT_TRUE(window->isLayingOut());
+    EXPECT_GE(window->PreviewBox->ListCount(), 1) << "the first page shows while the rest is laid out";
     ASSERT_NE(window->layoutProgress(), nullptr);
     EXPECT_TRUE(window->layoutProgress()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), window.data()) << "the settings take input";
     EXPECT_FALSE(window->PrintBtn->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isLayingOut(); }, 60000));
+    ASSERT_TRUE(TestKit::waitUntil([this] { return window->PreviewPicturesHeld() >= 1; }));
+    EXPECT_TRUE(window->isLayingOut()) << "the first page is drawn before the last is laid out";
+    ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
     EXPECT_EQ(int(window->Pages().size()), pagesAtOnce);
     EXPECT_EQ(window->PreviewBox->ListCount(), pagesAtOnce);
     EXPECT_EQ(window->layoutProgress(), nullptr);
     EXPECT_TRUE(window->PrintBtn->isEnabled());
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(redraws(), 2);
 }
 
-// Cancel while the preview is laid out ends the print request: the window closes and keeps
-// its settings on the document.
-TEST_F(PrintWindowTest, CancelWhileLayingOutClosesTheWindow)
+// A setting changed while a lay-out runs starts it again; the pages that come out are exactly
+// those of a lay-out done at once with the final settings.
+TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce)
 {
-    PrintWindow::LayoutSlice = 0;
-    PrintJob::ProgressDelay = 0;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"folded", [this] { click(window->FoldedPageBtn); }},
+        {"filler lines", [this] { click(window->NotesFillBox); }},
+        {"larger", [this] { arrow(true); }},
+        {"smaller, folded",
+         [this] {
+             arrow(false);
+             arrow(false);
+             click(window->FoldedPageBtn);
+         }},
+        {"no colour", [this] { click(window->UseColorOption); }},
+        {"title and memo",
+         [this] {
+             window->EditTitleField->setText(QStringLiteral("Another title"));
+             window->EditMemoField->setPlainText(QStringLiteral("A memo\nof two lines"));
+             window->PreviewRefresher_Action();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.reset();
+        PrintWindow::LayoutSlice = 0;
+        open(QString(), 600);
+        ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 3; }));
+        ASSERT_TRUE(window->isLayingOut());
+        c.change();
+        ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
+
+        PrintComposition::RowStore rows;
+        const auto items = doc->getTavlinItemsForLabel(0, true);
+        for (int i = 0; i < items.size(); ++i)
+            rows.insert(i, items.at(i));
+        PrintComposition atOnce;
+        const bool useColor = window->UseColorOption->isChecked();
+        atOnce.buildBlocks(rows, doc->getLabelList(), useColor, window->EditTitleField->text(),
+                           window->getDateText(), window->EditMemoField->toPlainText());
+        atOnce.setSuppressColor(!useColor);
+        // First the lay-out of the opening settings, done whole, then the final one.
+        atOnce.changeFont(QStringLiteral("System"), 0);
+        atOnce.layOut(false, false);
+        atOnce.changeFont(window->FontPopup->currentText(), window->FontSizeOffset());
+        atOnce.layOut(window->FoldedPageBtn->isChecked(), window->NotesFillBox->isChecked());
+
+        ASSERT_EQ(window->Pages().size(), atOnce.pages().size());
+        EXPECT_EQ(pageTexts(window->Pages()), pageTexts(atOnce.pages()));
+        const int last = atOnce.pageCount() - 1;
+        for (const int page : {0, 1, last})
+            EXPECT_EQ(window->Composition().renderPage(page), atOnce.renderPage(page)) << page;
+        EXPECT_EQ(window->PreviewBox->ListCount(), atOnce.pageCount());
+        delete window;
+        PrintWindow::LayoutSlice = 600000;
+    }
+}
+
+// Closing the window while its preview is laid out ends the lay-out: nothing runs on after
+// the window has gone, and the settings are stored as after any close.
+TEST_F(PrintWindowTest, ClosingWhileLayingOutIsSafe)
+{
+    const struct {
+        const char* name;
+        std::function<void(PrintWindow*)> close;
+    } cases[] = {
+        {"Cancel", [](PrintWindow* w) { click(w->PushButton2); }},
+        {"Escape", [](PrintWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"deleted", [](PrintWindow* w) { delete w; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.reset();
+        PrintWindow::LayoutSlice = 0;
+        PrintJob::ProgressDelay = 0;
+        open(QString(), 600);
+        ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 2; }));
+        ASSERT_TRUE(window->isLayingOut());
+        c.close(window);
+        QTest::qWait(50);
+        if (window) {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(window->result(), QDialog::Rejected);
+            EXPECT_EQ(attr("folded"), "false");
+            EXPECT_LT(window->Pages().size(), size_t(20)) << "the lay-out stopped";
+        }
+    }
+}
+
+// "Print" pressed with typing not yet laid out waits for the long lay-out it starts; a
+// setting changed meanwhile starts it again, and the printed pages are the whole final ones.
+TEST_F(PrintWindowTest, PrintDuringALongLayoutPrintsTheFinalPages)
+{
     open(QString(), 600);
-    ASSERT_NE(window->layoutProgress(), nullptr);
-    QTest::mouseClick(window->layoutProgress()->findChild<QPushButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->result(), QDialog::Rejected);
-    EXPECT_EQ(attr("folded"), "false");
+    PrintWindow::RefresherPeriod = 60000;
+    PrintWindow::LayoutSlice = 0;
+    window->EditTitleField->setText(QStringLiteral("Fresh title"));
+    const QString path = dir.filePath(QStringLiteral("long-layout.pdf"));
+    PrintDialogAnswer answer(path);
+    click(window->PrintBtn);
+    ASSERT_TRUE(window->isLayingOut());
+    click(window->FoldedPageBtn);
+    ASSERT_TRUE(window->isLayingOut());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return answer.answered(); }, 60000));
+    ASSERT_TRUE(TestKit::waitUntil([this] { return !window->printJob(); }, 60000));
+    const int pages = int(window->Pages().size());
+    ASSERT_GT(pages, 5);
+    EXPECT_EQ(PdfPageCount(path), pages);
+    EXPECT_TRUE(PdfText(path, 1).contains(QStringLiteral("Fresh title")));
+    EXPECT_TRUE(PdfText(path, pages).contains(QStringLiteral("Item 599")));
+    EXPECT_EQ(attr("folded"), "true");
 }
 
 TEST_F(PrintWindowTest, ScreenReadersHearEachFieldByItsCaption)
