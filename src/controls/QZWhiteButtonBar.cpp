@@ -4,8 +4,10 @@
 #include "QZWhiteButtonBarAccessible.h"
 #include "framework/TextKit.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 
 QZWhiteButtonBar::QZWhiteButtonBar(QWidget* parent)
     : QZCanvas(parent)
@@ -57,6 +59,15 @@ void QZWhiteButtonBar::paintButtonAt(QPainter& g, QZWhiteButton* button, int x)
         button->DoPaint(surface);
     }
     g.drawImage(QPoint(x, 0), picture);
+    // The keyboard's button is framed while the bar has the focus.
+    if (hasFocus() && button == KeyboardButton()) {
+        g.save();
+        g.setRenderHint(QPainter::Antialiasing, false);
+        g.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRect(x + 2, 2, size.width() - 4, size.height() - 4));
+        g.restore();
+    }
 }
 
 void QZWhiteButtonBar::Event_Paint(QPainter& g)
@@ -114,6 +125,78 @@ void QZWhiteButtonBar::ValidateItems()
         return;
     for (size_t i = 0; i < mButton.size(); ++i)
         EnableItem(mButton[i].get());
+    // The frame moves off a button that was just disabled.
+    if (hasFocus())
+        refreshAll();
+}
+
+int QZWhiteButtonBar::enabledFrom(int index, int step) const
+{
+    for (int i = index; i >= 0 && i < ButtonCount(); i += step) {
+        if (mButton[size_t(i)]->Enabled())
+            return i;
+    }
+    return -1;
+}
+
+QZWhiteButton* QZWhiteButtonBar::KeyboardButton() const
+{
+    // The last pick while it is enabled, else the nearest enabled one, rightwards first.
+    int i = enabledFrom(mKeyboardIndex, 1);
+    if (i < 0)
+        i = enabledFrom(std::min(mKeyboardIndex, ButtonCount() - 1), -1);
+    return Button(i);
+}
+
+void QZWhiteButtonBar::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier) {
+        QZCanvas::keyPressEvent(event);
+        return;
+    }
+    QZWhiteButton* current = KeyboardButton();
+    int index = -1;
+    for (int i = 0; i < ButtonCount(); ++i) {
+        if (Button(i) == current)
+            index = i;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        const int next = index < 0 ? -1 : enabledFrom(index + step, step);
+        if (next >= 0) {
+            mKeyboardIndex = next;
+            refreshAll();
+        }
+        event->accept();
+        return;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (current) {
+            mKeyboardIndex = index;
+            DoAction(current);
+        }
+        return;
+    default:
+        QZCanvas::keyPressEvent(event);
+    }
+}
+
+void QZWhiteButtonBar::focusInEvent(QFocusEvent* event)
+{
+    QZCanvas::focusInEvent(event);
+    refreshAll();
+}
+
+void QZWhiteButtonBar::focusOutEvent(QFocusEvent* event)
+{
+    QZCanvas::focusOutEvent(event);
+    refreshAll();
 }
 
 QZWhiteButton* QZWhiteButtonBar::AddButton(std::unique_ptr<QZWhiteButton> button)

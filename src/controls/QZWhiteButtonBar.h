@@ -9,6 +9,8 @@
 
 // A row of white buttons side by side, neighbours sharing one border column. Opening creates
 // "+" and "-"; the owner adds its own, enables them through EnableItem and hears ItemAction.
+// With the keyboard focus (given with setFocusPolicy), Left and Right pick an enabled button,
+// framed, and Space, Return or Enter press it.
 class QZWhiteButtonBar : public QZCanvas {
     Q_OBJECT
 public:
@@ -33,16 +35,27 @@ public:
 
     int ButtonCount() const { return int(mButton.size()); }
     QZWhiteButton* Button(int index) const;
+    // The button the keyboard acts on: enabled, null when none is.
+    QZWhiteButton* KeyboardButton() const;
 
 protected:
     void Event_MouseDrag(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     std::vector<std::unique_ptr<QZWhiteButton>> mButton;
 
 private:
     void paintButtonAt(QPainter& g, QZWhiteButton* button, int x);
     QZWhiteButton* addDefaultButton(const QString& caption);
+    // The enabled button nearest to index in the direction step (+1 or -1), index itself
+    // first; -1 when there is none that way.
+    int enabledFrom(int index, int step) const;
+
+    // Index of the button the keyboard last picked.
+    int mKeyboardIndex = 0;
 
     // The button whose press is being tracked, and its left edge.
     QZWhiteButton* mTracked = nullptr;

@@ -499,6 +499,11 @@ void BasicListWindow::DoEditLabels()
 
 void BasicListWindow::DoGetInfo()
 {
+    showInfo(false);
+}
+
+void BasicListWindow::showInfo(bool enterIfShown)
+{
     // With several rows selected there is no one item to show.
     HTMLTag::Ptr item = MainList->GetSelCount() == 1
         ? MainList->getObjectAtIndex(MainList->ListIndex())
@@ -506,8 +511,12 @@ void BasicListWindow::DoGetInfo()
     const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
     if (!infoWindow)
         return;
-    if (InfoWindowLink* info = infoWindow())
+    if (InfoWindowLink* info = infoWindow()) {
+        const bool shown = item && info->shownItem() == item;
         info->setup(item, MainList);
+        if (enterIfShown && shown)
+            info->setTitleFieldForEditing();
+    }
 }
 
 bool BasicListWindow::isItemRowSelected() const
@@ -560,7 +569,9 @@ bool BasicListWindow::EditSelectAll_Action()
 
 bool BasicListWindow::FileGetInfo_Action()
 {
-    DoGetInfo();
+    // Asked again for the item it shows, the window takes the keyboard: the way into it
+    // without a mouse or the window manager.
+    showInfo(true);
     return true;
 }
 

@@ -193,6 +193,9 @@ private:
     // The document's "completed" setting: whether completed items are listed.
     bool showsCompleted() const;
     bool isItemRowSelected() const;
+    // Get Info; with enterIfShown, an info window that already shows the selected item
+    // takes the keyboard.
+    void showInfo(bool enterIfShown);
     // Marks the records deleted (those selected when the user was asked) and reloads.
     void deleteItems(const QList<HTMLTag::Ptr>& items);
     void refocusSelectLabel();

@@ -103,6 +103,7 @@ void EditLabelsWindow::CreateControls()
         return LabelEditBox_CellBackgroundPaint(g, row, column, cell);
     };
     LabelEditBox->Change = [this] { LabelEditBox_Change(); };
+    LabelEditBox->installEventFilter(this);
 
     DefaultBtn = new QPushButton(QStringLiteral("OK"), this);
     DefaultBtn->setObjectName(QStringLiteral("DefaultBtn"));
@@ -111,12 +112,14 @@ void EditLabelsWindow::CreateControls()
     DefaultBtn->setAutoDefault(false);
     DefaultBtn->setDefault(true);
     connect(DefaultBtn, &QPushButton::clicked, this, [this] { DefaultBtn_Action(); });
-    setTabOrder(LabelEditBox, DefaultBtn);
 
     MainButtonBar = new QZWhiteButtonBar(this);
     MainButtonBar->setObjectName(QStringLiteral("MainButtonBar"));
     MainButtonBar->setGeometry(20, 245, 168, 20);
-    MainButtonBar->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab only: a click on it leaves the keyboard (and an open name) in the list.
+    MainButtonBar->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(LabelEditBox, MainButtonBar);
+    setTabOrder(MainButtonBar, DefaultBtn);
     MainButtonBar->Open = [this] { MainButtonBar_Open(); };
     MainButtonBar->EnableItem = [this](QZWhiteButton* button) {
         MainButtonBar_EnableItem(button);
@@ -189,16 +192,75 @@ bool EditLabelsWindow::LabelEditBox_CellClick(int row, int column, int, int)
 {
     if (column != 0)
         return false;
+    return chooseColor(row);
+}
+
+bool EditLabelsWindow::chooseColor(int row)
+{
     const LabelListItem::Ptr label = RowLabel(row);
     if (!label)
         return false;
     const QColor chosen = QColorDialog::getColor(label->getColor(), this, ColorPrompt());
+    takeKeyboardBack();
     // Cancelled: an invalid colour, and nothing changes.
     if (chosen.isValid()) {
         label->setColor(chosen);
-        LabelEditBox->InvalidateCell(row, column);
+        LabelEditBox->InvalidateCell(row, 0);
     }
     return true;
+}
+
+bool EditLabelsWindow::LabelEditBox_KeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const int row = LabelEditBox->ListIndex();
+    const bool selected = row != -1;
+    // "+" needs Shift on many layouts.
+    if ((key == Qt::Key_Insert && modifiers == Qt::NoModifier)
+        || (key == Qt::Key_Plus && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)) {
+        addLabel();
+        return true;
+    }
+    if (key == Qt::Key_E && modifiers == Qt::ControlModifier) {
+        if (selected)
+            chooseColor(row);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    // With nothing selected the first Down (or Up) selects the first (or last) row, not the
+    // one after the list's unseen current row.
+    if (!selected && (key == Qt::Key_Down || key == Qt::Key_Up) && LabelEditBox->ListCount() > 0) {
+        LabelEditBox->SetListIndex(key == Qt::Key_Down ? 0 : LabelEditBox->ListCount() - 1);
+        return true;
+    }
+    if (!selected)
+        return false;
+    switch (key) {
+    case Qt::Key_Delete:
+        deleteSelectedLabel();
+        return true;
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        editSelectedName();
+        return true;
+    case Qt::Key_Space:
+        chooseColor(row);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EditLabelsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys an open name editor passes on stay its own business.
+    if (watched == LabelEditBox && event->type() == QEvent::KeyPress
+        && !LabelEditBox->IsEditing() && LabelEditBox_KeyDown(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 bool EditLabelsWindow::LabelEditBox_CellTextPaint(QPainter&, int, int, const QRect&)
@@ -331,7 +393,9 @@ void EditLabelsWindow::deleteSelectedLabel()
     const LabelListItem::Ptr label = RowLabel(LabelEditBox->ListIndex());
     if (!label || !Document)
         return;
-    if (!Document->deleteLabelItem(label))
+    const bool deleted = Document->deleteLabelItem(label);
+    takeKeyboardBack();
+    if (!deleted)
         return;
     // Found again by identity: the row is removed only if it is still the label's.
     for (int row = 0; row < LabelEditBox->ListCount(); ++row) {
@@ -343,6 +407,14 @@ void EditLabelsWindow::deleteSelectedLabel()
     // No neighbour inherits the selection: a second click on "-" must not delete a label
     // the user never chose.
     LabelEditBox->SetListIndex(-1);
+}
+
+void EditLabelsWindow::takeKeyboardBack()
+{
+    // A question or picker over the sheet has gone: the keyboard comes back to where it was
+    // here, also where no window manager hands it back.
+    if (isVisible())
+        activateWindow();
 }
 
 void EditLabelsWindow::editSelectedName()

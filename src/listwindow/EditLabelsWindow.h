@@ -64,6 +64,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool mResult = false;
 
@@ -74,4 +75,9 @@ private:
     void editSelectedName();
     void addLabel();
     void deleteSelectedLabel();
+    void takeKeyboardBack();
+    // Opens the colour picker on the row's label; false for a row without one.
+    bool chooseColor(int row);
+    // The list's own keys for what the bar and the swatch do; true when the key was used.
+    bool LabelEditBox_KeyDown(QKeyEvent* event);
 };

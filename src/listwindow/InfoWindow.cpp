@@ -301,6 +301,15 @@ void InfoWindow::setMemoFieldForEditing()
     EditMemo->setFocus(Qt::OtherFocusReason);
 }
 
+void InfoWindow::setTitleFieldForEditing()
+{
+    if (mClosed || !EditTitle->isEnabled())
+        return;
+    FloatingWindow::BringForward(this, true);
+    EditTitle->setFocus(Qt::ShortcutFocusReason);
+    EditTitle->selectAll();
+}
+
 // --- text forms -------------------------------------------------------------------------------
 
 QString InfoWindow::shownPart(const QString& text)
@@ -339,7 +348,7 @@ bool InfoWindow::EditMemo_KeyDown(QKeyEvent* event)
 {
     // The keypad Enter closes the window; Return stays in the memo as a line break.
     if (event->key() == Qt::Key_Enter) {
-        close();
+        closeFromKeyboard();
         return true;
     }
     return false;
@@ -349,13 +358,25 @@ void InfoWindow::PushButton1_Action()
 {
     if (mTheTag && mMemoEdited)
         EditMemo_TextChange();
-    close();
+    closeFromKeyboard();
 }
 
 void InfoWindow::PushButton2_Action()
 {
     // Nothing is put back: what was typed stays in the item.
+    closeFromKeyboard();
+}
+
+void InfoWindow::closeFromKeyboard()
+{
+    // The buttons are invisible: only keys in this window press them. The keyboard then
+    // goes back to the list the window follows, not wherever the window manager puts it.
+    QPointer<ToDoListBox> list = isActiveWindow() ? mWatchList : nullptr;
     close();
+    if (list && list->isVisible()) {
+        list->activateWindow();
+        list->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void InfoWindow::EditTitle_TextChange()

@@ -39,13 +39,15 @@ public:
     void setup(const HTMLTag::Ptr& item, ToDoListBox* list) override;
     // Brings the window forward with the keyboard focus in the memo.
     void setMemoFieldForEditing() override;
+    // Brings the window forward with the keyboard in the title, its text selected.
+    void setTitleFieldForEditing() override;
     void setDontFightClose(bool value) override { DontFightClose = value; }
     QWidget* infoWidget() override { return this; }
 
     // Hands the shown item's title to the linked list; nothing without one.
     void notifyWatchingList();
 
-    HTMLTag::Ptr shownItem() const { return mTheTag; }
+    HTMLTag::Ptr shownItem() const override { return mTheTag; }
     ToDoListBox* watchedList() const;
     // True from the moment the window closed; a closed window is never set up again.
     bool isClosed() const { return mClosed; }
@@ -100,6 +102,8 @@ private:
     int mDatesLeft = 132;
     void fillFields();
     void showMemoSelection(bool show);
+    // Closes the window; closed from its keys, it hands the keyboard back to the list.
+    void closeFromKeyboard();
 
     HTMLTag::Ptr mTheTag;
     QPointer<ToDoListBox> mWatchList;

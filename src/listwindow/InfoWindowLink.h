@@ -15,6 +15,10 @@ public:
     virtual void setup(const HTMLTag::Ptr& item, ToDoListBox* list) = 0;
     // Shows the window with the focus in its memo field.
     virtual void setMemoFieldForEditing() = 0;
+    // Brings the window forward with the keyboard in its title field.
+    virtual void setTitleFieldForEditing() {}
+    // The item the window shows; null when none.
+    virtual HTMLTag::Ptr shownItem() const { return nullptr; }
     // True makes its closing skip the hand-back to and the unlinking from its list.
     virtual void setDontFightClose(bool value) = 0;
     // The window itself; the list stops driving it once it is gone or closed.

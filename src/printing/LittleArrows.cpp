@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LittleArrows.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 LittleArrows::LittleArrows(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     mRepeat.setInterval(100);
     connect(&mRepeat, &QTimer::timeout, this, [this] { fire(); });
 }
@@ -39,6 +41,29 @@ void LittleArrows::mouseReleaseEvent(QMouseEvent*)
     update();
 }
 
+void LittleArrows::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Space:
+        if (Up)
+            Up();
+        break;
+    case Qt::Key_Down:
+        if (Down)
+            Down();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void LittleArrows::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -64,4 +89,9 @@ void LittleArrows::paintEvent(QPaintEvent*)
     };
     half(QRectF(whole.left(), whole.top(), whole.width(), mid - 0.5), true, mPressed > 0);
     half(QRectF(whole.left(), mid, whole.width(), whole.bottom() - mid), false, mPressed < 0);
+    if (hasFocus()) {
+        p.setPen(QPen(pal.color(QPalette::Highlight), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(whole, 2, 2);
+    }
 }

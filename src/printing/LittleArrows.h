@@ -5,7 +5,8 @@
 #include <functional>
 
 // Up/down arrows: a press on the upper half raises Up, on the lower half Down, again and again
-// while the button is held. Takes no keyboard focus.
+// while the button is held. Reached by Tab, the Up key (or Space) raises Up and the Down key
+// Down.
 class LittleArrows : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fire();

@@ -78,7 +78,8 @@ QToolButton* layoutButton(QWidget* parent, const char* name, const QString& capt
     button->setText(caption);
     button->setCheckable(true);
     button->setChecked(on);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space presses it; a click leaves the keyboard where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     QPixmap blank(64, 64);
     blank.fill(Qt::transparent);
@@ -185,7 +186,7 @@ void PrintWindow::_CreateControls0()
     BevelButton1 = new QPushButton(QStringLiteral("Tomorrow"), this);
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
     BevelButton1->setGeometry(558, 77, 95, 22);
-    BevelButton1->setFocusPolicy(Qt::NoFocus);
+    BevelButton1->setFocusPolicy(Qt::TabFocus);
     BevelButton1->setAutoDefault(false);
     BevelButton1->setToolTip(QStringLiteral("Set the date for tomorrow."));
     connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
@@ -254,11 +255,16 @@ void PrintWindow::_CreateControls0()
     UseColorOption_Open();
     connect(UseColorOption, &QCheckBox::clicked, this, [this] { UseColorOption_Action(); });
 
-    // Tab order is creation order: title, date, memo, font, check boxes, Cancel, Print.
+    // Tab goes down the options as they stand: title, date, "Tomorrow", memo, the layout
+    // buttons, font, size arrows, check boxes, Cancel, Print.
     setTabOrder(EditTitleField, EditDateField);
-    setTabOrder(EditDateField, EditMemoField);
-    setTabOrder(EditMemoField, FontPopup);
-    setTabOrder(FontPopup, NotesFillBox);
+    setTabOrder(EditDateField, BevelButton1);
+    setTabOrder(BevelButton1, EditMemoField);
+    setTabOrder(EditMemoField, FullPageBtn);
+    setTabOrder(FullPageBtn, FoldedPageBtn);
+    setTabOrder(FoldedPageBtn, FontPopup);
+    setTabOrder(FontPopup, LittleArrows1);
+    setTabOrder(LittleArrows1, NotesFillBox);
     setTabOrder(NotesFillBox, UseColorOption);
     setTabOrder(UseColorOption, PushButton2);
     setTabOrder(PushButton2, PrintBtn);

@@ -84,6 +84,58 @@ TEST_F(GetInfoTest, TheMenuShortcutTheToolbarAndTheContextualMenuOpenTheOneInfoW
     }
 }
 
+// Ctrl+I while the info window already shows the selected item takes the keyboard into its
+// title, the title selected; Escape there closes the window and gives the keyboard back to
+// the list. Without an item to show, the keyboard stays with the list.
+TEST_F(GetInfoTest, CtrlIAgainTakesTheKeyboardIntoTheTitleAndEscapeBringsItBack)
+{
+    BasicListWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    const HTMLTag::Ptr bread = w->MainList->getObjectAtIndex(1);
+    ASSERT_NE(bread, nullptr);
+    w->MainList->SetListIndex(0);
+    QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier);
+    class InfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    // Showing it leaves the keyboard with the list under a window manager (checked end to
+    // end); the offscreen platform activates every window it shows.
+    activate(w);
+    w->MainList->setFocus();
+
+    // The window follows the selection; asked again, it takes the keyboard.
+    QTest::keyClick(w->MainList, Qt::Key_Down);
+    ASSERT_EQ(info->shownItem(), bread);
+    QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return QApplication::activeWindow() == info; }));
+    EXPECT_EQ(QApplication::focusWidget(), info->EditTitle);
+    EXPECT_EQ(info->EditTitle->selectedText(), "Bread");
+    QTest::keyClick(info->EditTitle, Qt::Key_End);
+    QTest::keyClicks(info->EditTitle, QStringLiteral(" rolls"));
+    EXPECT_EQ(bread->GetValue(QStringLiteral("title"), QString()), "Bread rolls");
+
+    QTest::keyClick(info->EditTitle, Qt::Key_Escape);
+    EXPECT_EQ(OpenInfoWindow(), nullptr);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return QApplication::activeWindow() == w; }))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                         : "none");
+    EXPECT_TRUE(w->MainList->hasFocus());
+    EXPECT_EQ(w->MainList->Cell(1), "Bread rolls");
+
+    // The new-item row: the window shows nothing and the keyboard stays.
+    w->MainList->SetListIndex(2);
+    QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier);
+    info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    activate(w);
+    w->MainList->setFocus();
+    QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    EXPECT_TRUE(w->MainList->hasFocus());
+    info->close();
+    Settle();
+}
+
 TEST_F(GetInfoTest, TheInfoWindowsPlaceReachesThePreferencesFileWhenTheProgramEnds)
 {
     struct Ending {

@@ -186,6 +186,51 @@ TEST_F(WhiteButtonBarTest, InactiveWindowShowsDisabledLookWithoutChangingEnabled
     EXPECT_EQ(button("+")->State(), 0);
 }
 
+// With the keyboard focus the bar frames one enabled button: Left and Right move the frame past
+// disabled buttons, Space, Return and Enter press the framed one, and a framed button that is
+// disabled hands the frame on.
+TEST_F(WhiteButtonBarTest, TheKeyboardFramesAnEnabledButtonAndPressesIt)
+{
+    bar->setFocusPolicy(Qt::TabFocus);
+    disabled << "-";
+    bar->ValidateItems();
+    const QColor highlight = bar->palette().color(QPalette::Highlight).toRgb();
+    // Left edges: "+" at 0, "-" at 22, "Edit" at 44.
+    const auto framedAt = [this, &highlight](int left) {
+        return rgbAt(ControlsTest::renderWidget(bar), left + 2, 10) == highlight;
+    };
+    EXPECT_FALSE(framedAt(0));
+    bar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_TRUE(framedAt(0));
+
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_TRUE(framedAt(44));
+    EXPECT_FALSE(framedAt(0));
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_TRUE(framedAt(44));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> presses[] = {
+        {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& [key, modifiers] : presses)
+        QTest::keyClick(bar, key, modifiers);
+    EXPECT_EQ(actions, QStringList({"Edit", "Edit", "Edit"}));
+
+    disabled << "Edit";
+    bar->ValidateItems();
+    EXPECT_TRUE(framedAt(0));
+    EXPECT_FALSE(framedAt(44));
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_EQ(actions.last(), QStringLiteral("+"));
+
+    // Without the focus no button is framed.
+    bar->clearFocus();
+    EXPECT_FALSE(framedAt(0));
+}
+
 // Face colours by look, painted on a surface of the default size.
 TEST(QZWhiteButton, PaintsEachLook)
 {

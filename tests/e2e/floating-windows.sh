@@ -140,7 +140,8 @@ xdotool mousemove --window "$first_editor" 31 255 click 1
 sleep 0.5
 xdotool type --delay 20 Errands
 xdotool key Return
-xdotool key Return
+# Return in the list renames the selected label: Tab goes past the bar to OK.
+xdotool key Tab Tab Return
 first_gone() { [ -z "$(editor_of "$main")" ]; }
 check "OK ends the first editor" first_gone
 check "while the second editor stays open" [ -n "$(editor_of "$other")" ]

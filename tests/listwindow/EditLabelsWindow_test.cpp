@@ -163,6 +163,36 @@ QStringList DocumentNames(TavlinPortableFormat& document)
     return names;
 }
 
+// A key as the user types it: to whatever has the keyboard.
+void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// Once a question or picker over the sheet has gone, the keyboard is back in the list.
+void KeyboardBackInList(EditLabelsWindow& e)
+{
+    ASSERT_TRUE(TestKit::waitUntil([&e] { return e.LabelEditBox->hasFocus(); }))
+        << "the keyboard did not come back to the list";
+}
+
+// Makes the sheet the active window with the keyboard in its list.
+void KeyboardInList(EditLabelsWindow& e)
+{
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.LabelEditBox->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(e.LabelEditBox->hasFocus());
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
 // Whether "-" and "Edit" are enabled ("+" always is).
 std::pair<bool, bool> MinusAndEdit(EditLabelsWindow& editor)
 {
@@ -188,7 +218,7 @@ TEST_F(EditLabelsWindowTest, OpensAsASheetListingTheLabelsWithNothingSelected)
         EXPECT_EQ(e.DefaultBtn->text(), QStringLiteral("OK"));
         EXPECT_TRUE(e.DefaultBtn->isDefault());
         EXPECT_EQ(e.MainButtonBar->geometry(), QRect(20, 245, 168, 20));
-        EXPECT_EQ(e.MainButtonBar->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(e.MainButtonBar->focusPolicy(), Qt::TabFocus);
 
         EXPECT_EQ(Names(e), QStringList({"Personal To-Do", "Shopping"}));
         EXPECT_EQ(e.RowLabel(0), personal);
@@ -411,6 +441,180 @@ TEST_F(EditLabelsWindowTest, TheSheetRunsBesideTheEventLoopAndEndsWithItsOwnOk)
     EXPECT_EQ(otherEnded.count(), 1);
     delete first;
     delete other;
+}
+
+TEST_F(EditLabelsWindowTest, InsertOrPlusInTheListAddsALabelAndOpensItsName)
+{
+    const KeyCase cases[] = {
+        {"Insert", Qt::Key_Insert, Qt::NoModifier},
+        {"+", Qt::Key_Plus, Qt::ShiftModifier},
+        {"keypad +", Qt::Key_Plus, Qt::KeypadModifier},
+    };
+    int labels = 2;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSheet([&](EditLabelsWindow& e) {
+            KeyboardInList(e);
+            Type(c.key, c.modifiers);
+            ASSERT_EQ(document->getLabelList().size(), labels + 1);
+            EXPECT_EQ(e.LabelEditBox->ListIndex(), labels);
+            QLineEdit* cell = e.LabelEditBox->ActiveCell();
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), cell);
+            EXPECT_EQ(cell->selectedText(), QStringLiteral("Untitled label"));
+            QTest::keyClicks(cell, QString::fromLatin1(c.name));
+            Type(Qt::Key_Return);
+            EXPECT_EQ(document->getLabelList().last()->getText(), QString::fromLatin1(c.name));
+            // The keyboard is back in the list, the sheet still open.
+            EXPECT_TRUE(e.LabelEditBox->hasFocus());
+            EXPECT_TRUE(e.isVisible());
+        });
+        ++labels;
+        delete editor;
+        editor = nullptr;
+    }
+}
+
+TEST_F(EditLabelsWindowTest, F2ReturnOrEnterRenamesTheSelectedLabel)
+{
+    const KeyCase cases[] = {
+        {"F2", Qt::Key_F2, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        shopping->setText(QStringLiteral("Shopping"));
+        runSheet([&](EditLabelsWindow& e) {
+            KeyboardInList(e);
+            Type(Qt::Key_Down);
+            Type(Qt::Key_Down);
+            ASSERT_EQ(e.LabelEditBox->ListIndex(), 1);
+            Type(c.key, c.modifiers);
+            QLineEdit* cell = e.LabelEditBox->ActiveCell();
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->selectedText(), QStringLiteral("Shopping"));
+            QTest::keyClicks(cell, QStringLiteral("Groceries"));
+            Type(Qt::Key_Return);
+            EXPECT_TRUE(e.isVisible());
+        });
+        EXPECT_EQ(shopping->getText(), QStringLiteral("Groceries"));
+        EXPECT_EQ(personal->getText(), QStringLiteral("Personal To-Do"));
+        delete editor;
+        editor = nullptr;
+    }
+}
+
+TEST_F(EditLabelsWindowTest, SpaceOrCtrlEOpensTheColourPickerForTheSelectedLabel)
+{
+    const KeyCase cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier},
+        {"Ctrl+E", Qt::Key_E, Qt::ControlModifier},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        personal->setColor(QColor(190, 190, 250));
+        runSheet([&](EditLabelsWindow& e) {
+            KeyboardInList(e);
+            Type(Qt::Key_Down);
+            ASSERT_EQ(e.LabelEditBox->ListIndex(), 0);
+            QString title;
+            QColor start;
+            AnswerColorPicker(QColor(200, 100, 50), &title, &start);
+            Type(c.key, c.modifiers);
+            EXPECT_EQ(title, QStringLiteral("Choose the label color."));
+            EXPECT_EQ(start, QColor(190, 190, 250));
+            EXPECT_EQ(personal->getColor(), QColor(200, 100, 50));
+            EXPECT_EQ(e.LabelEditBox->ActiveCell(), nullptr);
+            KeyboardBackInList(e);
+        });
+        EXPECT_EQ(shopping->getColor(), QColor(190, 250, 190));
+        delete editor;
+        editor = nullptr;
+    }
+}
+
+TEST_F(EditLabelsWindowTest, DeleteInTheListDeletesTheSelectedLabelAskingAsMinusDoes)
+{
+    addItem(QStringLiteral("Milk"), shopping, false);
+    runSheet([this](EditLabelsWindow& e) {
+        KeyboardInList(e);
+        // Nothing selected: nothing to delete.
+        Type(Qt::Key_Delete);
+        EXPECT_EQ(e.LabelEditBox->ListCount(), 2);
+
+        Type(Qt::Key_Down);
+        Type(Qt::Key_Down);
+        QString message;
+        AnswerQuestionWith(QStringLiteral("Cancel"), &message);
+        Type(Qt::Key_Delete);
+        KeyboardBackInList(e);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("There are 1 items"))) << message;
+        EXPECT_EQ(Names(e), QStringList({"Personal To-Do", "Shopping"}));
+        EXPECT_EQ(e.LabelEditBox->ListIndex(), 1);
+
+        AnswerQuestionWith(QStringLiteral("Keep Unlabeled"));
+        Type(Qt::Key_Delete);
+        KeyboardBackInList(e);
+        EXPECT_EQ(Names(e), QStringList({"Personal To-Do"}));
+        EXPECT_EQ(e.LabelEditBox->ListIndex(), -1);
+        // Nothing selected: Up selects the last row.
+        Type(Qt::Key_Up);
+        EXPECT_EQ(e.LabelEditBox->ListIndex(), 0);
+    });
+    EXPECT_EQ(DocumentNames(*document), QStringList({"Personal To-Do"}));
+    EXPECT_EQ(owner->calls, QStringList({"ask 1", "ask 1", "reload", "buildFilter"}));
+}
+
+TEST_F(EditLabelsWindowTest, TabReachesTheListTheBarAndOkAndTheBarWorksFromTheKeyboard)
+{
+    const bool result = runSheet(
+        [this](EditLabelsWindow& e) {
+            KeyboardInList(e);
+            Type(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), e.MainButtonBar);
+            Type(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), e.DefaultBtn);
+            Type(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), e.LabelEditBox);
+            Type(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), e.DefaultBtn);
+            Type(Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), e.MainButtonBar);
+
+            // "+" first: it adds a label and the keyboard goes into its name.
+            Type(Qt::Key_Space);
+            ASSERT_EQ(document->getLabelList().size(), 3);
+            QLineEdit* cell = e.LabelEditBox->ActiveCell();
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), cell);
+            Type(Qt::Key_Return);
+
+            // Right reaches "-", which deletes the selected (new) label.
+            Type(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), e.MainButtonBar);
+            Type(Qt::Key_Right);
+            Type(Qt::Key_Space);
+            EXPECT_EQ(Names(e), QStringList({"Personal To-Do", "Shopping"}));
+            EXPECT_EQ(QApplication::focusWidget(), e.MainButtonBar);
+            // With nothing selected only "+" is left to the keyboard; Return presses it, not OK.
+            Type(Qt::Key_Right);
+            Type(Qt::Key_Return);
+            EXPECT_TRUE(e.isVisible());
+            ASSERT_EQ(document->getLabelList().size(), 3);
+            Type(Qt::Key_Escape);
+            EXPECT_TRUE(e.isVisible());
+
+            Type(Qt::Key_Tab);
+            Type(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), e.DefaultBtn);
+            Type(Qt::Key_Space);
+            EXPECT_FALSE(e.isVisible());
+        },
+        false);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(DocumentNames(*document),
+              QStringList({"Personal To-Do", "Shopping", "Untitled label"}));
 }
 
 TEST_F(EditLabelsWindowTest, DeletingAnUnusedLabelAsksNothing)

@@ -120,6 +120,20 @@ protected:
     {
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     }
+    // Presses Tab until the widget has the keyboard, as a user would reach it.
+    void tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reached "
+                                                       << target->objectName().toStdString();
+    }
+    void activate()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->EditTitleField->setFocus(Qt::TabFocusReason);
+    }
     void arrow(bool up)
     {
         QWidget* a = window->LittleArrows1;
@@ -209,9 +223,10 @@ TEST_F(PrintWindowTest, WindowAndControlsFollowTheDesign)
     EXPECT_EQ(window->EditMemoField->toolTip(), "Enter a memo to show at the top of the page.");
     EXPECT_EQ(window->BevelButton1->toolTip(), "Set the date for tomorrow.");
     EXPECT_TRUE(window->EditMemoField->tabChangesFocus());
+    // The keyboard reaches them by Tab; a click leaves it where it was.
     for (QWidget* w : std::initializer_list<QWidget*>{window->BevelButton1, window->FullPageBtn,
                                                       window->FoldedPageBtn, window->LittleArrows1})
-        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
+        EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << w->objectName().toStdString();
     EXPECT_TRUE(window->FullPageBtn->isChecked());
     EXPECT_FALSE(window->FoldedPageBtn->isChecked());
     EXPECT_FALSE(window->NotesFillBox->isChecked());
@@ -330,6 +345,80 @@ TEST_F(PrintWindowTest, SizeArrowsStopAtTheLimitsWithABeep)
         EXPECT_EQ(redraws(), c.beep ? 1 : 2);
         EXPECT_EQ(window->Composition().objectList().back()->TextSizeOffset, c.after);
     }
+}
+
+// Tab goes down the options as they stand, the buttons and the size arrows included.
+TEST_F(PrintWindowTest, TabReachesEveryOptionInTheOrderTheyStand)
+{
+    open();
+    activate();
+    const std::vector<QWidget*> order = {
+        window->EditDateField, window->BevelButton1,  window->EditMemoField,
+        window->FullPageBtn,   window->FoldedPageBtn, window->FontPopup,
+        window->LittleArrows1, window->NotesFillBox,  window->UseColorOption,
+        window->PushButton2,   window->PrintBtn,
+    };
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+    for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), *it) << (*it)->objectName().toStdString();
+    }
+}
+
+// Reached by Tab, Space presses "Tomorrow" and the layout buttons as a click does; the size
+// arrows step up on Up (and Space) and down on Down, beeping at the limits.
+TEST_F(PrintWindowTest, SpacePressesTheButtonsAndUpAndDownStepTheSize)
+{
+    DateKit::SetTodaySource([] { return QDate(2010, 12, 31); });
+    open(QStringLiteral("printsizeoffset=\"7\""), 200);
+    activate();
+    tabTo(window->BevelButton1);
+    QTest::keyClick(window->BevelButton1, Qt::Key_Space);
+    EXPECT_EQ(window->EditDateField->text(), DateKit::ShortDate(QDate(2011, 1, 1)));
+    EXPECT_EQ(redraws(), 2);
+    EXPECT_FALSE(window->PreviewRefresher->isActive());
+
+    tabTo(window->FoldedPageBtn);
+    QTest::keyClick(window->FoldedPageBtn, Qt::Key_Space);
+    EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+    EXPECT_FALSE(window->FullPageBtn->isChecked());
+    EXPECT_EQ(window->Pages().front()->Column.size(), 2u);
+    EXPECT_EQ(redraws(), 3);
+    // The button that is on stays on.
+    QTest::keyClick(window->FoldedPageBtn, Qt::Key_Space);
+    EXPECT_TRUE(window->FoldedPageBtn->isChecked());
+    EXPECT_FALSE(window->FullPageBtn->isChecked());
+    EXPECT_EQ(redraws(), 3);
+    QTest::keyClick(window->FoldedPageBtn, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window->FullPageBtn);
+    QTest::keyClick(window->FullPageBtn, Qt::Key_Space);
+    EXPECT_TRUE(window->FullPageBtn->isChecked());
+    EXPECT_FALSE(window->FoldedPageBtn->isChecked());
+    EXPECT_EQ(redraws(), 4);
+
+    tabTo(window->LittleArrows1);
+    const struct {
+        Qt::Key key;
+        int32_t after;
+        int beeps;
+    } steps[] = {
+        {Qt::Key_Up, 8, 0}, {Qt::Key_Up, 8, 1},    {Qt::Key_Down, 7, 1},
+        {Qt::Key_Down, 6, 1}, {Qt::Key_Space, 7, 1},
+    };
+    int expectedRedraws = 4;
+    for (const auto& step : steps) {
+        const int beepsBefore = beeps;
+        QTest::keyClick(window->LittleArrows1, step.key);
+        EXPECT_EQ(window->FontSizeOffset(), step.after);
+        if (beeps == beepsBefore)
+            ++expectedRedraws;
+        EXPECT_EQ(beeps, step.beeps);
+        EXPECT_EQ(redraws(), expectedRedraws);
+    }
+    EXPECT_EQ(window->Composition().objectList().back()->TextSizeOffset, 7);
 }
 
 // A burst of typing lays out once, when the refresher fires after the last keystroke.
