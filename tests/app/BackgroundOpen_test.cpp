@@ -116,11 +116,11 @@ TEST_F(BackgroundOpenTest, TheWindowsGoOnWhileADocumentOpens)
     EXPECT_TRUE(TestKit::waitUntil([] { return progressWindow() == nullptr; }));
 }
 
-// Cancel in the progress window, Escape in it, closing the window or quitting: the window
+// Cancel in the progress window, Escape in it, closing the window or all windows: the window
 // closes, nothing is written, no message comes, and the file can be opened again at once.
 TEST_F(BackgroundOpenTest, CancellingAnOpenWritesNothing)
 {
-    const char* ways[] = {"Cancel", "Escape", "close", "quit"};
+    const char* ways[] = {"Cancel", "Escape", "close", "close all"};
     for (const char* way : ways) {
         SCOPED_TRACE(way);
         held = true;
@@ -139,7 +139,8 @@ TEST_F(BackgroundOpenTest, CancellingAnOpenWritesNothing)
         else if (w == "close")
             window->close();
         else
-            App::QuitByClosingWindows();
+            // What a quit does to the windows (the quit itself would end later tests' loops).
+            QApplication::closeAllWindows();
         ASSERT_TRUE(TestKit::waitUntil([&] { return !window || !window->isVisible(); }));
         Settle();
         EXPECT_FALSE(window);
