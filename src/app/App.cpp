@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -46,6 +47,16 @@ void onTerminationSignal(int)
     errno = saved;
 }
 
+#ifdef TAVLIN_TEST_HOOKS
+// End-to-end checks run the program itself: they open small files slowly enough to be seen.
+qint64 testSetting(const char* name, qint64 otherwise)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+    return ok ? value : otherwise;
+}
+#endif
+
 QString resolvedPath(const QString& path)
 {
     const QFileInfo info(path);
@@ -64,6 +75,17 @@ App::App()
         connect(guiApp, &QCoreApplication::aboutToQuit, this, &App::onSessionEnd);
         guiApp->installEventFilter(this);
     }
+#ifdef TAVLIN_TEST_HOOKS
+    Opening.BackgroundFrom =
+        testSetting("TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM", Opening.BackgroundFrom);
+    Opening.ProgressDelay =
+        int(testSetting("TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS", Opening.ProgressDelay));
+    Opening.Load.LargestRecord =
+        testSetting("TAVLIN_TEST_LARGEST_RECORD", Opening.Load.LargestRecord);
+    Opening.Load.ChunkSize = testSetting("TAVLIN_TEST_OPEN_CHUNK", Opening.Load.ChunkSize);
+    if (const qint64 pace = testSetting("TAVLIN_TEST_OPEN_PACE_MS", 0); pace > 0)
+        Opening.Load.Progress = [pace](qint64, qint64) { QThread::msleep(quint64(pace)); };
+#endif
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)
@@ -111,7 +133,23 @@ void App::Event_OpenDocument(const QString& path)
         return;
     }
     auto* window = new BasicListWindow();
-    if (!window->OpenDocument(path)) {
+    window->OpenProgressDelay = Opening.ProgressDelay;
+    window->DocumentLoad = Opening.Load;
+    const QFileInfo info(path);
+    if (Opening.BackgroundFrom >= 0 && info.isFile() && info.size() >= Opening.BackgroundFrom) {
+        // Meanwhile the event loop runs: windows paint, other launches are answered.
+        connect(window, &BasicListWindow::DocumentOpenFinished, this,
+                [this, window, path](bool opened) { documentOpened(window, path, opened); });
+        if (!window->BeginOpenDocument(path))
+            documentOpened(window, path, false);
+        return;
+    }
+    documentOpened(window, path, window->OpenDocument(path));
+}
+
+void App::documentOpened(BasicListWindow* window, const QString& path, bool opened)
+{
+    if (!opened) {
         const QString reason = unreadableReason(path);
         reportNotOpened(reason.isEmpty() ? notOpenedText(window, path, OpenDocumentFailedText())
                                          : NotReadableText(path, reason),
@@ -157,6 +195,8 @@ QString App::notOpenedText(const BasicListWindow* window, const QString& file,
         return DocumentInUseText(name, window->DocumentInUseBy());
     if (!window->DocumentLockProblem().isEmpty())
         return LockUnavailableText(name, window->DocumentLockProblem());
+    if (window->DocumentRecordTooLarge())
+        return RecordTooLargeText(name, window->DocumentLoad.LargestRecord);
     if (window->DocumentTooLarge())
         return NotEnoughMemoryText(name);
     return otherwise;
@@ -288,7 +328,8 @@ BasicListWindow* App::WindowForFile(const QString& path)
     const QString wanted = resolvedPath(path);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<BasicListWindow*>(w);
-        if (!window || !window->isVisible() || !window->HasLoadedDocument())
+        if (!window || !window->isVisible()
+            || (!window->HasLoadedDocument() && !window->OpeningDocument()))
             continue;
         const QString file = window->DocumentFile();
         if (!file.isEmpty() && resolvedPath(file) == wanted)
@@ -428,6 +469,24 @@ QString App::NotEnoughMemoryText(const QString& fileName)
     return QStringLiteral("The document \u201C%1\u201D is too large to open: there is not "
                           "enough memory for it. Your other documents are not affected.")
         .arg(fileName);
+}
+
+QString App::RecordTooLargeText(const QString& fileName, qint64 largest)
+{
+    QString size = QStringLiteral("%1 bytes").arg(largest);
+    const char* units[] = {"GiB", "MiB", "KiB"};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 unit = qint64(1) << (10 * (3 - i));
+        if (largest >= unit) {
+            size = QStringLiteral("%1 %2").arg(double(largest) / double(unit), 0, 'g', 3)
+                       .arg(QLatin1String(units[i]));
+            break;
+        }
+    }
+    return QStringLiteral("The document \u201C%1\u201D is too large to open: it holds a value "
+                          "larger than %2, more than Tavlin keeps in memory. The file was "
+                          "left as it is; your other documents are not affected.")
+        .arg(fileName, size);
 }
 
 QString App::PreferencesFailedText()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "appkit/ApplicationLink.h"
+#include "document/DocumentRecordsReader.h"
 #include "document/RPreferences.h"
 
 #include <QList>
@@ -48,6 +49,16 @@ public:
     bool HelpProvideFeedback_Action();
     bool HelpCheckForUpdates_Action();
 
+    // How documents open. Files from BackgroundFrom bytes on are read on a worker thread while
+    // the windows go on working (negative: none); smaller ones open at once. The rest is handed
+    // to each window that opens one.
+    struct OpenSettings {
+        qint64 BackgroundFrom = qint64(4) << 20;
+        int ProgressDelay = 500;
+        DocumentLoadControl Load;
+    };
+    OpenSettings Opening;
+
     // Each file in a window of its own; none: the default document.
     void OpenFiles(const QStringList& files);
     // Files handed over by a later launch: opened unless the program is quitting (false: the
@@ -82,6 +93,8 @@ public:
     static QString OpenDocumentFailedText();
     static QString PreferencesFailedText();
     static QString NotEnoughMemoryText(const QString& fileName);
+    // A document with one record larger than the largest (in bytes) a document may hold.
+    static QString RecordTooLargeText(const QString& fileName, qint64 largest);
     // A document that another running program has open (process 0: not known).
     static QString DocumentInUseText(const QString& fileName, qint64 process);
     // A document that was not opened because no lock could be made for it.
@@ -101,6 +114,9 @@ private:
     // Why the document of a window that failed to open or create it was not opened.
     static QString notOpenedText(const BasicListWindow* window, const QString& file,
                                  const QString& otherwise);
+    // After the window's open ended: tells why it failed (and closes the window), or what was
+    // damaged in the document.
+    void documentOpened(BasicListWindow* window, const QString& path, bool opened);
     // Why file cannot be read at all; empty when it can.
     static QString unreadableReason(const QString& file);
     // Also on standard error, for whoever named the file on a command line.

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr qsizetype kHeaderSize = 128;
+// Thrown through the reader when a load is stopped while its records are built.
+struct LoadStopped {};
 const QString kListTag = QStringLiteral("list");
 const QString kListItemTag = QStringLiteral("listitem");
 const QString kLabelsTag = QStringLiteral("labels");
@@ -334,6 +336,8 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
 {
     mFile = path;
     mOutOfMemory = false;
+    mLoadStop = DocumentRecordsReader::Outcome::Read;
+    mRecordsSinceAsked = 0;
     mEndedInsideARecord = false;
     mUnfinishedRecord.clear();
     QFile file;
@@ -348,8 +352,11 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
     try {
         // The records start after the header wherever the signature stood; a shorter file has
         // none.
-        const QByteArray rest = FileKit::ReadRest(file);
-        if (file.error() != QFile::NoError)
+        QByteArray rest;
+        mLoadStop = DocumentRecordsReader::ReadRest(file, Load, rest);
+        if (mLoadStop == DocumentRecordsReader::Outcome::NotEnoughMemory)
+            mOutOfMemory = true;
+        if (mLoadStop != DocumentRecordsReader::Outcome::Read || file.error() != QFile::NoError)
             return false;
         mSavedSize = kHeaderSize + rest.size();
         // The elements keep spans of these bytes instead of texts of their own.
@@ -358,19 +365,28 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
         // A file too large for this machine is refused; what was read of it is given back at
         // once, so the other documents go on as they were.
         mOutOfMemory = true;
-        SetStream(QStringLiteral("<document_properties>"));
-        mTavlinList.reset();
-        mLabelList.reset();
-        mLabel.clear();
-        mListNumbers = RefNumbers();
-        mLabelNumbers = RefNumbers();
-        mListStandIn = false;
-        mLabelsStandIn = false;
-        mEndedInsideARecord = false;
-        mUnfinishedRecord.clear();
+        dropPartialLoad();
+        return false;
+    } catch (const LoadStopped&) {
+        mLoadStop = DocumentRecordsReader::Outcome::Cancelled;
+        dropPartialLoad();
         return false;
     }
     return true;
+}
+
+void TavlinPortableFormat::dropPartialLoad()
+{
+    SetStream(QStringLiteral("<document_properties>"));
+    mTavlinList.reset();
+    mLabelList.reset();
+    mLabel.clear();
+    mListNumbers = RefNumbers();
+    mLabelNumbers = RefNumbers();
+    mListStandIn = false;
+    mLabelsStandIn = false;
+    mEndedInsideARecord = false;
+    mUnfinishedRecord.clear();
 }
 
 bool TavlinPortableFormat::Event_ChildIsUnused(const QString& tagName) const
@@ -395,6 +411,12 @@ void TavlinPortableFormat::Event_UnfinishedTag(QByteArrayView text)
 
 bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& tag)
 {
+    // A load stopped while its records are built ends within a few thousand of them.
+    if (Load.Cancelled && ++mRecordsSinceAsked >= 4096) {
+        mRecordsSinceAsked = 0;
+        if (Load.Cancelled())
+            throw LoadStopped();
+    }
     const QString name = tag->GetTagName();
     // Texts equal ignoring case have equal lengths; most records are items.
     const auto is = [&name](const QString& wanted) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "DocumentRecordsReader.h"
 #include "HTMLTag.h"
 #include "LabelListItem.h"
 #include "StreamOut.h"
@@ -34,6 +35,22 @@ public:
     // in the memory the program can get.
     virtual bool initWithFile(const QString& path);
     bool LoadRanOutOfMemory() const { return mOutOfMemory; }
+    // How the next load is watched, stopped and limited (it may run on another thread while
+    // nothing else touches the document).
+    DocumentLoadControl Load;
+    // After a load that answered false: whether it was stopped through Load.Cancelled, and
+    // whether it was refused before the file was read whole, because the records would need
+    // more memory than there is (LoadRanOutOfMemory is then true too) or one record is larger
+    // than Load.LargestRecord. Nothing of the file is kept in each case.
+    bool LoadCancelled() const { return mLoadStop == DocumentRecordsReader::Outcome::Cancelled; }
+    bool LoadFoundRecordTooLarge() const
+    {
+        return mLoadStop == DocumentRecordsReader::Outcome::RecordTooLarge;
+    }
+    bool LoadNeededMoreMemory() const
+    {
+        return mLoadStop == DocumentRecordsReader::Outcome::NotEnoughMemory;
+    }
     // After a load: whether the file ended partway through a record, which was then left out
     // (everything before it loaded), and the start of that record's text.
     bool EndedInsideARecord() const { return mEndedInsideARecord; }
@@ -154,6 +171,11 @@ private:
     bool mLabelsStandIn = false;
 
     bool mOutOfMemory = false;
+    DocumentRecordsReader::Outcome mLoadStop = DocumentRecordsReader::Outcome::Read;
+    // Records built since the load last asked whether to stop.
+    int mRecordsSinceAsked = 0;
+    // Forgets whatever a load that did not finish had read.
+    void dropPartialLoad();
     bool mEndedInsideARecord = false;
     QString mUnfinishedRecord;
 };

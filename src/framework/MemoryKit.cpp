@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace MemoryKit {
 
@@ -27,6 +29,25 @@ void PrepareLargeBuffer(void* data, qsizetype size)
     // Older kernels answer EINVAL; the pages then come as they are written.
     (void)::madvise(start, length, MADV_POPULATE_WRITE);
 #endif
+}
+
+qint64 AvailableMemory()
+{
+    std::FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f)
+        return -1;
+    char line[256];
+    qint64 kib = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        long long value = 0;
+        if (std::strncmp(line, "MemAvailable:", 13) == 0
+            && std::sscanf(line + 13, "%lld", &value) == 1) {
+            kib = value;
+            break;
+        }
+    }
+    std::fclose(f);
+    return kib < 0 ? -1 : kib * 1024;
 }
 
 }

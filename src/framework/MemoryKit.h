@@ -14,4 +14,8 @@ constexpr qsizetype kLargeBuffer = qsizetype(1) << 21;
 // offers neither, and the buffer's contents are never touched.
 void PrepareLargeBuffer(void* data, qsizetype size);
 
+// The memory the system can give this process now without swapping (MemAvailable), in bytes;
+// -1 when it does not say.
+qint64 AvailableMemory();
+
 }

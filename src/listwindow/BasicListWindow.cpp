@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BasicListWindow.h"
 
+#include "DocumentOpening.h"
 #include "InfoWindowLink.h"
 #include "LabelFilterField.h"
 #include "ListWindowHooks.h"
@@ -84,6 +85,8 @@ BasicListWindow::~BasicListWindow()
     // way out reaches a window half gone; hidden first, so that no focus change or menu update
     // passes through it meanwhile.
     hide();
+    delete mOpening;
+    mOpening = nullptr;
     // A write still running holds its own bytes; it is let finish, never cut short.
     if (mSaveThread) {
         mSaveThread->wait();
@@ -257,7 +260,7 @@ bool BasicListWindow::claimFile(const QString& path)
     return false;
 }
 
-bool BasicListWindow::OpenDocument(const QString& path)
+bool BasicListWindow::prepareOpen(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -266,20 +269,66 @@ bool BasicListWindow::OpenDocument(const QString& path)
         return false;
     // A save of this file that was ended before it finished left its new file beside it; only
     // while the file is claimed can no save of it be under way.
-    const QStringList recovered =
-        mFileLock.isLocked() ? InterruptedSaves::Recover(path) : QStringList();
+    mRecoveredCopies = mFileLock.isLocked() ? InterruptedSaves::Recover(path) : QStringList();
+    // No owner while it loads: the reload the load would ask for would come before the label
+    // menu exists, as a search of every value for the menu's empty text; the menu built once
+    // it has loaded picks the stored view and reloads once.
     Document = std::make_shared<TavlinPortableFormat>();
-    Document->Owner = this;
-    // The reload the load asks for would come before the label menu exists, as a search of
-    // every value for the menu's empty text; the menu built next picks the stored view and
-    // reloads once.
-    mOpeningDocument = true;
-    const bool loaded = Document->initWithFile(path);
-    mOpeningDocument = false;
+    Document->Load = DocumentLoad;
+    return true;
+}
+
+bool BasicListWindow::OpenDocument(const QString& path)
+{
+    if (!prepareOpen(path))
+        return false;
+    return finishOpen(Document->initWithFile(path));
+}
+
+bool BasicListWindow::BeginOpenDocument(const QString& path)
+{
+    if (!prepareOpen(path))
+        return false;
+    // Until it is built, the document is the worker's alone.
+    std::shared_ptr<TavlinPortableFormat> document = std::move(Document);
+    Document.reset();
+    mOpeningFile = path;
+    setWindowTitle(plainWindowTitle(QFileInfo(path).fileName()));
+    mContent->setEnabled(false);
+    mOpening = new DocumentOpening(this, std::move(document), path, OpenProgressDelay);
+    connect(mOpening, &DocumentOpening::CancelRequested, this, &QWidget::close);
+    connect(mOpening, &DocumentOpening::Finished, this,
+            [this](bool loaded) { backgroundOpenFinished(loaded); });
+    mOpening->Start();
+    return true;
+}
+
+void BasicListWindow::backgroundOpenFinished(bool loaded)
+{
+    if (!mOpening)
+        return;
+    DocumentOpening* opening = mOpening;
+    mOpening = nullptr;
+    opening->deleteLater();
+    if (opening->Cancelled()) {
+        close();
+        return;
+    }
+    Document = opening->Document();
+    mContent->setEnabled(true);
+    emit DocumentOpenFinished(finishOpen(loaded));
+}
+
+bool BasicListWindow::finishOpen(bool loaded)
+{
     if (!loaded) {
-        mTooLarge = Document->LoadRanOutOfMemory();
+        mRecordTooLarge = Document->LoadFoundRecordTooLarge();
+        mTooLarge = Document->LoadRanOutOfMemory() || mRecordTooLarge;
         return false;
     }
+    Document->Owner = this;
+    for (const LabelListItem::Ptr& label : Document->getLabelList())
+        label->Target = this;
     mDocumentLoaded = true;
     try {
         SetupUI();
@@ -295,8 +344,9 @@ bool BasicListWindow::OpenDocument(const QString& path)
         Document.reset();
         return false;
     }
-    if (!recovered.isEmpty())
-        tellRecoveredCopies(recovered);
+    if (!mRecoveredCopies.isEmpty())
+        tellRecoveredCopies(mRecoveredCopies);
+    mRecoveredCopies.clear();
     return true;
 }
 
@@ -1125,6 +1175,9 @@ void BasicListWindow::backgroundSaveFinished()
 
 void BasicListWindow::Event_Close()
 {
+    // An open under way is stopped, and its worker ended, before the file is let go.
+    delete mOpening;
+    mOpening = nullptr;
     ReloadTimer->stop();
     MainList->Close();
     // Written for the last time: another window or program may have the file now.

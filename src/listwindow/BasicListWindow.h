@@ -49,6 +49,17 @@ public:
     // another running program has it open (DocumentInUse tells), when it cannot be locked
     // (DocumentLockProblem tells) or it did not load.
     bool OpenDocument(const QString& path);
+    // OpenDocument with the file read and its document built on a worker thread while the
+    // window goes on painting; when that takes longer than OpenProgressDelay ms, a progress
+    // window with Cancel stands over the window (Cancel closes it without writing anything).
+    // DocumentOpenFinished tells the outcome, unless the window closed first. False at once,
+    // and nothing follows, when there is no file or it cannot be claimed.
+    bool BeginOpenDocument(const QString& path);
+    int OpenProgressDelay = 500;
+    // While BeginOpenDocument's worker reads; null otherwise.
+    class DocumentOpening* Opening() const { return mOpening; }
+    // How the next document is read (its limits, and watchers called on the reading thread).
+    DocumentLoadControl DocumentLoad;
     // A new document with the starting content, written to the file at once. False when there
     // is no file, when another running program has it open, or it could not be written.
     bool NewDocument(const QString& path);
@@ -61,6 +72,8 @@ public:
     // After OpenDocument answered false: the document did not fit in the memory the program
     // can get (nothing of it is kept).
     bool DocumentTooLarge() const { return mTooLarge; }
+    // Of those, one that holds a record larger than DocumentLoad.LargestRecord.
+    bool DocumentRecordTooLarge() const { return mRecordTooLarge; }
     // After OpenDocument: what the user is told about a file that ended partway through a
     // record (what was kept, what was left out); empty for a whole file.
     QString DamagedDocumentText() const;
@@ -78,7 +91,9 @@ public:
     // True once the document loaded or was created and written: only such a document is ever
     // written back.
     bool HasLoadedDocument() const { return Document && mDocumentLoaded; }
-    QString DocumentFile() const { return Document ? Document->getFile() : QString(); }
+    // Also the file being opened, while it is.
+    QString DocumentFile() const { return Document ? Document->getFile() : mOpeningFile; }
+    bool OpeningDocument() const { return mOpening != nullptr; }
 
     // Commands shared by the toolbar, the menus and the list.
     void DoPrint();
@@ -178,6 +193,10 @@ public:
     // The delete confirmation's message.
     static QString DeleteConfirmationText();
 
+signals:
+    // After BeginOpenDocument: whether the document opened (false: as OpenDocument's false).
+    void DocumentOpenFinished(bool opened);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -202,6 +221,10 @@ private:
     // Takes the file's lock; false when a running program holds it (DocumentInUse then tells
     // by whom) or no lock can be made (DocumentLockProblem tells why).
     bool claimFile(const QString& path);
+    // The steps of an open before and after the document is read.
+    bool prepareOpen(const QString& path);
+    bool finishOpen(bool loaded);
+    void backgroundOpenFinished(bool loaded);
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
     QString writeRecoveryCopy();
@@ -229,6 +252,10 @@ private:
     qint64 mInUseBy = -1;
     QString mLockProblem;
     bool mTooLarge = false;
+    bool mRecordTooLarge = false;
+    class DocumentOpening* mOpening = nullptr;
+    QString mOpeningFile;
+    QStringList mRecoveredCopies;
     bool mClosed = false;
     std::shared_ptr<BackgroundSave> mSave;
     class QThread* mSaveThread = nullptr;

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppTestKit.h"
+
+#include "listwindow/DocumentOpening.h"
+#include "listwindow/OpenProgressWindow.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <atomic>
+
+using namespace AppTestKit;
+
+// Documents read on a worker thread: the windows go on working meanwhile, a progress window
+// with Cancel comes when the read takes long, and nothing is written unless it opened.
+namespace {
+
+QByteArray manyItems(int items, const QByteArray& rootValue = QByteArray())
+{
+    QByteArray body = "<document_properties label=\"0\" title=\"Big List\" note=\"" + rootValue
+        + "\"><list lastrefnum=\"" + QByteArray::number(1000 + items) + "\">";
+    for (int i = 0; i < items; ++i)
+        body += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
+            + QByteArray::number(i)
+            + "\" label=\"0\" memo=\"\" created=\"2010-3-7\" completed=\"\">";
+    return body + "</list><labels lastrefnum=\"1000\">";
+}
+
+OpenProgressWindow* progressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<OpenProgressWindow*>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+// Answers message boxes only (with OK), recording their texts; a progress window stays.
+class MessageAnswerer {
+public:
+    MessageAnswerer()
+    {
+        mTimer.setInterval(5);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    mTexts.append(box->text());
+                    box->accept();
+                }
+            }
+        });
+        mTimer.start();
+    }
+    const QStringList& texts() const { return mTexts; }
+
+private:
+    QStringList mTexts;
+    QTimer mTimer;
+};
+
+class BackgroundOpenTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        App()->Opening.BackgroundFrom = 0;
+        App()->Opening.ProgressDelay = 0;
+        App()->Opening.Load.ChunkSize = 4096;
+        // Each chunk waits until the test lets the read go on, or the open is cancelled.
+        App()->Opening.Load.Progress = [this](qint64, qint64) {
+            while (held.load() && !QThread::currentThread()->isInterruptionRequested())
+                QThread::msleep(2);
+        };
+    }
+    void TearDown() override
+    {
+        held = false;
+        AppTest::TearDown();
+    }
+
+    // A document file of many items; Event_OpenDocument begins to open it.
+    QString writeLarge(const QString& name, const QByteArray& rootValue = QByteArray())
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(TestKit::writeBytes(file, Header() + manyItems(2000, rootValue)));
+        return file;
+    }
+
+    std::atomic<bool> held{true};
+};
+
+}
+
+// While the file is read, the event loop runs: the window is on screen and paints, and the
+// progress window names the document and shows the bytes read; the document opens once read.
+TEST_F(BackgroundOpenTest, TheWindowsGoOnWhileADocumentOpens)
+{
+    const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+    App()->Event_OpenDocument(file);
+    BasicListWindow* window = App::WindowForFile(file);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->OpeningDocument());
+    EXPECT_FALSE(window->HasLoadedDocument());
+    ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
+    OpenProgressWindow* progress = progressWindow();
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Opening \u201CBig.tavlin\u201D"));
+    EXPECT_TRUE(progress->CancelButton->isDefault());
+
+    held = false;
+    ASSERT_TRUE(TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000));
+    EXPECT_FALSE(window->OpeningDocument());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Big List"));
+    EXPECT_EQ(window->MainList->ListCount(), 2001);
+    EXPECT_EQ(window->MainList->Cell(0), QStringLiteral("Item 0"));
+    EXPECT_TRUE(TestKit::waitUntil([] { return progressWindow() == nullptr; }));
+}
+
+// Cancel in the progress window, Escape in it, closing the window or all windows: the window
+// closes, nothing is written, no message comes, and the file can be opened again at once.
+TEST_F(BackgroundOpenTest, CancellingAnOpenWritesNothing)
+{
+    const char* ways[] = {"Cancel", "Escape", "close", "close all"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        held = true;
+        const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+        const QByteArray before = TestKit::readBytes(file);
+        MessageAnswerer answerer;
+        App()->Event_OpenDocument(file);
+        QPointer<BasicListWindow> window = App::WindowForFile(file);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
+        const std::string w = way;
+        if (w == "Cancel")
+            progressWindow()->CancelButton->click();
+        else if (w == "Escape")
+            QTest::keyClick(progressWindow(), Qt::Key_Escape);
+        else if (w == "close")
+            window->close();
+        else
+            // What a quit does to the windows (the quit itself would end later tests' loops).
+            QApplication::closeAllWindows();
+        ASSERT_TRUE(TestKit::waitUntil([&] { return !window || !window->isVisible(); }));
+        Settle();
+        EXPECT_FALSE(window);
+        EXPECT_FALSE(progressWindow());
+        EXPECT_TRUE(answerer.texts().isEmpty()) << answerer.texts().join(QStringLiteral("; "));
+        EXPECT_EQ(TestKit::readBytes(file), before);
+
+        held = false;
+        App()->Opening.BackgroundFrom = -1;
+        App()->Event_OpenDocument(file);
+        App()->Opening.BackgroundFrom = 0;
+        BasicListWindow* again = App::WindowForFile(file);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->HasLoadedDocument());
+        again->close();
+        Settle();
+    }
+}
+
+// The same file asked for again while it opens brings its window forward: no second window,
+// no message about another copy.
+TEST_F(BackgroundOpenTest, AFileAskedForAgainWhileItOpensHasOneWindow)
+{
+    const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+    MessageAnswerer answerer;
+    App()->Event_OpenDocument(file);
+    BasicListWindow* window = App::WindowForFile(file);
+    ASSERT_TRUE(window);
+    App()->OpenHandedOver({file});
+    EXPECT_EQ(MainWindows().size(), 1);
+    // Another document opens beside it and can be used while the first is still read.
+    const QString other = path(QStringLiteral("Other.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(other, DefaultDocumentBytes()));
+    App()->Opening.BackgroundFrom = -1;
+    App()->Opening.Load.Progress = nullptr;
+    App()->OpenHandedOver({other});
+    BasicListWindow* second = App::WindowForFile(other);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->HasLoadedDocument());
+    EXPECT_TRUE(window->OpeningDocument());
+    held = false;
+    ASSERT_TRUE(TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000));
+    EXPECT_EQ(MainWindows().size(), 2);
+    EXPECT_TRUE(answerer.texts().isEmpty()) << answerer.texts().join(QStringLiteral("; "));
+}
+
+// A value larger than the limit is refused with a message that says so, opened at once or on
+// the worker; the file stays as it was and the window closes.
+TEST_F(BackgroundOpenTest, ADocumentWithATooLargeValueIsRefusedWithAMessage)
+{
+    held = false;
+    for (const qint64 from : {qint64(-1), qint64(0)}) {
+        SCOPED_TRACE(from);
+        App()->Opening.BackgroundFrom = from;
+        App()->Opening.Load.LargestRecord = 64 * 1024;
+        const QString file = writeLarge(QStringLiteral("Huge.tavlin"), QByteArray(100000, 'v'));
+        const QByteArray before = TestKit::readBytes(file);
+        MessageAnswerer answerer;
+        App()->Event_OpenDocument(file);
+        ASSERT_TRUE(TestKit::waitUntil([&] { return !answerer.texts().isEmpty(); }));
+        EXPECT_EQ(answerer.texts().first(),
+                  App::RecordTooLargeText(QStringLiteral("Huge.tavlin"), 64 * 1024));
+        EXPECT_TRUE(answerer.texts().first().contains(QStringLiteral("larger than 64 KiB")))
+            << answerer.texts().first();
+        Settle();
+        EXPECT_TRUE(MainWindows().isEmpty());
+        EXPECT_EQ(TestKit::readBytes(file), before);
+    }
+}
