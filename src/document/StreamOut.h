@@ -43,6 +43,9 @@ public:
             return;
         if (data == mRunEnd) {
             mRunEnd += size;
+            // A long run goes on while the rest is made, so writing overlaps the making.
+            if (mTarget && mRunEnd - mRunBegin >= mChunk)
+                settleRun();
             return;
         }
         startRun(data, size);
