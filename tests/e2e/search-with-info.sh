@@ -12,18 +12,7 @@ set -uo pipefail
 program=${1:?usage: search-with-info.sh <Tavlin program>}
 source "$(dirname "$0")/session.sh"
 
-header=$(printf '%-128s' '<tavlinportableformat version="1.0">')
-item() { # item REFNUM TITLE PRIORITY
-  printf '<listitem refnum="%s" title="%s" label="0" memo="" created="2010-3-7" completed="" priority="%s" locpriority="%s">' \
-    "$1" "$2" "$3" "$3"
-}
-mkdir -p "$HOME/Documents"
-{
-  printf '%s<document_properties label="0" title="My Tavlin List"><list lastrefnum="1002">' "$header"
-  item 1001 "Swiss chard" 0
-  item 1002 "Dentist" 1
-  printf '</list><labels lastrefnum="1000"></labels>'
-} >"$document"
+write_document "Swiss chard" "Dentist"
 items_before=$(grep -o '<listitem ' "$document" | wc -l)
 
 start_tavlin

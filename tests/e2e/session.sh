@@ -72,6 +72,24 @@ fi
 
 document="$HOME/Documents/Tavlin Data.tavlin"
 
+# write_document TITLE...: the default document holding one unlabelled item per title, in order.
+write_document() {
+  local header refnum=1000 order=0 title
+  header=$(printf '%-128s' '<tavlinportableformat version="1.0">')
+  mkdir -p "$(dirname "$document")"
+  {
+    printf '%s<document_properties label="0" title="My Tavlin List"><list lastrefnum="%s">' \
+      "$header" $((1000 + $#))
+    for title in "$@"; do
+      refnum=$((refnum + 1))
+      printf '<listitem refnum="%s" title="%s" label="0" memo="" created="2010-3-7" completed="" priority="%s" locpriority="%s">' \
+        "$refnum" "$title" "$order" "$order"
+      order=$((order + 1))
+    done
+    printf '</list><labels lastrefnum="1000"></labels>'
+  } >"$document"
+}
+
 # A visible window of the program with exactly that name (waits for it); empty when none came.
 find_window() {
   timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \
