@@ -4,12 +4,10 @@
 #include "framework/FileKit.h"
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
-#include "framework/WindowPlace.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRect>
-#include <QWidget>
 #include <vector>
 
 namespace {
@@ -258,24 +256,22 @@ QColor RPreferences::GetColor(const QString& key, const QColor& defaultValue) co
     return record ? record->GetColor() : defaultValue;
 }
 
-void RPreferences::SaveWindowLocation(QWidget* w, const QString& name, bool positionOnly)
+void RPreferences::SaveWindowLocation(const QRect& place, const QString& name, bool positionOnly)
 {
-    if (!w)
+    if (place.left() == kParked || place.top() == kParked)
         return;
-    const QRect r = WindowPlace::ContentRect(w);
-    if (r.left() == kParked || r.top() == kParked)
-        return;
-    QString value = QString::number(r.left()) + u',' + QString::number(r.top());
+    QString value = QString::number(place.left()) + u',' + QString::number(place.top());
     if (!positionOnly)
-        value += u',' + QString::number(r.width()) + u',' + QString::number(r.height());
+        value += u',' + QString::number(place.width()) + u',' + QString::number(place.height());
     SetString(name + kWindowSuffix, value);
 }
 
-void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
+std::optional<QRect> RPreferences::RestoreWindowLocation(const QRect& place,
+                                                         const QString& name) const
 {
     const QString key = name + kWindowSuffix;
-    if (!w || !KeyExists(key))
-        return;
+    if (!KeyExists(key))
+        return std::nullopt;
     const QString value = GetString(key, QString());
     const QString comma = QStringLiteral(",");
     const int fields = TextKit::CountFields(value, comma);
@@ -283,8 +279,8 @@ void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
     const int left = NumberKit::IntVal(TextKit::NthField(value, comma, 1));
     const int top = NumberKit::IntVal(TextKit::NthField(value, comma, 2));
     if (left < 0 || top < 0)
-        return;
-    QRect r = WindowPlace::ContentRect(w);
+        return std::nullopt;
+    QRect r = place;
     r.moveTo(left, top);
     if (fields == 4) {
         const int width = NumberKit::IntVal(TextKit::NthField(value, comma, 3));
@@ -293,5 +289,5 @@ void RPreferences::RestoreWindowLocation(QWidget* w, const QString& name)
         if (width > 0 && height > 0)
             r.setSize(QSize(width, height));
     }
-    WindowPlace::ApplyContentRect(w, r);
+    return r;
 }

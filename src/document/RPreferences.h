@@ -5,12 +5,11 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 // The application's preferences: an ordered list of preference records mirrored in one file,
 // loaded whole by Rollback and rewritten whole by Commit. Keys ignore letter case; the first
@@ -67,12 +66,13 @@ public:
     void SetFileType(const QString& t) { mFileType = t; }
     void SetFileCreator(const QString& c) { mFileCreator = c; }
 
-    // Stores the window's place (its content area, WindowPlace; and size unless positionOnly)
-    // under name + ".window".
-    void SaveWindowLocation(QWidget* w, const QString& name, bool positionOnly);
-    // Applies a stored place, and a stored size when there is one; a place off every screen
-    // comes back onto the nearest one.
-    void RestoreWindowLocation(QWidget* w, const QString& name);
+    // Stores a window's place (its content area; and size unless positionOnly) under
+    // name + ".window"; a place parked at -32000 is not stored. appkit/WindowLocation takes
+    // the place from a window.
+    void SaveWindowLocation(const QRect& place, const QString& name, bool positionOnly);
+    // place moved to the stored position, and sized to a stored size when there is one;
+    // nothing when no usable place is stored.
+    std::optional<QRect> RestoreWindowLocation(const QRect& place, const QString& name) const;
 
     // The store's own record list, not a copy.
     QList<RPreferenceData::Ptr>& GetAllData() { return mData; }

@@ -7,7 +7,7 @@
 #include "framework/FileKit.h"
 #include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
-#include "framework/Platform.h"
+#include "framework/Clock.h"
 #include "framework/TextKit.h"
 
 #include <QColor>

@@ -17,11 +17,6 @@ std::function<bool(const QUrl&)>& urlOpener()
     static std::function<bool(const QUrl&)> opener;
     return opener;
 }
-std::function<QDateTime()>& clock()
-{
-    static std::function<QDateTime()> current;
-    return current;
-}
 }
 
 void Beep()
@@ -47,16 +42,6 @@ bool OpenURL(const QUrl& url)
 void SetURLOpener(std::function<bool(const QUrl&)> opener)
 {
     urlOpener() = std::move(opener);
-}
-
-QDateTime CurrentDateTime()
-{
-    return clock() ? clock()() : QDateTime::currentDateTime();
-}
-
-void SetClock(std::function<QDateTime()> current)
-{
-    clock() = std::move(current);
 }
 
 int SystemVersion()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-#include <QDateTime>
+#include "Clock.h" // the clock stands apart: the document reads it without linking widgets
+
 #include <QUrl>
 #include <functional>
 
@@ -15,11 +16,6 @@ void SetBeepHandler(std::function<void()> handler);
 // Opens a URL in the user's browser; returns whether it was handed over.
 bool OpenURL(const QUrl& url);
 void SetURLOpener(std::function<bool(const QUrl&)> opener);
-
-// The current local date and time; every "today" and "now" of the program is read here.
-QDateTime CurrentDateTime();
-// Replaces the clock (tests run as if on a chosen day); an empty clock restores the real one.
-void SetClock(std::function<QDateTime()> clock);
 
 // The operating-system version as the old Gestalt "sysv" selector reports it (0xMMmb);
 // a fixed answer on this platform, newer than every version the program asks about.

@@ -16,7 +16,7 @@
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/InterruptedSaves.h"
-#include "document/MiscTools.h"
+#include "appkit/MiscTools.h"
 #include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"

@@ -2,6 +2,7 @@
 #include "listwindow/InfoWindow.h"
 
 #include "appkit/ApplicationLink.h"
+#include "appkit/WindowLocation.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/FitKit.h"
@@ -400,13 +401,13 @@ void InfoWindow::Event_Open()
     if (!prefs)
         return;
     // A place off every screen of this session is brought onto the nearest one.
-    prefs->RestoreWindowLocation(this, PlaceName());
+    WindowLocation::Restore(*prefs, this, PlaceName());
 }
 
 bool InfoWindow::Event_CancelClose(bool)
 {
     if (RPreferences* prefs = AppPreferences())
-        prefs->SaveWindowLocation(this, PlaceName(), false);
+        WindowLocation::Save(*prefs, this, PlaceName(), false);
     if (!DontFightClose) {
         notifyWatchingList();
         if (mWatchList)

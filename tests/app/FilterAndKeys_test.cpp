@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
-#include "document/MiscTools.h"
+#include "appkit/MiscTools.h"
 #include "listwindow/InfoWindowLink.h"
 #include "listwindow/ListWindowHooks.h"
 

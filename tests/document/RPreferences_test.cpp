@@ -6,11 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -83,12 +80,11 @@ TEST_F(PrefsFile, ExactBytesOfEveryKind)
 
 TEST_F(PrefsFile, WindowLocationBytes)
 {
-    QWidget w;
-    w.setGeometry(0, 44, 400, 300);
+    const QRect place(0, 44, 400, 300);
     RPreferences p;
     p.SetFile(path());
-    p.SaveWindowLocation(&w, QStringLiteral("InfoWindow"), false);
-    p.SaveWindowLocation(&w, QStringLiteral("Help"), true);
+    p.SaveWindowLocation(place, QStringLiteral("InfoWindow"), false);
+    p.SaveWindowLocation(place, QStringLiteral("Help"), true);
     ASSERT_TRUE(p.Commit());
     EXPECT_EQ(bytes(),
               QByteArray("<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" "
@@ -557,93 +553,3 @@ TEST_F(PrefsFile, FileThatCannotBeReadIsNeverOverwritten)
               (QStringList{QStringLiteral("locked"), QStringLiteral("pipe")}));
 }
 
-TEST(RPreferences, SaveWindowLocation)
-{
-    struct Case {
-        QRect geometry;
-        bool positionOnly;
-        const char* stored; // nullptr: nothing stored
-    };
-    const Case cases[] = {
-        {QRect(0, 44, 400, 300), false, "0,44,400,300"},
-        {QRect(0, 44, 400, 300), true, "0,44"},
-        {QRect(-20, 30, 200, 100), false, "-20,30,200,100"},
-        {QRect(10, -32000, 200, 100), false, nullptr},
-        {QRect(-32000, 10, 200, 100), true, nullptr},
-    };
-    for (const Case& c : cases) {
-        QWidget w;
-        w.setGeometry(c.geometry);
-        RPreferences p;
-        p.SaveWindowLocation(&w, QStringLiteral("InfoWindow"), c.positionOnly);
-        if (!c.stored) {
-            EXPECT_FALSE(p.KeyExists(QStringLiteral("InfoWindow.window")));
-            continue;
-        }
-        const auto r = p.GetDataFromKey(QStringLiteral("InfoWindow.window"));
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->GetString(), QString::fromUtf8(c.stored));
-        EXPECT_EQ(r->GetType(), QStringLiteral("String"));
-    }
-    RPreferences p;
-    p.SaveWindowLocation(nullptr, QStringLiteral("InfoWindow"), false);
-    EXPECT_TRUE(p.GetAllData().isEmpty());
-}
-
-TEST(RPreferences, RestoreWindowLocation)
-{
-    const QRect start(100, 120, 300, 200);
-    const std::pair<const char*, QRect> cases[] = {
-        {"10,20", QRect(10, 20, 300, 200)},
-        {"10,20,500", QRect(10, 20, 300, 200)},
-        {"10,20,500,400", QRect(10, 20, 500, 400)},
-        {"10,20,500,400,9", QRect(10, 20, 300, 200)},
-        {"0,0,640,480", QRect(0, 0, 640, 480)},
-        {"-5,20,500,400", start},
-        {"10,-1,500,400", start},
-        {"-32000,-32000", start},
-        {"", QRect(0, 0, 300, 200)},
-        {"10", QRect(10, 0, 300, 200)},
-        {"x,y", QRect(0, 0, 300, 200)},
-        {"10,20,0,400", QRect(10, 20, 300, 200)},
-        {"12.9,20.5", QRect(12, 20, 300, 200)},
-    };
-    for (const auto& [value, expected] : cases) {
-        QWidget w;
-        w.setGeometry(start);
-        RPreferences p;
-        p.SetString(QStringLiteral("InfoWindow.window"), QString::fromUtf8(value));
-        p.RestoreWindowLocation(&w, QStringLiteral("infowindow"));
-        EXPECT_EQ(w.geometry(), expected) << value;
-        p.RestoreWindowLocation(nullptr, QStringLiteral("InfoWindow"));
-    }
-    QWidget untouched;
-    untouched.setGeometry(start);
-    RPreferences empty;
-    empty.RestoreWindowLocation(&untouched, QStringLiteral("InfoWindow"));
-    EXPECT_EQ(untouched.geometry(), start);
-}
-
-TEST(RPreferences, RestoreBringsAPlaceOffEveryScreenBack)
-{
-    QWidget w;
-    w.setGeometry(100, 120, 300, 200);
-    RPreferences p;
-    p.SetString(QStringLiteral("InfoWindow.window"), QStringLiteral("9000,9000,300,200"));
-    p.RestoreWindowLocation(&w, QStringLiteral("InfoWindow"));
-    EXPECT_EQ(w.size(), QSize(300, 200));
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()))
-        << w.geometry().x() << "," << w.geometry().y();
-}
-
-TEST(RPreferences, SaveThenRestoreRoundTrip)
-{
-    QWidget from;
-    from.setGeometry(33, 66, 321, 123);
-    RPreferences p;
-    p.SaveWindowLocation(&from, QStringLiteral("W"), false);
-    QWidget to;
-    to.setGeometry(0, 0, 50, 50);
-    p.RestoreWindowLocation(&to, QStringLiteral("W"));
-    EXPECT_EQ(to.geometry(), from.geometry());
-}
