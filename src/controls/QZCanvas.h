@@ -16,7 +16,6 @@ public:
 
     // The control's open step, run once: when it is first shown, or earlier when called.
     void openControl();
-    bool isOpened() const { return mOpened; }
 
     // Whether the control's window is the active window.
     bool Active() const;

@@ -100,17 +100,6 @@ Attributes userAttributes(const QString& path)
 
 }
 
-QString DecodeMacRoman(const QByteArray& bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out.append(b < 0x80 ? QChar(b) : QChar(kMacRomanHigh[b - 0x80]));
-    }
-    return out;
-}
-
 namespace {
 
 // The length of the valid UTF-8 sequence at the start of b (n bytes available), or 0 when

@@ -14,7 +14,6 @@ namespace FileKit {
 // UTF-8, except that bytes belonging to no valid UTF-8 sequence (older files) are read as
 // Mac Roman, so no byte is lost and valid UTF-8 beside them stays as it was.
 QString DecodeFileText(const QByteArray& bytes);
-QString DecodeMacRoman(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);
 // The text of file bytes as UTF-8: the bytes themselves when they are valid UTF-8 (no copy),
 // otherwise DecodeFileText's reading of them, encoded again.
