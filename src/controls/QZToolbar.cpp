@@ -141,10 +141,21 @@ void QZToolbar::validateItems()
 void QZToolbar::Draw(QPainter* g)
 {
     if (!g) {
-        drawOnOwnSurface([this](QPainter& own) { Draw(&own); });
+        drawOnOwnSurface([this](QPainter& own) {
+            // Without a background the window shows through: the look drawn before must not
+            // stay under the new one.
+            if (mDontDrawBackground) {
+                own.save();
+                own.setCompositionMode(QPainter::CompositionMode_Clear);
+                own.fillRect(QRect(0, 0, SurfaceWidth(own), SurfaceHeight(own)), Qt::transparent);
+                own.restore();
+            }
+            Draw(&own);
+        });
         return;
     }
-    DrawBkgnd(*g, 0, SurfaceWidth(*g));
+    if (!mDontDrawBackground)
+        DrawBkgnd(*g, 0, SurfaceWidth(*g));
     int x = kFirstLeft;
     const bool active = Active();
     for (int i = 0; i < ItemCount(); ++i) {
@@ -157,7 +168,7 @@ void QZToolbar::Draw(QPainter* g)
         item->Draw(*g, state, mDisplayMode);
         x += item->WidthForDisplayMode(mDisplayMode) + kGap;
     }
-    drawBorderLine(*g);
+    DrawBorder(*g);
 }
 
 int QZToolbar::ItemsWidth() const
@@ -218,11 +229,6 @@ void QZToolbar::DrawBkgnd(QPainter& g, int x, int width)
 void QZToolbar::DrawBorder(QPainter& g)
 {
     g.setPen(kBorderColour);
-    drawBorderLine(g);
-}
-
-void QZToolbar::drawBorderLine(QPainter& g)
-{
     if (TextKit::ContainsCI(mBorders, QStringLiteral("b")))
         g.fillRect(0, height() - 1, width() + 1, 1, kBorderColour);
 }

@@ -39,9 +39,11 @@ public:
     virtual void Draw(QPainter* g);
     virtual void DrawItem(int index, int state);
     virtual int FindToolAtPoint(int x, int y);
+    // False leaves the gradient out: what lies under the toolbar shows through.
     virtual void setDrawBackground(bool drawBackground);
     virtual void performSelector(const QString& identifier);
     virtual void DrawBkgnd(QPainter& g, int x, int width);
+    // The border step of Draw: the grey bottom line when the borders hold a "b".
     virtual void DrawBorder(QPainter& g);
 
     int ItemCount() const { return int(mToolList.size()); }
@@ -64,7 +66,6 @@ protected:
 
 private:
     bool hasItem(int index) const { return index >= 0 && index < ItemCount(); }
-    void drawBorderLine(QPainter& g);
 
     // A press taken by a contextual handler: its drag and release belong to no item.
     bool mContextualPress = false;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPainter>
+#include <QPalette>
 
 namespace {
 
@@ -301,6 +303,73 @@ TEST_F(ToolbarTest, BackgroundRowsAndBottomBorder)
             ASSERT_EQ(rgbAt(image, 250, k), rows[k]) << k; // right of the items
         EXPECT_EQ(rgbAt(image, 300, 59), c.line ? QColor(150, 150, 150) : rows[59]) << c.borders;
         EXPECT_EQ(rgbAt(image, 0, 59), c.line ? QColor(150, 150, 150) : rows[59]) << c.borders;
+    }
+}
+
+TEST_F(ToolbarTest, WithoutItsBackgroundTheWindowShowsThrough)
+{
+    const QColor windowColour(10, 120, 200);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, windowColour);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    toolbar->setDrawBackground(false);
+    open();
+    // A press and its release draw on the toolbar's own surface, outside the paint event.
+    ASSERT_TRUE(toolbar->Event_MouseDown(inside(0).x(), inside(0).y()));
+    toolbar->Event_MouseUp(inside(0).x(), inside(0).y());
+    QImage image = ControlsTest::renderWidget(window.get());
+    EXPECT_EQ(rgbAt(image, 250, 10), windowColour);
+    EXPECT_EQ(rgbAt(image, 250, 59), QColor(150, 150, 150)); // the border still shows
+
+    toolbar->setDrawBackground(true);
+    toolbar->Draw(nullptr);
+    image = ControlsTest::renderWidget(window.get());
+    MK2Gradient g;
+    g.StartColor = QColor(255, 255, 255);
+    g.EndColor = QColor(221, 221, 221);
+    EXPECT_EQ(rgbAt(image, 250, 10), g.Steps(60).at(10));
+}
+
+// A toolbar whose border step draws nothing.
+class NoBorderToolbar : public QZToolbar {
+public:
+    void DrawBorder(QPainter&) override { ++calls; }
+    int calls = 0;
+};
+
+TEST(ToolbarBorder, DrawTakesItsBorderStepFromDrawBorder)
+{
+    NoBorderToolbar toolbar;
+    toolbar.resize(200, 60);
+    toolbar.SetupBorders(QStringLiteral("b"));
+    QImage image(200, 60, QImage::Format_ARGB32);
+    {
+        QPainter g(&image);
+        toolbar.Draw(&g);
+    }
+    EXPECT_EQ(toolbar.calls, 1);
+    EXPECT_NE(rgbAt(image, 100, 59), QColor(150, 150, 150));
+}
+
+TEST(ToolbarBorder, DrawBorderSetsThePenAndDrawsTheBottomLineForB)
+{
+    for (const char* borders : {"b", "tB", "", "t"}) {
+        SCOPED_TRACE(borders);
+        QZToolbar toolbar;
+        toolbar.resize(200, 60);
+        toolbar.SetupBorders(QString::fromLatin1(borders));
+        const bool line = QByteArray(borders).toLower().contains('b');
+        QImage image(200, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter g(&image);
+            toolbar.DrawBorder(g);
+            EXPECT_EQ(g.pen().color(), QColor(150, 150, 150));
+        }
+        for (int x : {0, 100, 199})
+            EXPECT_EQ(rgbAt(image, x, 59), line ? QColor(150, 150, 150) : QColor(Qt::white)) << x;
+        EXPECT_EQ(rgbAt(image, 100, 58), QColor(Qt::white));
     }
 }
 
