@@ -34,10 +34,10 @@ public:
     ~MainMenu() override;
 
     // The builders, one menu each, in bar order.
-    void Untitled1();
-    void Untitled2();
-    void Untitled3();
-    void Untitled4();
+    void Untitled1(); // builds the File menu
+    void Untitled2(); // builds the Edit menu
+    void Untitled3(); // builds the View menu
+    void Untitled4(); // builds the Help menu
 
     // A menu, separator or item by name (menus answer their menuAction()); null for none.
     QAction* Child(const QString& name) const;

@@ -29,7 +29,7 @@ public:
     QLabel* StaticAppName = nullptr;
     QWidget* IconView = nullptr;
     QLabel* StaticCopyright = nullptr;
-    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText1 = nullptr; // the version line
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,7 +38,7 @@ private:
     void Layout();
     void CreateControls();
     void StaticAppName_Open();
-    void StaticText1_Open();
+    void StaticText1_Open(); // shows the version line
     void AddMenuHandlers();
     void Event_Close();
     void fitTexts();

@@ -25,13 +25,13 @@ public:
 
     QZListBox* TopicList = nullptr;
     QPlainTextEdit* MainText = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QPushButton* PushButton1 = nullptr;
+    QLabel* StaticText1 = nullptr; // "Choose a topic below"
+    QLabel* StaticText2 = nullptr; // "Need more help?  Or want to provide feedback!"
+    QLabel* StaticText3 = nullptr; // "Visit our web site to contact us:"
+    QPushButton* PushButton1 = nullptr; // "Web Site"
 
     void TopicList_Change();
-    void PushButton1_Action();
+    void PushButton1_Action(); // opens the maker's feedback page
 
 protected:
     void closeEvent(QCloseEvent* event) override;

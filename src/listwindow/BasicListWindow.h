@@ -175,7 +175,7 @@ public:
     ToDoListBox* MainList = nullptr;
     QZContextualMenu* defaultContextualMenu = nullptr;
     SearchableComboBox* SelectLabel = nullptr;
-    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText1 = nullptr; // "Show:" before the label filter
     QTimer* ReloadTimer = nullptr;
     bool mSelectLabelHasFocus = false;
 

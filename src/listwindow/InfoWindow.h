@@ -64,13 +64,13 @@ public:
     static constexpr qsizetype kLongestEditableText = qsizetype(1) << 17;
 
     // The controls, in the order of creation, for the window's own code and for tests.
-    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText1 = nullptr; // "Memo:"
     QPlainTextEdit* EditMemo = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QPushButton* PushButton2 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText4 = nullptr;
+    QPushButton* PushButton1 = nullptr; // hidden OK: Return and Enter close the window
+    QPushButton* PushButton2 = nullptr; // hidden Cancel: Escape or Ctrl+. closes the window
+    QLabel* StaticText2 = nullptr; // "Item:"
+    QLabel* StaticText3 = nullptr; // "Created Date:"
+    QLabel* StaticText4 = nullptr; // "Completed On:"
     QLabel* CreatedOnDate = nullptr;
     QLabel* CompletedOnDate = nullptr;
     QLineEdit* EditTitle = nullptr;
@@ -79,8 +79,8 @@ public:
     // Handlers.
     void EditMemo_TextChange();
     bool EditMemo_KeyDown(QKeyEvent* event);
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void PushButton1_Action(); // OK: keeps an edited memo, then closes
+    void PushButton2_Action(); // Cancel: closes; what was typed stays in the item
     void EditTitle_TextChange();
     void NotifyReminderTimer_Action();
     bool Event_CancelClose(bool appQuitting);

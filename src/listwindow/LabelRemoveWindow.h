@@ -25,17 +25,17 @@ public:
     // button that closed it (0 when none did).
     int32_t shouldRemove(int32_t count);
 
-    void Canvas1_Paint(QPainter& g);
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
+    void Canvas1_Paint(QPainter& g); // the warning icon
+    void PushButton1_Action(); // "Remove Items": answers 1
+    void PushButton2_Action(); // "Keep Unlabeled": answers 2
+    void PushButton3_Action(); // "Cancel": answers 0
 
-    QWidget* Canvas1 = nullptr;
+    QWidget* Canvas1 = nullptr; // shows the warning icon
     QLabel* TopicStatic = nullptr;
     QLabel* MessageStatic = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QPushButton* PushButton2 = nullptr;
-    QPushButton* PushButton3 = nullptr;
+    QPushButton* PushButton1 = nullptr; // "Remove Items", the default
+    QPushButton* PushButton2 = nullptr; // "Keep Unlabeled"
+    QPushButton* PushButton3 = nullptr; // "Cancel"
 
 public slots:
     // Escape and a close by the window manager answer as "Cancel" does.

@@ -72,13 +72,13 @@ public:
 
     // Handlers of the controls.
     void PrintBtn_Action();
-    void PushButton2_Action();
+    void PushButton2_Action(); // "Cancel": closes without printing
     void PreviewBox_Open();
     bool PreviewBox_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell);
     void EditTitleField_TextChange();
     void EditDateField_TextChange();
     void EditMemoField_TextChange();
-    void BevelButton1_Action();
+    void BevelButton1_Action(); // "Tomorrow": puts tomorrow's date in the date field
     bool FullPageBtn_MouseDown();
     void FullPageBtn_Action();
     bool FoldedPageBtn_MouseDown();
@@ -86,8 +86,8 @@ public:
     void FontPopup_Change();
     void PreviewRefresher_Action();
     void NotesFillBox_Action();
-    void LittleArrows1_Up();
-    void LittleArrows1_Down();
+    void LittleArrows1_Up(); // a font size step larger (a beep at the largest)
+    void LittleArrows1_Down(); // a font size step smaller (a beep at the smallest)
     void UseColorOption_Open();
     void UseColorOption_Action();
     // Stores the settings on the document; never stops the close.
@@ -107,26 +107,26 @@ public:
     std::shared_ptr<TavlinPortableFormat> Document;
 
     QPushButton* PrintBtn = nullptr;
-    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton2 = nullptr; // "Cancel"
     QZListBox* PreviewBox = nullptr;
-    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText1 = nullptr; // "Print Preview"
     QCheckBox* ShowPreviewBox = nullptr;
-    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText2 = nullptr; // "Title:"
     QLineEdit* EditTitleField = nullptr;
-    QLabel* StaticText3 = nullptr;
+    QLabel* StaticText3 = nullptr; // "Date:"
     QLineEdit* EditDateField = nullptr;
-    QLabel* StaticText4 = nullptr;
+    QLabel* StaticText4 = nullptr; // "Memo:"
     LimitedTextArea* EditMemoField = nullptr;
-    QPushButton* BevelButton1 = nullptr;
-    QLabel* StaticText5 = nullptr;
-    QLabel* StaticText6 = nullptr;
+    QPushButton* BevelButton1 = nullptr; // "Tomorrow"
+    QLabel* StaticText5 = nullptr; // "Customization Options"
+    QLabel* StaticText6 = nullptr; // "Layout:"
     QToolButton* FullPageBtn = nullptr;
     QToolButton* FoldedPageBtn = nullptr;
-    QLabel* StaticText8 = nullptr;
+    QLabel* StaticText8 = nullptr; // "Font & Size:"
     QComboBox* FontPopup = nullptr;
     QTimer* PreviewRefresher = nullptr;
     QCheckBox* NotesFillBox = nullptr;
-    LittleArrows* LittleArrows1 = nullptr;
+    LittleArrows* LittleArrows1 = nullptr; // up and down arrows beside the font: the size step
     QCheckBox* UseColorOption = nullptr;
 
     // The refresher's delay; tests shorten it.
@@ -151,7 +151,7 @@ protected:
 
 private:
     void CreateControls();
-    void _CreateControls0();
+    void _CreateControls0(); // creates every control and binds its handlers
     // Lays out what was typed since the last preview, if the refresher is still waiting.
     void flushPendingPreview();
     // The layout buttons act as a pair: the pressed one on, the other off.
