@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "AttributeList.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -9,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+class ElementStore;
 class StreamOut;
+struct UnreadChildren;
 
 // A text that most elements leave empty: it takes room only once set. Reads as a QString.
 class SparseText {
@@ -47,6 +51,10 @@ private:
 
 // One element of the tag-tree text format: a tag name, ordered attributes (stored escaped),
 // ordered children and a deletion mark. Every record the program keeps is one.
+//
+// Its parts: AttributeList (the attributes, 12 bytes each), ElementStore (the memory of the
+// elements read from one document), ValueEscapes, and its reader and writer
+// (HTMLTagReader.cpp, HTMLTagWriter.cpp).
 //
 // Subclasses take part in reading through the virtual Event_ handlers. A C++ constructor
 // cannot dispatch to a subclass, so a subclass does its "Open" setup in its own constructor.
@@ -98,6 +106,7 @@ public:
     QString GetAttribute(int index) const;
     bool AttributeFound(const QString& name) const;
 
+    // The stored (escaped) form of a value and back (ValueEscapes).
     static QString encodeValue(const QString& text);
     static QString decodeValue(const QString& text);
 
@@ -136,15 +145,21 @@ public:
 
     // Reading.
     void ParseDocument(const QString& text);
-    // Reads UTF-8 text; the element and the elements read keep spans into these bytes.
-    void ParseDocumentBytes(const QByteArray& utf8);
+    // Sources this large or larger are read into texts of their own: spans are 32-bit offsets.
+    static constexpr qsizetype kSpanSourceLimit = qsizetype(AttributeList::kOwned);
+    // Reads UTF-8 text; the element and the elements read keep spans into these bytes, unless
+    // there are spanLimit bytes or more (capped at kSpanSourceLimit; tests lower it to take
+    // the large sources' way with small ones).
+    void ParseDocumentBytes(const QByteArray& utf8, qsizetype spanLimit = kSpanSourceLimit);
     // Reads a whole file; a missing file is created empty with fileType first.
     // Returns false when the file could not be created or read.
     bool ParseDocument(const QString& path, bool flag, const QString& fileType);
     void SetStream(const QString& tagText);
     void AddStream(const QString& tagText);
 
-    SparseText debugString;
+    // The last text handed to SetStream; kept beside the few other things only some elements
+    // need, so it costs the others nothing.
+    QString debugString() const;
     SparseText Text;
     bool MarkAsDeleted = false;
     bool UseBase64Encoding = false;
@@ -181,107 +196,29 @@ protected:
     QList<Ptr> mTagArray;
 
 private:
-    // A name or value: a span of the source bytes, or (kOwned set in len) an owned text.
-    struct Slot {
-        quint32 at = 0;
-        quint32 len = 0;
-    };
-    static constexpr quint32 kOwned = 0x80000000u;
-    // An attribute in 12 bytes: the value's slot, and the name as a text of its own (kOwned
-    // set, the rest its index) or as a span that ends before the value's span starts: how far
-    // before (below kNameBackLimit) and how long (kNameLenBits). A name read from a file fits unless
-    // it is very long or far from its value; one that does not fit becomes a text of its own.
-    struct Attr {
-        quint32 valueAt;
-        quint32 valueLen;
-        quint32 name;
-    };
-    static constexpr int kNameLenBits = 11;
-    static constexpr quint32 kNameLenMask = (1u << kNameLenBits) - 1;
-    static constexpr quint32 kNameBackLimit = 1u << (31 - kNameLenBits);
-    static Slot nameOf(const Attr& a)
-    {
-        if (a.name & kOwned)
-            return Slot{a.name & ~kOwned, kOwned};
-        return Slot{a.valueAt - (a.name >> kNameLenBits), a.name & kNameLenMask};
-    }
-    static Slot valueOf(const Attr& a) { return Slot{a.valueAt, a.valueLen}; }
+    using Slot = AttributeList::Slot;
+    using Attr = AttributeList::Attr;
+    static constexpr quint32 kOwned = AttributeList::kOwned;
+    static Slot nameOf(const Attr& a) { return AttributeList::nameOf(a); }
+    static Slot valueOf(const Attr& a) { return AttributeList::valueOf(a); }
     void setAttr(Attr& a, Slot name, Slot value)
     {
-        a.valueAt = value.at;
-        a.valueLen = value.len;
-        if (isOwned(name))
-            a.name = name.at | kOwned;
-        else if (!isOwned(value) && name.at <= value.at && value.at - name.at < kNameBackLimit
-                 && name.len <= kNameLenMask)
-            a.name = ((value.at - name.at) << kNameLenBits) | name.len;
-        else
+        if (!AttributeList::pack(a, name, value))
             a.name = ownedName(name);
     }
     // The name as a text of its own, for the attribute field.
     quint32 ownedName(Slot name);
-    // The elements read from one document, with the bytes they read, in one block of memory.
-    class ElementStore;
-    template <class T>
-    class StoreAllocator;
-    // The attribute list: an array of exactly the read attributes in the document's element
-    // store when the element was read from a file (freed with the store), else on the heap.
-    class AttrArray {
-    public:
-        AttrArray() = default;
-        ~AttrArray();
-        AttrArray(const AttrArray&) = delete;
-        AttrArray& operator=(const AttrArray&) = delete;
-        qsizetype size() const { return mSize; }
-        bool empty() const { return mSize == 0; }
-        // Access that may change an attribute forgets the mark below.
-        Attr* begin()
-        {
-            mCap &= ~kAsWritten;
-            return mData;
-        }
-        Attr* end() { return mData + mSize; }
-        const Attr* begin() const { return mData; }
-        const Attr* end() const { return mData + mSize; }
-        const Attr* data() const { return mData; }
-        Attr& operator[](qsizetype i)
-        {
-            mCap &= ~kAsWritten;
-            return mData[i];
-        }
-        const Attr& operator[](qsizetype i) const { return mData[i]; }
-        const Attr& front() const { return mData[0]; }
-        void push_back(const Attr& a);
-        void erase(qsizetype i);
-        void clear();
-        // Appends n attributes; into store memory when the list is empty and a store is given.
-        void append(const Attr* a, qsizetype n, ElementStore* store);
-        // Marked by the reader: the start tag lies in the bytes read exactly as it is written,
-        // from "<" to ">". Any change to the list, the name or the bytes drops the mark.
-        bool asWritten() const { return (mCap & kAsWritten) != 0; }
-        void markAsWritten(bool on) { mCap = on ? (mCap | kAsWritten) : (mCap & ~kAsWritten); }
-
-    private:
-        void grow(quint32 capacity);
-        quint32 capacity() const { return mCap & ~(kBorrowed | kAsWritten); }
-        static constexpr quint32 kBorrowed = 0x80000000u; // in mCap: memory of a store
-        static constexpr quint32 kAsWritten = 0x40000000u; // in mCap: see asWritten()
-        Attr* mData = nullptr;
-        quint32 mSize = 0;
-        quint32 mCap = 0;
-    };
-    // Children kept as the bytes they were read from (Event_ChildIsUnused); they follow the
-    // children in mTagArray.
-    struct UnreadChildren;
-    // What few elements need: texts set since reading, the bytes the element read itself and
-    // children not made into elements yet.
+    // What few elements need: texts set since reading, the bytes the element read itself,
+    // children kept as the bytes they were read from (Event_ChildIsUnused; they follow the
+    // children in mTagArray) and the last text handed to SetStream.
     struct Extra {
         QStringList owned;
         QByteArray source;
         std::unique_ptr<UnreadChildren> unread;
+        SparseText debug;
         ~Extra();
     };
-    static bool isOwned(Slot s) { return (s.len & kOwned) != 0; }
+    static bool isOwned(Slot s) { return AttributeList::isOwned(s); }
     QByteArrayView spanOf(Slot s) const { return QByteArrayView(mBase + s.at, s.len); }
     const QString& ownedText(Slot s) const { return mExtra->owned[s.at]; }
     Extra& extra();
@@ -326,7 +263,7 @@ private:
 
     // Start of the bytes the spans lie in (kept by mExtra or by the element's store).
     const char* mBase = nullptr;
-    AttrArray mAttrs;
+    AttributeList mAttrs;
     std::unique_ptr<Extra> mExtra;
 };
 

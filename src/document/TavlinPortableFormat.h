@@ -84,6 +84,8 @@ public:
     virtual QString getDisplayName() const;
     // The starting content of a new document: empty item container, two labels.
     virtual void initWithDefaults();
+    // Always false: nothing sets mChanged, as the document keeps no record of changes and is
+    // written whole when its window closes.
     virtual bool isChanged() const;
     // Appends a label record to the label container and a new wrapper (whose Target is Owner)
     // to the label list. Null when the document has no label container.

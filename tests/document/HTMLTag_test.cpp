@@ -528,7 +528,7 @@ TEST(HTMLTag, SetStreamAndAddStream)
     EXPECT_TRUE(plain.isPlainData());
     EXPECT_EQ(plain.GetTagName(), "");
     EXPECT_EQ(plain.GetStream(), "hello");
-    EXPECT_EQ(plain.debugString, "hello");
+    EXPECT_EQ(plain.debugString(), "hello");
 
     HTMLTag e;
     e.SetStream("<x a=\"1\">");

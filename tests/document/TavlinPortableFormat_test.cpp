@@ -607,6 +607,23 @@ TEST_F(DocumentFile, DeletedRecordsLeaveTheFile)
                        "</labels>"));
 }
 
+// The document keeps no record of changes: its change flag stays down through loading,
+// editing, deleting and saving.
+TEST_F(DocumentFile, ChangeFlagStaysDown)
+{
+    const auto doc = load(fileWith(kDefaultBody));
+    ASSERT_NE(doc->getTavlinList(), nullptr);
+    EXPECT_FALSE(doc->isChanged());
+    const HTMLTag::Ptr item = doc->createNewListItem(QStringLiteral("A"));
+    item->SetValue(QStringLiteral("memo"), QStringLiteral("changed"));
+    doc->SetValue(QStringLiteral("title"), QStringLiteral("Other"));
+    doc->getNewLabelItem();
+    item->MarkAsDeleted = true;
+    EXPECT_FALSE(doc->isChanged());
+    ASSERT_TRUE(doc->saveToFile());
+    EXPECT_FALSE(doc->isChanged());
+}
+
 TEST_F(DocumentFile, TextIsWrittenAsUtf8AndOldBytesReadAsMacRoman)
 {
     struct Case {
