@@ -2,13 +2,14 @@
 #pragma once
 #include "DocumentRecordsReader.h"
 #include "HTMLTag.h"
+#include "ItemRecord.h"
 #include "LabelListItem.h"
+#include "RefNumberAllocator.h"
 #include "StreamOut.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
-#include <set>
 
 class DocumentOwner;
 
@@ -151,21 +152,8 @@ private:
     int32_t getNextLabelRefNum();
     int32_t getNextTavlinListRefNum();
 
-    // What is known of the reference numbers in one container, so that a new number costs no
-    // walk over every record: the records looked at so far and the largest number among them.
-    // Once the counter has reached the top of the 32-bit range, every number in use too, and
-    // where the search for a free one goes on.
-    struct RefNumbers {
-        std::weak_ptr<HTMLTag> container;
-        qsizetype seen = 0;
-        int32_t top = 0;
-        bool full = false;
-        std::set<int32_t> used;
-        int32_t nextFree = 0;
-    };
-    static int32_t nextRefNum(const HTMLTag::Ptr& container, RefNumbers& numbers);
-    RefNumbers mListNumbers;
-    RefNumbers mLabelNumbers;
+    RefNumberAllocator mListNumbers;
+    RefNumberAllocator mLabelNumbers;
 
     // Containers the reader made because an item or label came before its container; the
     // container read later takes over their records.

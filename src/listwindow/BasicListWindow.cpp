@@ -672,7 +672,7 @@ QColor BasicListWindow::MainList_ObjectColorForText(const HTMLTag::Ptr& item, bo
     const QColor black(0, 0, 0);
     if (!item)
         return black;
-    const QString label = item->GetValue(QStringLiteral("label"), QString());
+    const QString label = ItemRecord(*item).labelText();
     if (label == QLatin1String("0")) {
         useColor = false;
         return black;
@@ -690,7 +690,7 @@ QString BasicListWindow::MainList_ObjectLabelName(const HTMLTag::Ptr& item)
 {
     if (!item || !Document)
         return QString();
-    const int32_t label = NumberKit::IntVal(item->GetValue(QStringLiteral("label"), QString()));
+    const int32_t label = ItemRecord(*item).label();
     if (label == 0)
         return QString();
     const LabelListItem::Ptr found = Document->findLabelByRefNum(label);
@@ -702,7 +702,7 @@ void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& i
     if (!item)
         return;
     const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
-    item->SetValue(QStringLiteral("completed"), state ? today : QString());
+    ItemRecord(*item).setCompleted(state ? today : QString());
 }
 
 // The title is left unset: the list reads it from the record when the row shows, so that a
@@ -714,9 +714,7 @@ HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& /*t
         return nullptr;
     HTMLTag::Ptr item = mTemporaryList.at(index);
     if (item) {
-        // Escapes never make a value empty or non-empty: the stored form tells, unread.
-        const qsizetype at = item->AttributeIndex(QStringLiteral("completed"));
-        completed = at >= 0 && item->StoredValueText(at).size() > 0;
+        completed = ItemRecord(*item).isCompleted();
     }
     // Between reloads the window keeps no records of its own.
     if (index == mTemporaryList.size() - 1)
@@ -743,7 +741,7 @@ int32_t BasicListWindow::MainList_ObjectNumberOfObjects()
 void BasicListWindow::MainList_ObjectChangedToValue(const HTMLTag::Ptr& item, const QString& text)
 {
     if (item)
-        item->SetValue(QStringLiteral("title"), text);
+        ItemRecord(*item).setTitle(text);
 }
 
 HTMLTag::Ptr BasicListWindow::MainList_ObjectForNewValue(const QString& text)
@@ -830,7 +828,7 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
         DoEditLabels();
     } else if (is("Clear Label")) {
         if (HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex())) {
-            record->SetValue(QStringLiteral("label"), QStringLiteral("0"));
+            ItemRecord(*record).setLabel(0);
             MainList->reload();
         }
     } else if (is("Get Info...")) {
@@ -841,7 +839,7 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
             Document ? Document->getLabelItemByName(text.trimmed()) : nullptr;
         // Without an item or a label of that name there is nothing to change.
         if (record && label) {
-            record->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
+            ItemRecord(*record).setLabel(label->getRefNum());
             MainList->reload();
         }
     }

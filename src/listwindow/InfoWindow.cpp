@@ -3,6 +3,7 @@
 
 #include "appkit/ApplicationLink.h"
 #include "appkit/WindowLocation.h"
+#include "document/ItemRecord.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/FitKit.h"
@@ -32,11 +33,6 @@
 namespace {
 
 QPointer<class InfoWindow> gInfoWindow;
-
-const QString kTitle = QStringLiteral("title");
-const QString kMemo = QStringLiteral("memo");
-const QString kCreated = QStringLiteral("created");
-const QString kCompleted = QStringLiteral("completed");
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w, int h)
 {
@@ -256,14 +252,15 @@ void InfoWindow::fillFields()
     mTitleInPart = false;
     mMemoInPart = false;
     if (mTheTag) {
-        const QString title = mTheTag->GetValue(kTitle, QString());
+        const ItemRecord item(*mTheTag);
+        const QString title = item.title();
         mTitleInPart = title.size() > kLongestEditableText;
         EditTitle->setText(mTitleInPart ? shownPart(title) : title);
-        const QString memo = MemoForField(mTheTag->GetValue(kMemo, QString()));
+        const QString memo = MemoForField(item.memo());
         mMemoInPart = memo.size() > kLongestEditableText;
         EditMemo->setPlainText(mMemoInPart ? shownPart(memo) : memo);
-        CompletedOnDate->setText(LongDate(mTheTag->GetValue(kCompleted, QString())));
-        CreatedOnDate->setText(LongDate(mTheTag->GetValue(kCreated, QString())));
+        CompletedOnDate->setText(LongDate(item.completed()));
+        CreatedOnDate->setText(LongDate(item.created()));
     } else {
         EditTitle->clear();
         EditMemo->clear();
@@ -342,7 +339,7 @@ QString InfoWindow::MemoForItem(const QString& fieldText)
 void InfoWindow::EditMemo_TextChange()
 {
     if (mTheTag && !mMemoInPart)
-        mTheTag->SetValue(kMemo, MemoForItem(EditMemo->document()->toRawText()));
+        ItemRecord(*mTheTag).setMemo(MemoForItem(EditMemo->document()->toRawText()));
 }
 
 bool InfoWindow::EditMemo_KeyDown(QKeyEvent* event)
@@ -384,7 +381,7 @@ void InfoWindow::EditTitle_TextChange()
 {
     if (!mTheTag || mTitleInPart)
         return;
-    mTheTag->SetValue(kTitle, EditTitle->text());
+    ItemRecord(*mTheTag).setTitle(EditTitle->text());
     // Counted from the first change: an armed countdown is not restarted.
     if (!NotifyReminderTimer->isActive())
         NotifyReminderTimer->start();

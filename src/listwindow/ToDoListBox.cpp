@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listwindow/ToDoListBox.h"
 
+#include "document/ItemRecord.h"
 #include "document/RPreferences.h"
 #include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
@@ -149,7 +150,7 @@ ToDoListBox::~ToDoListBox()
 QString ToDoListBox::OrderingAttribute() const
 {
     const int32_t label = ProvideSelectedLabel ? ProvideSelectedLabel() : 0;
-    return label == 0 ? QStringLiteral("priority") : QStringLiteral("locpriority");
+    return ItemRecord::OrderingKey(label);
 }
 
 void ToDoListBox::reload()
@@ -310,7 +311,7 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
 QString ToDoListBox::Event_CellText(int row, int) const
 {
     const HTMLTag::Ptr tag = getObjectAtIndex(row);
-    return tag ? tag->GetValue(QStringLiteral("title"), QString()) : QString();
+    return tag ? ItemRecord(*tag).title() : QString();
 }
 
 QString ToDoListBox::AccessibleText(int row) const
@@ -543,7 +544,7 @@ void ToDoListBox::infoWindowChangedItem(const HTMLTag::Ptr& item)
     const int last = ListCount() - 1;
     for (int i = 0; i < last; ++i) {
         if (getObjectAtIndex(i) == item) {
-            SetCell(i, 0, item->GetValue(QStringLiteral("title"), QString()));
+            SetCell(i, 0, ItemRecord(*item).title());
             return;
         }
     }

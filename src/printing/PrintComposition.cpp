@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintComposition.h"
 
+#include "document/ItemRecord.h"
 #include "framework/NumberKit.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ void PrintComposition::buildBlocks(const RowStore& rows, const LabelList& labels
         const HTMLTag::Ptr& item = it.value();
         if (!item)
             continue;
-        const int32_t ref = NumberKit::IntVal(item->GetValue(QStringLiteral("label"), QString()));
+        const int32_t ref = ItemRecord(*item).label();
         // 0 is no label, even where a damaged label reads as number 0.
         const LabelListItem::Ptr label = ref != 0 ? labelByRef.value(ref) : nullptr;
 
@@ -74,12 +75,12 @@ void PrintComposition::buildBlocks(const RowStore& rows, const LabelList& labels
         titleBlock->TextSize = 18;
         titleBlock->Alignment = 1;
         titleBlock->LeftMargin = -1;
-        titleBlock->Text = item->GetValue(QStringLiteral("title"), QString());
+        titleBlock->Text = ItemRecord(*item).title();
         if (label)
             titleBlock->TextColor = label->getColor();
         titleBlock->SuppressColor = !useColor;
 
-        const QString itemMemo = item->GetValue(QStringLiteral("memo"), QString());
+        const QString itemMemo = ItemRecord(*item).memo();
         if (!itemMemo.isEmpty()) {
             PrintLayoutTextBlock* memoBlock = newBlock();
             memoBlock->identifier = QStringLiteral("memo");
