@@ -487,8 +487,14 @@ bool BasicListWindow::isItemRowSelected() const
 
 void BasicListWindow::deleteItems(const QList<HTMLTag::Ptr>& items)
 {
-    for (const HTMLTag::Ptr& item : items)
-        item->MarkAsDeleted = true;
+    // A search reload while the user was asked leaves nothing selected: the records asked
+    // about go all the same.
+    if (MainList->SelectedRecords() == items) {
+        MainList->markSelectedAsDeleted();
+    } else {
+        for (const HTMLTag::Ptr& item : items)
+            item->MarkAsDeleted = true;
+    }
     MainList->removeRecordRows(items);
 }
 
@@ -665,6 +671,7 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
     return true;
 }
 
+// The list never raises it: its menu is built by MainList_ConstructContextualMenu.
 void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*)
 {
 }
@@ -755,6 +762,7 @@ void BasicListWindow::Event_Deactivate()
     MainToolbar->validateItems();
 }
 
+// The window takes no click of its own.
 bool BasicListWindow::Event_MouseDown(int, int)
 {
     return false;
