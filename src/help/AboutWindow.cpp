@@ -3,10 +3,12 @@
 
 #include "QZAboutBoxKit.h"
 #include "HelpKit.h"
+#include "appkit/ApplicationLink.h"
 #include "controls/QZToolbarKit.h"
 #include "framework/FitKit.h"
 #include "framework/WindowAccessible.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
@@ -149,6 +151,17 @@ void AboutWindow::Setup(const QImage& picture, const QString& name, const QStrin
     StaticCopyright->setText(copyright);
     setWindowTitle(QStringLiteral("About ") + name);
     fitTexts();
+}
+
+void AboutWindow::EnableMenuItems()
+{
+    Event_EnableMenuItems();
+}
+
+void AboutWindow::Event_EnableMenuItems()
+{
+    if (QAction* close = FileClose())
+        close->setEnabled(true);
 }
 
 bool AboutWindow::FileClose_Action()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "appkit/MainMenu.h"
 #include "framework/AppVersion.h"
 #include "framework/MenuCommandTarget.h"
 
@@ -11,7 +12,7 @@ class QLabel;
 
 // The About box: the application's icon, name, version line and copyright text in a small
 // fixed window. Reached through QZAboutBoxKit, which keeps at most one.
-class AboutWindow : public QWidget, public MenuCommandTarget {
+class AboutWindow : public QWidget, public MenuCommandTarget, public MenuItemsEnabler {
     Q_OBJECT
 public:
     static constexpr int kWidth = 285;
@@ -22,6 +23,8 @@ public:
     // Fills icon, name, copyright text and title.
     void Setup(const QImage& picture, const QString& name, const QString& copyright);
     bool FileClose_Action();
+    // MenuItemsEnabler: while the box is in front.
+    void EnableMenuItems() override;
 
     // "2.1 (2.1.3b4)": major.minor, then the full version with the stage suffix and build.
     static QString VersionLine(const AppVersion& version);
@@ -41,5 +44,7 @@ private:
     void StaticText1_Open(); // shows the version line
     void AddMenuHandlers();
     void Event_Close();
+    // Close stays available for the box whatever the rest of the program left enabled.
+    void Event_EnableMenuItems();
     void fitTexts();
 };

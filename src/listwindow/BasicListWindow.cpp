@@ -19,10 +19,7 @@
 #include "appkit/MiscTools.h"
 #include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
-#include "document/TavlinPortableFormatKeys.h"
 #include "framework/DialogPlace.h"
-#include "framework/NumberKit.h"
-#include "framework/Platform.h"
 #include "framework/ShownText.h"
 #include "framework/TextKit.h"
 
@@ -51,7 +48,6 @@
 
 namespace {
 
-const QString kAllLabels = QStringLiteral("All Labels");
 const QString kLabelIndent = QStringLiteral("     ");
 
 // The window title shows "[*]" as itself: a title comes from the file.
@@ -143,26 +139,7 @@ void BasicListWindow::CreateControls()
     MainList->Preferences = AppPreferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
-    MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
-    MainList->ObjectColorForText = [this](const HTMLTag::Ptr& item, bool& useColor) {
-        return MainList_ObjectColorForText(item, useColor);
-    };
-    MainList->ObjectLabelName = [this](const HTMLTag::Ptr& item) {
-        return MainList_ObjectLabelName(item);
-    };
-    MainList->ObjectChangedToCheckedValue = [this](const HTMLTag::Ptr& item, bool state) {
-        MainList_ObjectChangedToCheckedValue(item, state);
-    };
-    MainList->ObjectAtIndex = [this](int32_t index, QString& title, bool& completed) {
-        return MainList_ObjectAtIndex(index, title, completed);
-    };
-    MainList->ObjectNumberOfObjects = [this] { return MainList_ObjectNumberOfObjects(); };
-    MainList->ObjectChangedToValue = [this](const HTMLTag::Ptr& item, const QString& text) {
-        MainList_ObjectChangedToValue(item, text);
-    };
-    MainList->ObjectForNewValue = [this](const QString& text) {
-        return MainList_ObjectForNewValue(text);
-    };
+    AttachList(MainList);
     MainList->CellAction = [this](int32_t row, int32_t column) {
         return MainList_CellAction(row, column);
     };
@@ -181,19 +158,7 @@ void BasicListWindow::CreateControls()
     defaultContextualMenu = new QZContextualMenu(mContent);
     defaultContextualMenu->ActionCancelled = false;
 
-    mLabelFilter = new LabelFilterField(mContent);
-    SelectLabel = mLabelFilter->Combo;
-    StaticText1 = mLabelFilter->Caption;
-    ReloadTimer = mLabelFilter->Timer;
-    mLabelFilter->MouseEnter = [this] { SelectLabel_MouseEnter(); };
-    mLabelFilter->MouseDown = [this](int x, int y) { return SelectLabel_MouseDown(x, y); };
-    mLabelFilter->GotFocus = [this] { SelectLabel_GotFocus(); };
-    mLabelFilter->LostFocus = [this] { SelectLabel_LostFocus(); };
-    mLabelFilter->Change = [this] { SelectLabel_Change(); };
-    mLabelFilter->ChosenFromPopup = [this] { SelectLabel_ChosenFromPopup(); };
-    mLabelFilter->TextChanged = [this] { SelectLabel_TextChanged(); };
-    mLabelFilter->KeyDown = [this](const QString& key) { return Event_KeyDown(key); };
-    mLabelFilter->TimerAction = [this] { ReloadTimer_Action(); };
+    CreateLabelFilter(mContent, MainList, this);
 
     layoutControls();
     // The toolbar builds its items now, not only once it is first painted.
@@ -201,7 +166,7 @@ void BasicListWindow::CreateControls()
     // A larger interface font widens the items' captions: the window is never narrower than
     // its toolbar (nor than the designed width).
     const int least =
-        std::max({kContentWidth, MainToolbar->ItemsWidth(), mLabelFilter->LeastWidth()});
+        std::max({kContentWidth, MainToolbar->ItemsWidth(), LabelFilter()->LeastWidth()});
     if (least > minimumWidth()) {
         setMinimumWidth(least);
         resize(std::max(width(), least), height());
@@ -234,7 +199,7 @@ void BasicListWindow::layoutControls()
     const int h = mContent->height();
     // Left, top and right edges keep their distance; the list keeps its bottom 20 pixels up.
     MainToolbar->setGeometry(0, 0, w, 60);
-    mLabelFilter->layoutFor(w);
+    LabelFilter()->layoutFor(w);
     MainList->setGeometry(0, 100, w, qMax(0, h - 100 - 20));
 }
 
@@ -437,69 +402,14 @@ void BasicListWindow::SetupUI()
         item->setChecked(showsCompleted());
 }
 
-bool BasicListWindow::showsCompleted() const
-{
-    return Document
-        && TextKit::EqualsCI(Document->GetValue(QStringLiteral("completed"), QString()),
-                             QStringLiteral("true"));
-}
-
 void BasicListWindow::BuildSelectLabelMenu()
 {
-    if (!SelectLabel)
-        return;
-    // Filling a combo selects its first row by itself; only the selection below may count.
-    SelectLabel->blockSignals(true);
-    SelectLabel->clear();
-    mSelectLabelTags.clear();
-    SelectLabel->addItem(kAllLabels);
-    int selected = -1;
-    const int32_t stored =
-        Document ? NumberKit::IntVal(Document->GetValue(QStringLiteral("label"), QString())) : 0;
-    if (stored == 0)
-        selected = 0;
-    if (Document) {
-        for (const LabelListItem::Ptr& label : Document->getLabelList()) {
-            if (!label)
-                continue;
-            label->Target = this;
-            // A long name would widen the popup off the window; the row keeps it whole.
-            SelectLabel->addItem(ShownText::MenuEntry(label->getText()), label->getText());
-            mSelectLabelTags.append(label);
-            if (selected < 0 && label->getRefNum() == stored)
-                selected = SelectLabel->count() - 1;
-        }
-    }
-    SelectLabel->setCurrentIndex(-1);
-    SelectLabel->blockSignals(false);
-    if (selected >= 0)
-        SelectLabel->setCurrentIndex(selected);
+    FillLabelRows();
 }
 
 QAction* BasicListWindow::getViewShowCompleted() const
 {
     return MainMenu()->Child(QStringLiteral("ViewShowCompleted"));
-}
-
-void BasicListWindow::changeView(int32_t labelRef, bool reload)
-{
-    if (Document)
-        Document->SetValue(QStringLiteral("label"), QString::number(labelRef));
-    if (reload)
-        MainList->reload();
-}
-
-LabelListItem::Ptr BasicListWindow::SelectLabelTag(int row) const
-{
-    if (row < 1 || row > mSelectLabelTags.size())
-        return nullptr;
-    return mSelectLabelTags.at(row - 1);
-}
-
-int32_t BasicListWindow::SelectLabelRefNum(int row) const
-{
-    const LabelListItem::Ptr label = SelectLabelTag(row);
-    return label ? label->getRefNum() : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -577,8 +487,14 @@ bool BasicListWindow::isItemRowSelected() const
 
 void BasicListWindow::deleteItems(const QList<HTMLTag::Ptr>& items)
 {
-    for (const HTMLTag::Ptr& item : items)
-        item->MarkAsDeleted = true;
+    // A search reload while the user was asked leaves nothing selected: the records asked
+    // about go all the same.
+    if (MainList->SelectedRecords() == items) {
+        MainList->markSelectedAsDeleted();
+    } else {
+        for (const HTMLTag::Ptr& item : items)
+            item->MarkAsDeleted = true;
+    }
     MainList->removeRecordRows(items);
 }
 
@@ -658,98 +574,7 @@ bool BasicListWindow::ViewDefaultFont_Action()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The list's data source
-
-int32_t BasicListWindow::MainList_ProvideSelectedLabel()
-{
-    if (!Document)
-        return 0;
-    return NumberKit::IntVal(Document->GetValue(QStringLiteral("label"), QString()));
-}
-
-QColor BasicListWindow::MainList_ObjectColorForText(const HTMLTag::Ptr& item, bool& useColor)
-{
-    const QColor black(0, 0, 0);
-    if (!item)
-        return black;
-    const QString label = ItemRecord(*item).labelText();
-    if (label == QLatin1String("0")) {
-        useColor = false;
-        return black;
-    }
-    useColor = true;
-    // A label that no longer exists (or no label number at all) gives a black bar.
-    if (Document) {
-        if (LabelListItem::Ptr found = Document->findLabelByRefNum(NumberKit::IntVal(label)))
-            return found->getColor();
-    }
-    return black;
-}
-
-QString BasicListWindow::MainList_ObjectLabelName(const HTMLTag::Ptr& item)
-{
-    if (!item || !Document)
-        return QString();
-    const int32_t label = ItemRecord(*item).label();
-    if (label == 0)
-        return QString();
-    const LabelListItem::Ptr found = Document->findLabelByRefNum(label);
-    return found ? found->getText() : QString();
-}
-
-void BasicListWindow::MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& item, bool state)
-{
-    if (!item)
-        return;
-    const QString today = TavlinPortableFormatKeys::DateToString(Platform::CurrentDateTime());
-    ItemRecord(*item).setCompleted(state ? today : QString());
-}
-
-// The title is left unset: the list reads it from the record when the row shows, so that a
-// long list keeps no copy of every title.
-HTMLTag::Ptr BasicListWindow::MainList_ObjectAtIndex(int32_t index, QString& /*title*/,
-                                                     bool& completed)
-{
-    if (index < 0 || index >= mTemporaryList.size())
-        return nullptr;
-    HTMLTag::Ptr item = mTemporaryList.at(index);
-    if (item) {
-        completed = ItemRecord(*item).isCompleted();
-    }
-    // Between reloads the window keeps no records of its own.
-    if (index == mTemporaryList.size() - 1)
-        mTemporaryList.clear();
-    return item;
-}
-
-int32_t BasicListWindow::MainList_ObjectNumberOfObjects()
-{
-    if (!Document)
-        return 0;
-    const bool withCompleted = showsCompleted();
-    const int selected = SelectLabel->currentIndex();
-    const QString text = SelectLabel->currentText();
-    if (selected < 0 || !TextKit::EqualsCI(text, SelectLabel->itemText(selected))) {
-        mTemporaryList = Document->getTavlinItemsForSearch(text, withCompleted);
-    } else {
-        mTemporaryList =
-            Document->getTavlinItemsForLabel(SelectLabelRefNum(selected), withCompleted);
-    }
-    return int32_t(mTemporaryList.size());
-}
-
-void BasicListWindow::MainList_ObjectChangedToValue(const HTMLTag::Ptr& item, const QString& text)
-{
-    if (item)
-        ItemRecord(*item).setTitle(text);
-}
-
-HTMLTag::Ptr BasicListWindow::MainList_ObjectForNewValue(const QString& text)
-{
-    if (!Document)
-        return nullptr;
-    return Document->createNewListItem(text);
-}
+// The list's events beyond its data source
 
 bool BasicListWindow::MainList_CellAction(int32_t, int32_t)
 {
@@ -846,6 +671,7 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
     return true;
 }
 
+// The list never raises it: its menu is built by MainList_ConstructContextualMenu.
 void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*)
 {
 }
@@ -920,96 +746,6 @@ bool BasicListWindow::MainToolbar_ValidateItem(QZToolbarItem* item)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The filter field and its search timer
-
-void BasicListWindow::SelectLabel_MouseEnter()
-{
-}
-
-bool BasicListWindow::SelectLabel_MouseDown(int x, int)
-{
-    if (!mSelectLabelHasFocus && x < SelectLabel->width() - 20) {
-        if (QWidget* focus = QApplication::focusWidget())
-            focus->clearFocus();
-        SelectLabel->setFocus(Qt::MouseFocusReason);
-        return true;
-    }
-    return false;
-}
-
-void BasicListWindow::SelectLabel_LostFocus()
-{
-    mSelectLabelHasFocus = false;
-}
-
-void BasicListWindow::SelectLabel_GotFocus()
-{
-    mSelectLabelHasFocus = true;
-}
-
-void BasicListWindow::SelectLabel_Change()
-{
-    const int selected = SelectLabel->currentIndex();
-    if (selected < 0)
-        return;
-    changeView(SelectLabelRefNum(selected), false);
-    MainList->reload();
-    // A search reload still pending would undo the chosen view.
-    ReloadTimer->stop();
-}
-
-void BasicListWindow::SelectLabel_ChosenFromPopup()
-{
-    // A view chosen from the list is done with: typing goes on in the list and starts an item
-    // there, instead of adding to the label's name as a search.
-    if (SelectLabel->currentIndex() >= 0)
-        MainList->setFocus(Qt::OtherFocusReason);
-}
-
-void BasicListWindow::SelectLabel_TextChanged()
-{
-    ReloadTimer->start();
-}
-
-void BasicListWindow::ReloadTimer_Action()
-{
-    MainList->reload();
-}
-
-void BasicListWindow::refocusSelectLabel()
-{
-    if (QWidget* focus = QApplication::focusWidget())
-        focus->clearFocus();
-    SelectLabel->setFocus(Qt::TabFocusReason);
-}
-
-bool BasicListWindow::Event_KeyDown(const QString& key)
-{
-    if (mSelectLabelHasFocus) {
-        if (key == QString(QChar(13))) {
-            MainList->reload();
-            ReloadTimer->stop();
-            refocusSelectLabel();
-            return true;
-        }
-        if (key == QString(QChar(27))) {
-            const int selected = SelectLabel->currentIndex();
-            if (selected >= 0) {
-                // Choosing the selected row again: its text comes back and its view returns.
-                SelectLabel->setEditText(SelectLabel->itemText(selected));
-                SelectLabel_Change();
-            }
-            refocusSelectLabel();
-            return true;
-        }
-        return false;
-    }
-    if (ToDoListBox::IsStartTypingKey(key))
-        MainList->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Window events
 
 void BasicListWindow::Event_Activate()
@@ -1026,6 +762,7 @@ void BasicListWindow::Event_Deactivate()
     MainToolbar->validateItems();
 }
 
+// The window takes no click of its own.
 bool BasicListWindow::Event_MouseDown(int, int)
 {
     return false;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "LabelFilterController.h"
+#include "ListDataSource.h"
 #include "appkit/MainMenu.h"
 #include "document/DocumentOwner.h"
 #include "document/LabelListItem.h"
@@ -15,20 +17,18 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QTimer;
 class QZContextualMenu;
 class QZToolbar;
 class QZToolbarItem;
-class LabelFilterField;
-class SearchableComboBox;
 class ToDoListBox;
 
 // The main list window: one per open document. It owns its document and shows it through the
 // toolbar, the "Show:" label filter and search field, and the to-do list. Closing it is the
 // only time its document is written after creation.
 class BasicListWindow : public QMainWindow,
+                        public ListDataSource,
+                        public LabelFilterController,
                         public DocumentOwner,
                         public MenuCommandTarget,
                         public MenuItemsEnabler {
@@ -85,8 +85,6 @@ public:
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
     QAction* getViewShowCompleted() const;
-    // Stores the filter label on the document and, when asked, reloads the list.
-    void changeView(int32_t labelRef, bool reload);
 
     // True once the document loaded or was created and written: only such a document is ever
     // written back.
@@ -114,15 +112,7 @@ public:
     bool ViewSmallerFont_Action();
     bool ViewDefaultFont_Action();
 
-    // The list's data source.
-    int32_t MainList_ProvideSelectedLabel();
-    QColor MainList_ObjectColorForText(const HTMLTag::Ptr& item, bool& useColor);
-    QString MainList_ObjectLabelName(const HTMLTag::Ptr& item);
-    void MainList_ObjectChangedToCheckedValue(const HTMLTag::Ptr& item, bool state);
-    HTMLTag::Ptr MainList_ObjectAtIndex(int32_t index, QString& title, bool& completed);
-    int32_t MainList_ObjectNumberOfObjects();
-    void MainList_ObjectChangedToValue(const HTMLTag::Ptr& item, const QString& text);
-    HTMLTag::Ptr MainList_ObjectForNewValue(const QString& text);
+    // The list's events beyond its data source (ListDataSource answers those).
     bool MainList_CellAction(int32_t row, int32_t column);
     void MainList_Change();
     void MainList_EnableMenuItems();
@@ -137,18 +127,6 @@ public:
     void MainToolbar_Open();
     void MainToolbar_Action(QZToolbarItem* item);
     bool MainToolbar_ValidateItem(QZToolbarItem* item);
-
-    // The filter field and its search timer.
-    void SelectLabel_MouseEnter();
-    bool SelectLabel_MouseDown(int x, int y);
-    void SelectLabel_LostFocus();
-    void SelectLabel_GotFocus();
-    void SelectLabel_Change();
-    void SelectLabel_ChosenFromPopup();
-    void SelectLabel_TextChanged();
-    void ReloadTimer_Action();
-    // Keys that reach the window itself (and Return and Escape typed into the filter field).
-    bool Event_KeyDown(const QString& key);
 
     // Window events.
     void Event_Activate();
@@ -165,19 +143,10 @@ public:
     // MenuItemsEnabler.
     void EnableMenuItems() override;
 
-    // The label in a filter row's tag; null for row 0 and rows out of range.
-    LabelListItem::Ptr SelectLabelTag(int row) const;
-    // The label number a filter row shows: 0 (all labels) for row 0 and rows out of range.
-    int32_t SelectLabelRefNum(int row) const;
-
     // The controls, for the window's own code and for tests.
     QZToolbar* MainToolbar = nullptr;
     ToDoListBox* MainList = nullptr;
     QZContextualMenu* defaultContextualMenu = nullptr;
-    SearchableComboBox* SelectLabel = nullptr;
-    QLabel* StaticText1 = nullptr; // "Show:" before the label filter
-    QTimer* ReloadTimer = nullptr;
-    bool mSelectLabelHasFocus = false;
 
     // True while the document is written at close on a worker thread; the window closes when
     // the write has finished.
@@ -198,6 +167,11 @@ signals:
     void DocumentOpenFinished(bool opened);
 
 protected:
+    // ListDataSource and LabelFilterController.
+    TavlinPortableFormat* SourceDocument() const override { return Document.get(); }
+    ListFilterState SourceFilter() const override { return LabelFilterState(); }
+    TavlinPortableFormat* FilterDocument() const override { return Document.get(); }
+
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -209,15 +183,12 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void layoutControls();
-    // The document's "completed" setting: whether completed items are listed.
-    bool showsCompleted() const;
     bool isItemRowSelected() const;
     // Get Info; with enterIfShown, an info window that already shows the selected item
     // takes the keyboard.
     void showInfo(bool enterIfShown);
     // Marks the records deleted (those selected when the user was asked) and reloads.
     void deleteItems(const QList<HTMLTag::Ptr>& items);
-    void refocusSelectLabel();
     // Takes the file's lock; false when a running program holds it (DocumentInUse then tells
     // by whom) or no lock can be made (DocumentLockProblem tells why).
     bool claimFile(const QString& path);
@@ -241,10 +212,7 @@ private:
     bool takeBackgroundSave();
     void backgroundSaveFinished();
 
-    TavlinPortableFormat::ItemSet mTemporaryList;
-    QList<LabelListItem::Ptr> mSelectLabelTags;
     QWidget* mContent = nullptr;
-    LabelFilterField* mLabelFilter = nullptr;
     bool mDocumentLoaded = false;
     bool mOpeningDocument = false;
     // The window's claim on its file, so that no other program writes it meanwhile.

@@ -90,12 +90,13 @@ public:
     std::function<QColor(const HTMLTag::Ptr& item, bool& useColor)> ObjectColorForText;
     // The name of the item's label, empty for none: what a screen reader adds about the row.
     std::function<QString(const HTMLTag::Ptr& item)> ObjectLabelName;
+    // The mouse moved onto another item row; the window leaves it unanswered.
     std::function<void(const HTMLTag::Ptr& item)> MouseOver;
     std::function<int32_t()> ProvideSelectedLabel;
     // CellAction and Change are the list box's own (QZListBox): the owner sees them first.
     std::function<bool(const QString& key)> KeyDown;
     std::function<bool(QAction* item)> ContextualMenuAction;
-    // Declared for the window; the list never raises them.
+    // Declared for the window; the list never raises it.
     std::function<void(QZContextualMenu* menu)> BuildContextualMenu;
     // The platform's contextual-menu event, left to the window: fill base (x, y of the click).
     std::function<bool(QMenu* base, int x, int y)> ConstructContextualMenu;
