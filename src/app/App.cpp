@@ -133,6 +133,8 @@ void App::Event_OpenDocument(const QString& path)
         return;
     }
     auto* window = new BasicListWindow();
+    if (mEndingUnattended)
+        window->SetCloseReason(SaveOnClose::Reason::Unattended);
     window->OpenProgressDelay = Opening.ProgressDelay;
     window->DocumentLoad = Opening.Load;
     const QFileInfo info(path);
@@ -181,6 +183,8 @@ void App::Event_NewDocument()
         return;
     }
     auto* window = new BasicListWindow();
+    if (mEndingUnattended)
+        window->SetCloseReason(SaveOnClose::Reason::Unattended);
     if (!window->NewDocument(file)) {
         reportNotOpened(notOpenedText(window, file, NewDocumentFailedText()), window);
         window->close();
@@ -354,7 +358,19 @@ void App::QuitByClosingWindows()
     class App* app = ::App();
     // quit() alone would skip the windows' close steps, and with them the saves.
     gQuitting = true;
+    // A window that stops the quit while its document is written carries it on once closed.
+    if (app) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<BasicListWindow*>(w))
+                connect(window, &BasicListWindow::closed, app, &App::listWindowClosed,
+                        Qt::UniqueConnection);
+        }
+    }
+    setCloseReason(app && app->mEndingUnattended ? SaveOnClose::Reason::Unattended
+                                                 : SaveOnClose::Reason::Quit);
     QApplication::closeAllWindows();
+    // Those the quit did not close take their later closes as the user's again.
+    setCloseReason(SaveOnClose::Reason::User);
     gQuitting = false;
     if (app) {
         app->mQuitUnderWay = true;
@@ -369,9 +385,18 @@ void App::QuitByClosingWindows()
         QCoreApplication::quit();
 }
 
-bool App::Quitting() const
+void App::listWindowClosed(bool quitGoesOn)
 {
-    return gQuitting;
+    if (quitGoesOn)
+        QuitByClosingWindows();
+}
+
+void App::setCloseReason(SaveOnClose::Reason reason)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<BasicListWindow*>(w))
+            window->SetCloseReason(reason);
+    }
 }
 
 void App::InstallTerminationHandlers()
@@ -418,6 +443,7 @@ void App::EndAfterAllocationFailure()
     std::fflush(stderr);
     if (class App* app = ::App())
         app->mEndingUnattended = true;
+    setCloseReason(SaveOnClose::Reason::Unattended);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<BasicListWindow*>(w))
             window->EndWithRecoveryCopy();
@@ -519,6 +545,7 @@ void App::onSessionEnd()
     // The session (or the event loop) ends: every document is saved by its window's close,
     // and nobody is there to answer when one cannot be.
     mEndingUnattended = true;
+    setCloseReason(SaveOnClose::Reason::Unattended);
     QApplication::closeAllWindows();
 }
 

@@ -3,6 +3,7 @@
 #include "appkit/ApplicationLink.h"
 #include "document/DocumentRecordsReader.h"
 #include "document/RPreferences.h"
+#include "listwindow/SaveOnClose.h"
 
 #include <QList>
 #include <QObject>
@@ -29,8 +30,6 @@ public:
     // ApplicationLink.
     RPreferences* PreferencesStore() override { return Preferences.get(); }
     void Quit() override { QuitByClosingWindows(); }
-    bool Quitting() const override;
-    bool EndingUnattended() const override { return mEndingUnattended; }
 
     // Application events.
     virtual void Event_Deactivate();
@@ -111,6 +110,10 @@ private:
     void showMessage(const QString& text, QWidget* over = nullptr);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionEnd();
+    // Every main list window takes its next closes for why the application closes it.
+    static void setCloseReason(SaveOnClose::Reason reason);
+    // A window closed; a quit that stopped at it goes on.
+    void listWindowClosed(bool quitGoesOn);
     // Why the document of a window that failed to open or create it was not opened.
     static QString notOpenedText(const BasicListWindow* window, const QString& file,
                                  const QString& otherwise);

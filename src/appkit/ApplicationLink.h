@@ -19,13 +19,6 @@ public:
     virtual void Event_EnableMenuItems() = 0;
     // "Quit" that no window took: every window through its close steps, then the end.
     virtual void Quit() = 0;
-    // True while Quit closes the windows: a window whose close completes later (once its
-    // document is written) calls Quit again to carry on with the others.
-    virtual bool Quitting() const { return false; }
-    // True while the application ends with nobody to answer a question (a termination signal,
-    // the end of the session): a window whose document cannot be saved writes a recovery copy
-    // then, instead of staying open.
-    virtual bool EndingUnattended() const { return false; }
 };
 
 // The registered application; null before start-up and after shutdown.

@@ -68,7 +68,21 @@ QString plainMenuText(QString text)
 }
 
 BasicListWindow::BasicListWindow()
+    : mSaving(new SaveOnClose(this))
 {
+    // Nothing may change the records while they are written.
+    connect(mSaving, &SaveOnClose::writingChanged, this, [this](bool writing) {
+        mContent->setEnabled(!writing);
+        if (writing)
+            setCursor(Qt::WaitCursor);
+        else
+            unsetCursor();
+    });
+    connect(mSaving, &SaveOnClose::closeReady, this, [this](bool forQuit) {
+        completeClose();
+        close();
+        emit closed(forQuit);
+    });
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -84,11 +98,7 @@ BasicListWindow::~BasicListWindow()
     delete mOpening;
     mOpening = nullptr;
     // A write still running holds its own bytes; it is let finish, never cut short.
-    if (mSaveThread) {
-        mSaveThread->wait();
-        delete mSaveThread;
-        mSaveThread = nullptr;
-    }
+    mSaving->WaitForWrite();
     delete mContent;
     mContent = nullptr;
     if (Document)
@@ -179,7 +189,7 @@ void BasicListWindow::AddMenuHandlers()
     // stay as they were written.
     const auto bind = [this](const char* name, bool (BasicListWindow::*action)()) {
         BindMenuHandler(QString::fromLatin1(name),
-                        [this, action] { return !mSaveThread && (this->*action)(); });
+                        [this, action] { return !mSaving->Writing() && (this->*action)(); });
     };
     bind("FileClose", &BasicListWindow::FileClose_Action);
     bind("ViewShowCompleted", &BasicListWindow::ViewShowCompleted_Action);
@@ -353,22 +363,12 @@ QString BasicListWindow::DamagedDocumentText() const
 
 void BasicListWindow::EndWithRecoveryCopy()
 {
-    if (mClosed)
+    if (mSaving->state() == SaveOnClose::State::Closed)
         return;
-    if (mSaveThread) {
-        // A failed write goes to a recovery copy.
-        takeBackgroundSave();
-    } else if (HasLoadedDocument()) {
-        try {
-            writeRecoveryCopy();
-        } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "Tavlin: there was no memory left to write a recovery copy of %s.\n",
-                         QDir::toNativeSeparators(Document->getFile()).toLocal8Bit().constData());
-        }
-    }
-    mClosed = true;
-    Event_Close();
+    mSaving->EndWithRecoveryCopy(HasLoadedDocument() ? Document : nullptr);
+    completeClose();
     close();
+    emit closed(false);
 }
 
 bool BasicListWindow::NewDocument(const QString& path)
@@ -789,123 +789,8 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
         if (LabelListItem::Ptr label = SelectLabelTag(selected))
             Document->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
     }
-    // While the event loop runs, the file is written on a worker thread and the window goes on
-    // painting; the close completes once the write has finished.
-    if (canWriteInBackground()) {
-        startBackgroundSave(appQuitting);
-        return true;
-    }
-    if (Document->saveToFile())
-        return false;
-    return saveFailed(appQuitting);
-}
-
-bool BasicListWindow::saveFailed(bool appQuitting)
-{
-    // The old file is untouched and the edits exist only here.
-    const ApplicationLink* app = Application();
-    if (appQuitting || (app && app->EndingUnattended())) {
-        // Nobody is there to answer: the edits go to a recovery copy, and the window closes.
-        writeRecoveryCopy();
-        return false;
-    }
-    // The user is told and the window stays open, so that they can free some space or put
-    // the permissions right and close it again.
-    QMessageBox box(this);
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(SaveFailedText(Document->getDisplayName()));
-    box.setStandardButtons(QMessageBox::Ok);
-    // Over the window while the user sees it, else (minimised, hidden) mid-screen.
-    DialogPlace::PlaceOver(&box, this);
-    box.exec();
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Writing the document at close on a worker thread
-
-struct BasicListWindow::BackgroundSave {
-    QString path;
-    // Read by the worker only; nothing changes it until the worker has finished.
-    std::shared_ptr<const TavlinPortableFormat> document;
-    qsizetype size = -1;
-    bool appQuitting = false;
-    // Set by the worker; read once it has finished.
-    bool written = false;
-};
-
-std::function<void(const QByteArray&)> BasicListWindow::BackgroundWriteStarting;
-
-bool BasicListWindow::canWriteInBackground() const
-{
-    // Its end is heard of through the event loop; at the end of the program (the loop is over,
-    // a termination signal, the end of the session) the write is waited for in place.
-    const ApplicationLink* app = Application();
-    return QThread::currentThread()->loopLevel() > 0 && !QCoreApplication::closingDown()
-        && !(app && app->EndingUnattended());
-}
-
-void BasicListWindow::startBackgroundSave(bool appQuitting)
-{
-    auto job = std::make_shared<BackgroundSave>();
-    job->path = Document->getFile();
-    // The worker makes the bytes from the records as they stand and writes them as they are
-    // made: the window goes on painting from the first moment.
-    job->document = Document;
-    job->appQuitting = appQuitting;
-    const ApplicationLink* app = Application();
-    mCloseForQuit = app && app->Quitting();
-    mSave = job;
-    mSaveThread = QThread::create([job] {
-        // The hook (tests only) is shown the bytes about to be written.
-        if (BackgroundWriteStarting)
-            BackgroundWriteStarting(job->document->documentBytes());
-        job->size = job->document->writeToFile(job->path);
-        job->written = job->size >= 0;
-    });
-    // A finish heard of after the write was waited for in place belongs to no write any more.
-    QThread* thread = mSaveThread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (thread == mSaveThread)
-            backgroundSaveFinished();
-    }, Qt::QueuedConnection);
-    // Nothing may change the records meanwhile: the changes would be lost with the window.
-    mContent->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    mSaveThread->start();
-}
-
-bool BasicListWindow::takeBackgroundSave()
-{
-    mSaveThread->wait();
-    delete mSaveThread;
-    mSaveThread = nullptr;
-    const std::shared_ptr<BackgroundSave> job = std::move(mSave);
-    job->document.reset();
-    mContent->setEnabled(true);
-    unsetCursor();
-    if (job->written) {
-        Document->documentWritten(job->size);
-        return true;
-    }
-    return !saveFailed(job->appQuitting || QCoreApplication::closingDown());
-}
-
-void BasicListWindow::backgroundSaveFinished()
-{
-    const bool forQuit = mCloseForQuit;
-    mCloseForQuit = false;
-    if (!takeBackgroundSave())
-        return;
-    mClosed = true;
-    Event_Close();
-    close();
-    // A quit stopped at this window while it was written: it goes on with the other windows.
-    if (forQuit) {
-        if (ApplicationLink* app = Application())
-            app->Quit();
-    }
+    // Written now, or on a worker while the window goes on painting.
+    return !mSaving->Save(Document, appQuitting);
 }
 
 void BasicListWindow::Event_Close()
@@ -919,68 +804,36 @@ void BasicListWindow::Event_Close()
     mFileLock.unlock();
 }
 
-QString BasicListWindow::writeRecoveryCopy()
+void BasicListWindow::completeClose()
 {
-    const QString file = Document->getFile();
-    QString name = QFileInfo(file).completeBaseName();
-    if (name.isEmpty())
-        name = Document->getDisplayName();
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString folder = MorvantaKit::DocumentsFolder();
-    QString copy;
-    if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        copy = InterruptedSaves::RecoveryCopyPath(folder, name, QDateTime::currentDateTime());
-        Document->setFile(copy);
-        const bool written = Document->saveToFile();
-        Document->setFile(file);
-        if (!written)
-            copy.clear();
-    }
-    const QByteArray shown = QDir::toNativeSeparators(file).toLocal8Bit();
-    if (!copy.isEmpty()) {
-        std::fprintf(stderr,
-                     "Tavlin: the document %s could not be saved; it was written to %s instead.\n",
-                     shown.constData(), QDir::toNativeSeparators(copy).toLocal8Bit().constData());
-    } else {
-        std::fprintf(stderr,
-                     "Tavlin: the document %s could not be saved, nor a recovery copy of it in %s; "
-                     "its changes are lost.\n",
-                     shown.constData(), QDir::toNativeSeparators(folder).toLocal8Bit().constData());
-    }
-    std::fflush(stderr);
-    return copy;
+    mSaving->MarkClosed();
+    Event_Close();
 }
 
 void BasicListWindow::closeEvent(QCloseEvent* event)
 {
-    if (mClosed) {
+    if (mSaving->state() == SaveOnClose::State::Closed) {
         event->accept();
         return;
     }
-    if (mSaveThread) {
+    bool closes = false;
+    if (mSaving->Writing()) {
         // Being written: the close completes when the write has finished, or, when that cannot
         // be heard of any more (the program ends), once it has been waited for here.
-        if (canWriteInBackground() || !takeBackgroundSave()) {
-            event->ignore();
-            return;
-        }
-        mCloseForQuit = false;
-        mClosed = true;
-        Event_Close();
-        event->accept();
-        return;
+        closes = mSaving->CloseWhileWriting();
+    } else {
+        // A title or new item still being typed counts, as it would after a click elsewhere.
+        if (MainList)
+            MainList->EndEdit();
+        closes = !Event_CancelClose(QCoreApplication::closingDown());
     }
-    // A title or new item still being typed counts, as it would after a click elsewhere.
-    if (MainList)
-        MainList->EndEdit();
-    const bool quitting = QCoreApplication::closingDown();
-    if (Event_CancelClose(quitting)) {
+    if (!closes) {
         event->ignore();
         return;
     }
-    mClosed = true;
-    Event_Close();
+    completeClose();
     event->accept();
+    emit closed(false);
 }
 
 void BasicListWindow::changeEvent(QEvent* event)
@@ -1048,14 +901,6 @@ void BasicListWindow::selectLabelByText(const QString& name)
 void BasicListWindow::EnableMenuItems()
 {
     MainList_EnableMenuItems();
-}
-
-QString BasicListWindow::SaveFailedText(const QString& displayName)
-{
-    return QStringLiteral("The document \u201C%1\u201D could not be saved. The file on disk "
-                          "was left as it was, and the window stays open with your changes: "
-                          "free some space or correct the permissions, then close it again.")
-        .arg(displayName);
 }
 
 QString BasicListWindow::RecoveredCopiesText(const QString& displayName, const QString& copies)

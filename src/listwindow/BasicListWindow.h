@@ -2,6 +2,7 @@
 #pragma once
 #include "LabelFilterController.h"
 #include "ListDataSource.h"
+#include "SaveOnClose.h"
 #include "appkit/MainMenu.h"
 #include "document/DocumentOwner.h"
 #include "document/LabelListItem.h"
@@ -81,6 +82,9 @@ public:
     // recovery copy (its file is left as it was, since the records may be half changed) and
     // the window closes without writing.
     void EndWithRecoveryCopy();
+    // Why the close requests from now on come (a quit, the end of the program); the user's
+    // own closes otherwise.
+    void SetCloseReason(SaveOnClose::Reason reason) { mSaving->SetReason(reason); }
     void SetupUI();
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
@@ -150,13 +154,10 @@ public:
 
     // True while the document is written at close on a worker thread; the window closes when
     // the write has finished.
-    bool SaveInProgress() const { return mSaveThread != nullptr; }
-    // Called on the worker thread with the bytes it is about to write (tests hold it there).
-    static std::function<void(const QByteArray& bytes)> BackgroundWriteStarting;
+    bool SaveInProgress() const { return mSaving->Writing(); }
+    // The writing of the document at close.
+    SaveOnClose* Saving() const { return mSaving; }
 
-    // The text of the message shown when the document could not be written at close (the
-    // close is then cancelled).
-    static QString SaveFailedText(const QString& displayName);
     // Copies names the recovery copies, each in quotation marks.
     static QString RecoveredCopiesText(const QString& displayName, const QString& copies);
     // The delete confirmation's message.
@@ -165,6 +166,9 @@ public:
 signals:
     // After BeginOpenDocument: whether the document opened (false: as OpenDocument's false).
     void DocumentOpenFinished(bool opened);
+    // The window has closed. quitGoesOn: a quit stopped at this window while its document was
+    // written, and goes on now.
+    void closed(bool quitGoesOn);
 
 protected:
     // ListDataSource and LabelFilterController.
@@ -196,21 +200,10 @@ private:
     bool prepareOpen(const QString& path);
     bool finishOpen(bool loaded);
     void backgroundOpenFinished(bool loaded);
-    // Writes the document to a new file beside the default document, named after it and the
-    // time, and says so on standard error; the path written, empty when that failed too.
-    QString writeRecoveryCopy();
     // Tells the user where the new files of interrupted saves were kept.
     void tellRecoveredCopies(const QStringList& copies);
-    // After a failed save at close: the message (true: the close is cancelled), or, with nobody
-    // to answer, a recovery copy (false).
-    bool saveFailed(bool appQuitting);
-    // Writing at close on a worker thread.
-    struct BackgroundSave;
-    bool canWriteInBackground() const;
-    void startBackgroundSave(bool appQuitting);
-    // Waits for the write and takes its result: true when the window may close.
-    bool takeBackgroundSave();
-    void backgroundSaveFinished();
+    // The close's last steps, once it is sure.
+    void completeClose();
 
     QWidget* mContent = nullptr;
     bool mDocumentLoaded = false;
@@ -224,9 +217,5 @@ private:
     class DocumentOpening* mOpening = nullptr;
     QString mOpeningFile;
     QStringList mRecoveredCopies;
-    bool mClosed = false;
-    std::shared_ptr<BackgroundSave> mSave;
-    class QThread* mSaveThread = nullptr;
-    // The close came from a quit, which goes on once this window has closed.
-    bool mCloseForQuit = false;
+    SaveOnClose* mSaving = nullptr;
 };

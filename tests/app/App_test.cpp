@@ -441,6 +441,59 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
         EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems);
     }
 }
+
+// With nobody to answer, when neither the document nor a recovery copy of it can be written,
+// the window still closes without asking, its file stays as it was, and standard error tells
+// the user that the document's changes are lost.
+TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopyIsWritten)
+{
+    const QString folder = path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Errands.tavlin");
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"SIGTERM",
+         [] {
+             App::InstallTerminationHandlers();
+             ::raise(SIGTERM);
+             EXPECT_TRUE(QTest::qWaitFor([] { return MainWindows().isEmpty(); }, 5000));
+             App::RemoveTerminationHandlers();
+         }},
+        {"session end",
+         [] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }},
+        {"no memory left", [] { App::EndAfterAllocationFailure(); }},
+    };
+    const SaveFailure& folderGone = saveFailures()[1];
+    for (const auto& [how, end] : ends) {
+        SCOPED_TRACE(how);
+        QDir(documents()).removeRecursively();
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+        App()->Event_OpenDocument(file);
+        BasicListWindow* a = App::WindowForFile(file);
+        ASSERT_NE(a, nullptr);
+        a->Document->createNewListItem(QStringLiteral("Lost"));
+
+        ModalAnswerer answerer;
+        folderGone.fail(folder);
+        // The documents folder, where recovery copies go, cannot be made either.
+        QDir(documents()).removeRecursively();
+        ASSERT_TRUE(TestKit::writeBytes(documents(), "not a folder"));
+        TestKit::CapturedStderr err;
+        end();
+        Settle();
+        const QString said = err.text();
+        QFile::remove(documents());
+        folderGone.mend(folder);
+
+        EXPECT_TRUE(MainWindows().isEmpty());
+        EXPECT_TRUE(answerer.texts().isEmpty()) << "nothing is asked";
+        EXPECT_TRUE(said.contains(QStringLiteral("%1 could not be saved, nor a recovery copy")
+                                      .arg(QDir::toNativeSeparators(file))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("its changes are lost"))) << said.toStdString();
+        EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems) << "the old file stays";
+        EXPECT_FALSE(QFileInfo::exists(documents()));
+    }
+}
 // A save ended between writing its new file and renaming it over the document left that file
 // beside the document: the next open keeps it as a recovery copy and says so, removes one that
 // was cut short, and opens the document as it was.

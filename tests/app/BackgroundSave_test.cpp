@@ -27,12 +27,14 @@ QByteArray manyItems(int count)
                   "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\"></labels>";
 }
 
-// Holds the worker's write until the test lets it go, and keeps the bytes it was given.
+// Holds the worker's write of the window until the test lets it go, and keeps the bytes it
+// was given.
 class HeldWrite {
 public:
-    HeldWrite()
+    explicit HeldWrite(BasicListWindow* window)
+        : mWindow(window)
     {
-        BasicListWindow::BackgroundWriteStarting = [this](const QByteArray& bytes) {
+        window->Saving()->BackgroundWriteStarting = [this](const QByteArray& bytes) {
             mBytes = bytes;
             mStarted.release();
             mGo.acquire();
@@ -40,7 +42,8 @@ public:
     }
     ~HeldWrite()
     {
-        BasicListWindow::BackgroundWriteStarting = nullptr;
+        if (mWindow)
+            mWindow->Saving()->BackgroundWriteStarting = nullptr;
         mGo.release(100);
     }
     bool started() { return mStarted.tryAcquire(); }
@@ -48,6 +51,7 @@ public:
     QByteArray bytes() const { return mBytes; }
 
 private:
+    QPointer<BasicListWindow> mWindow;
     QSemaphore mStarted;
     QSemaphore mGo;
     QByteArray mBytes;
@@ -55,12 +59,6 @@ private:
 
 class BackgroundSaveTest : public AppTest {
 protected:
-    void TearDown() override
-    {
-        BasicListWindow::BackgroundWriteStarting = nullptr;
-        AppTest::TearDown();
-    }
-
     // Runs the event loop, as the program does, with begin() asked for from inside it; each
     // turn of the loop calls tick() until it answers true. False when the loop had to be
     // stopped by the safety limit.
@@ -99,7 +97,7 @@ TEST_F(BackgroundSaveTest, ClosingWritesOnAWorkerWhileTheEventLoopRuns)
     ASSERT_TRUE(w);
     w->Document->createNewListItem(QStringLiteral("Typed before closing"));
 
-    HeldWrite write;
+    HeldWrite write(w);
     int turnsWhileWriting = 0;
     bool seenWhileWriting = false;
     const bool ended = runLoop([&] { w->close(); }, [&] {
@@ -163,7 +161,7 @@ TEST_F(BackgroundSaveTest, AFailedWriteOnTheWorkerCancelsTheClose)
     w->Document->createNewListItem(QStringLiteral("Kept"));
 
     ModalAnswerer answerer;
-    HeldWrite write;
+    HeldWrite write(w);
     bool failed = false;
     bool ended = runLoop([&] { w->close(); }, [&] {
         // The folder goes while the write waits on the worker.
@@ -183,7 +181,7 @@ TEST_F(BackgroundSaveTest, AFailedWriteOnTheWorkerCancelsTheClose)
     EXPECT_TRUE(w->centralWidget()->isEnabled());
     EXPECT_EQ(TestKit::readBytes(file), before) << "the old file stays";
 
-    BasicListWindow::BackgroundWriteStarting = nullptr;
+    w->Saving()->BackgroundWriteStarting = nullptr;
     ended = runLoop([&] { w->close(); }, [&] { return !w; });
     ASSERT_TRUE(ended);
     EXPECT_EQ(answerer.texts().size(), 1);
@@ -198,7 +196,7 @@ TEST_F(BackgroundSaveTest, AWriteUnderWayIsWaitedForWhenTheLoopHasEnded)
     ASSERT_NE(a, nullptr);
     a->Document->createNewListItem(QStringLiteral("Finished at the end"));
     QPointer<BasicListWindow> w = a;
-    HeldWrite write;
+    HeldWrite write(w);
     // The loop ends as soon as the write has started; the write is still held then.
     ASSERT_TRUE(runLoop([&] { w->close(); }, [&] { return write.started(); }));
     ASSERT_TRUE(w && w->SaveInProgress());
@@ -233,7 +231,7 @@ TEST_F(BackgroundSaveTest, TheInfoWindowIsClosedBeforeTheBytesAreMadeAlsoWhenThe
             ASSERT_TRUE(QFile::remove(path(name)));
         }
 
-        HeldWrite write;
+        HeldWrite write(w);
         bool held = false;
         const bool ended = runLoop([&] { w->close(); }, [&] {
             if (!held && write.started()) {

@@ -447,12 +447,6 @@ namespace {
 // This process is the running Tavlin, as the program's main makes it, beside real launches.
 class RunningHereTest : public AppTest {
 protected:
-    void TearDown() override
-    {
-        BasicListWindow::BackgroundWriteStarting = nullptr;
-        AppTest::TearDown();
-    }
-
     // Runs the event loop until done() answers true (false: the safety limit stopped it).
     static bool runLoopUntil(const std::function<bool()>& done)
     {
@@ -475,16 +469,18 @@ protected:
 // Holds the worker's write of a window being closed until the test lets it go.
 class HeldWrite {
 public:
-    HeldWrite()
+    explicit HeldWrite(BasicListWindow* window)
+        : mWindow(window)
     {
-        BasicListWindow::BackgroundWriteStarting = [this](const QByteArray&) {
+        window->Saving()->BackgroundWriteStarting = [this](const QByteArray&) {
             mStarted.release();
             mGo.acquire();
         };
     }
     ~HeldWrite()
     {
-        BasicListWindow::BackgroundWriteStarting = nullptr;
+        if (mWindow)
+            mWindow->Saving()->BackgroundWriteStarting = nullptr;
         mGo.release(100);
     }
     bool started()
@@ -495,6 +491,7 @@ public:
     void release() { mGo.release(); }
 
 private:
+    QPointer<BasicListWindow> mWindow;
     QSemaphore mStarted;
     QSemaphore mGo;
     bool mSeen = false;
@@ -550,7 +547,7 @@ TEST_F(RunningHereTest, ALaunchDuringAQuitRunsOnceTheQuittingProgramHasEnded)
     QPointer<BasicListWindow> a = openDocument(QStringLiteral("a.tavlin"), kBody);
     ASSERT_TRUE(a);
 
-    HeldWrite write;
+    HeldWrite write(a);
     QProcess* launch = nullptr;
     bool openedHere = false;
     QTimer::singleShot(0, [] { MainMenu()->Dispatch(QStringLiteral("FileQuit")); });
