@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App.h"
 
+#include "AppWindowServices.h"
+#include "appkit/MainMenu.h"
 #include "appkit/MakerSite.h"
 #include "appkit/Pictures.h"
 #include "controls/QZGraphics.h"
@@ -67,6 +69,7 @@ QString resolvedPath(const QString& path)
 }
 
 App::App()
+    : WindowServices(std::make_shared<AppWindowServices>(this))
 {
     if (auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(guiApp, &QGuiApplication::applicationStateChanged, this,
@@ -132,7 +135,7 @@ void App::Event_OpenDocument(const QString& path)
         open->activateWindow();
         return;
     }
-    auto* window = new BasicListWindow();
+    auto* window = new BasicListWindow(WindowServices);
     window->OpenProgressDelay = Opening.ProgressDelay;
     window->DocumentLoad = Opening.Load;
     const QFileInfo info(path);
@@ -180,7 +183,7 @@ void App::Event_NewDocument()
         Event_OpenDocument(file);
         return;
     }
-    auto* window = new BasicListWindow();
+    auto* window = new BasicListWindow(WindowServices);
     if (!window->NewDocument(file)) {
         reportNotOpened(notOpenedText(window, file, NewDocumentFailedText()), window);
         window->close();
@@ -274,7 +277,7 @@ bool App::AppleAbout_Action()
 bool App::HelpTavlinHelp_Action()
 {
     // Also when the user minimised it: asking again shows it.
-    FloatingWindow::BringForward(HelpWindow(), true);
+    FloatingWindow::BringForward(HelpWindow(Preferences.get()), true);
     return true;
 }
 
@@ -530,5 +533,11 @@ class App* App()
 void RegisterApp(class App* app)
 {
     gApp = app;
-    RegisterApplication(app);
+}
+
+QAction* FileClose()
+{
+    if (!gApp || !gApp->MenuBar)
+        return nullptr;
+    return gApp->MenuBar->Child(QStringLiteral("FileClose"));
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-#include "appkit/ApplicationLink.h"
 #include "document/DocumentRecordsReader.h"
 #include "document/RPreferences.h"
+#include "framework/MenuCommandTarget.h"
 
 #include <QList>
 #include <QObject>
@@ -12,11 +12,14 @@
 #include <memory>
 
 class BasicListWindow;
+class ListWindowServices;
+class MainMenu;
+class QAction;
 class QWidget;
 
 // The application object: opens documents in main list windows, owns the one preferences
 // store and answers the application-wide menu commands. One instance, created at start-up.
-class App : public QObject, public ApplicationLink {
+class App : public QObject, public MenuCommandTarget {
     Q_OBJECT
 public:
     App();
@@ -26,11 +29,22 @@ public:
     // the same store for the life of the process.
     std::unique_ptr<RPreferences> Preferences;
 
-    // ApplicationLink.
-    RPreferences* PreferencesStore() override { return Preferences.get(); }
-    void Quit() override { QuitByClosingWindows(); }
-    bool Quitting() const override;
-    bool EndingUnattended() const override { return mEndingUnattended; }
+    // The shared menu bar that the application shows (set at start-up; not owned).
+    class MainMenu* MenuBar = nullptr;
+    // What each main list window is handed when the application makes it (tests may put
+    // their own in its place).
+    std::shared_ptr<ListWindowServices> WindowServices;
+
+    RPreferences* PreferencesStore() { return Preferences.get(); }
+    // "Quit" that no window took: every window through its close steps, then the end.
+    void Quit() { QuitByClosingWindows(); }
+    // True while Quit closes the windows: a window whose close completes later (once its
+    // document is written) calls Quit again to carry on with the others.
+    bool Quitting() const;
+    // True while the application ends with nobody to answer a question (a termination signal,
+    // the end of the session): a window whose document cannot be saved writes a recovery copy
+    // then, instead of staying open.
+    bool EndingUnattended() const { return mEndingUnattended; }
 
     // Application events.
     virtual void Event_Deactivate();
@@ -38,7 +52,7 @@ public:
     // Answers false in every case.
     virtual bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
     virtual void Event_OpenDocument(const QString& path);
-    void Event_EnableMenuItems() override;
+    void Event_EnableMenuItems();
     virtual void Event_Open();
     virtual void Event_NewDocument();
 
@@ -133,3 +147,6 @@ private:
 App* App();
 // Makes the application object the registered one (start-up); null unregisters.
 void RegisterApp(class App* app);
+
+// The "Close" item of the application's menu bar; null without an application or menu bar.
+QAction* FileClose();

@@ -4,10 +4,9 @@
 #include "DocumentOpening.h"
 #include "InfoWindowLink.h"
 #include "LabelFilterField.h"
-#include "ListWindowHooks.h"
+#include "ListWindowServices.h"
 #include "SearchableComboBox.h"
 #include "ToDoListBox.h"
-#include "appkit/ApplicationLink.h"
 #include "appkit/MainMenu.h"
 #include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
@@ -71,7 +70,8 @@ QString plainMenuText(QString text)
 
 }
 
-BasicListWindow::BasicListWindow()
+BasicListWindow::BasicListWindow(std::shared_ptr<ListWindowServices> services)
+    : mServices(std::move(services))
 {
     Layout();
     CreateControls();
@@ -140,7 +140,7 @@ void BasicListWindow::CreateControls()
     MainList->setObjectName(QStringLiteral("MainList"));
     MainList->setAccessibleName(QStringLiteral("To-do list"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MainList->Preferences = AppPreferences();
+    MainList->Preferences = mServices->Preferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
     MainList->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };
@@ -177,6 +177,7 @@ void BasicListWindow::CreateControls()
         return MainList_ConstructContextualMenu(base, x, y);
     };
     MainList->EnableMenuItems = [this] { MainList_EnableMenuItems(); };
+    MainList->ProvideInfoWindow = [this] { return mServices->InfoWindow(); };
 
     defaultContextualMenu = new QZContextualMenu(mContent);
     defaultContextualMenu->ActionCancelled = false;
@@ -507,12 +508,11 @@ int32_t BasicListWindow::SelectLabelRefNum(int row) const
 
 void BasicListWindow::DoPrint()
 {
-    const auto& print = ListWindowHooks::Installed().Print;
-    if (!print || !Document)
+    if (!Document)
         return;
     // A title or new item still being typed belongs on the page, as it would after a reload.
     MainList->EndEdit();
-    print(this, Document, MainList->getObjectStore(), getLabelList());
+    mServices->Print(this, Document, MainList->getObjectStore(), getLabelList());
 }
 
 bool BasicListWindow::ShouldDeleteItem()
@@ -536,12 +536,11 @@ QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
 
 void BasicListWindow::DoEditLabels()
 {
-    const auto& editLabels = ListWindowHooks::Installed().EditLabels;
-    if (!editLabels || !Document)
+    if (!Document)
         return;
     // The window may have been closed (a quit) while the sheet was open.
     QPointer<BasicListWindow> alive(this);
-    editLabels(this, Document, [alive] {
+    mServices->EditLabels(this, Document, [alive] {
         if (alive)
             alive->BuildSelectLabelMenu();
     });
@@ -558,10 +557,7 @@ void BasicListWindow::showInfo(bool enterIfShown)
     HTMLTag::Ptr item = MainList->GetSelCount() == 1
         ? MainList->getObjectAtIndex(MainList->ListIndex())
         : nullptr;
-    const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
-    if (!infoWindow)
-        return;
-    if (InfoWindowLink* info = infoWindow()) {
+    if (InfoWindowLink* info = mServices->InfoWindow()) {
         const bool shown = item && info->shownItem() == item;
         info->setup(item, MainList);
         if (enterIfShown && shown)
@@ -1044,7 +1040,7 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
     MainList->Close();
     if (!Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        if (RPreferences* preferences = AppPreferences())
+        if (RPreferences* preferences = mServices->Preferences())
             preferences->Commit();
     }
     const int selected = SelectLabel->currentIndex();
@@ -1068,8 +1064,7 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
 bool BasicListWindow::saveFailed(bool appQuitting)
 {
     // The old file is untouched and the edits exist only here.
-    const ApplicationLink* app = Application();
-    if (appQuitting || (app && app->EndingUnattended())) {
+    if (appQuitting || mServices->EndingUnattended()) {
         // Nobody is there to answer: the edits go to a recovery copy, and the window closes.
         writeRecoveryCopy();
         return false;
@@ -1106,9 +1101,8 @@ bool BasicListWindow::canWriteInBackground() const
 {
     // Its end is heard of through the event loop; at the end of the program (the loop is over,
     // a termination signal, the end of the session) the write is waited for in place.
-    const ApplicationLink* app = Application();
     return QThread::currentThread()->loopLevel() > 0 && !QCoreApplication::closingDown()
-        && !(app && app->EndingUnattended());
+        && !mServices->EndingUnattended();
 }
 
 void BasicListWindow::startBackgroundSave(bool appQuitting)
@@ -1119,8 +1113,7 @@ void BasicListWindow::startBackgroundSave(bool appQuitting)
     // made: the window goes on painting from the first moment.
     job->document = Document;
     job->appQuitting = appQuitting;
-    const ApplicationLink* app = Application();
-    mCloseForQuit = app && app->Quitting();
+    mCloseForQuit = mServices->Quitting();
     mSave = job;
     mSaveThread = QThread::create([job] {
         // The hook (tests only) is shown the bytes about to be written.
@@ -1167,10 +1160,8 @@ void BasicListWindow::backgroundSaveFinished()
     Event_Close();
     close();
     // A quit stopped at this window while it was written: it goes on with the other windows.
-    if (forQuit) {
-        if (ApplicationLink* app = Application())
-            app->Quit();
-    }
+    if (forQuit)
+        mServices->Quit();
 }
 
 void BasicListWindow::Event_Close()
@@ -1300,8 +1291,7 @@ void BasicListWindow::reloadMainList()
 
 DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)
 {
-    const auto& removeLabel = ListWindowHooks::Installed().RemoveLabel;
-    return removeLabel ? removeLabel(this, count) : RemoveLabelCancel;
+    return mServices->RemoveLabel(this, count);
 }
 
 void BasicListWindow::selectLabelByText(const QString& name)

@@ -22,6 +22,7 @@ class QZContextualMenu;
 class QZToolbar;
 class QZToolbarItem;
 class LabelFilterField;
+class ListWindowServices;
 class SearchableComboBox;
 class ToDoListBox;
 
@@ -34,8 +35,9 @@ class BasicListWindow : public QMainWindow,
                         public MenuItemsEnabler {
     Q_OBJECT
 public:
-    // Shows at once, titled "My Tavlin List", without a document.
-    BasicListWindow();
+    // Shows at once, titled "My Tavlin List", without a document. The services are what the
+    // application hands it (never null).
+    explicit BasicListWindow(std::shared_ptr<ListWindowServices> services);
     ~BasicListWindow() override;
 
     // Content-area geometry of the window as designed.
@@ -241,6 +243,7 @@ private:
     bool takeBackgroundSave();
     void backgroundSaveFinished();
 
+    const std::shared_ptr<ListWindowServices> mServices;
     TavlinPortableFormat::ItemSet mTemporaryList;
     QList<LabelListItem::Ptr> mSelectLabelTags;
     QWidget* mContent = nullptr;

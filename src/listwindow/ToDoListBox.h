@@ -92,6 +92,9 @@ public:
     std::function<QString(const HTMLTag::Ptr& item)> ObjectLabelName;
     std::function<void(const HTMLTag::Ptr& item)> MouseOver;
     std::function<int32_t()> ProvideSelectedLabel;
+    // The item info window that Tab out of a title opens on the memo (after ContextualMenuAction
+    // asked for "Get Info..."); null: none.
+    std::function<InfoWindowLink*()> ProvideInfoWindow;
     // CellAction and Change are the list box's own (QZListBox): the owner sees them first.
     std::function<bool(const QString& key)> KeyDown;
     std::function<bool(QAction* item)> ContextualMenuAction;
