@@ -35,7 +35,6 @@ public:
     // their own in its place).
     std::shared_ptr<ListWindowServices> WindowServices;
 
-    RPreferences* PreferencesStore() { return Preferences.get(); }
     // "Quit" that no window took: every window through its close steps, then the end.
     void Quit() { QuitByClosingWindows(); }
     // True while Quit closes the windows: a window whose close completes later (once its
