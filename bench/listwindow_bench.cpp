@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchKit.h"
+#include "BenchServices.h"
 
 #include "framework/FileKit.h"
 #include "listwindow/BasicListWindow.h"
@@ -43,7 +44,7 @@ void BM_WindowOpenDocument(benchmark::State& state)
     const WindowDocument file(int(state.range(0)), int(state.range(1)));
     int rows = 0;
     for (auto _ : state) {
-        auto* w = new BasicListWindow();
+        auto* w = new BasicListWindow(BenchKit::NoWindowServices());
         if (!w->OpenDocument(file.path))
             state.SkipWithError("did not open");
         w->MainList->viewport()->repaint();
@@ -60,7 +61,7 @@ void BM_WindowOpenDocument(benchmark::State& state)
 void BM_WindowReload(benchmark::State& state)
 {
     const WindowDocument file(int(state.range(0)), int(state.range(1)));
-    auto* w = new BasicListWindow();
+    auto* w = new BasicListWindow(BenchKit::NoWindowServices());
     if (!w->OpenDocument(file.path))
         state.SkipWithError("did not open");
     for (auto _ : state) {
@@ -77,7 +78,7 @@ void BM_WindowReload(benchmark::State& state)
 void BM_WindowSearch(benchmark::State& state)
 {
     const WindowDocument file(int(state.range(0)), 0);
-    auto* w = new BasicListWindow();
+    auto* w = new BasicListWindow(BenchKit::NoWindowServices());
     if (!w->OpenDocument(file.path))
         state.SkipWithError("did not open");
     w->SelectLabel->setEditText(state.range(1) == 0 ? QStringLiteral("PASSPORT")
@@ -97,7 +98,7 @@ void BM_WindowSearch(benchmark::State& state)
 // A window open on n items, shown, with a viewport the rows can be clicked in.
 BasicListWindow* openShown(const WindowDocument& file)
 {
-    auto* w = new BasicListWindow();
+    auto* w = new BasicListWindow(BenchKit::NoWindowServices());
     if (!w->OpenDocument(file.path))
         return w;
     w->resize(400, 600);

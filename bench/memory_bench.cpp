@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchKit.h"
+#include "BenchServices.h"
 
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileKit.h"
@@ -77,7 +78,7 @@ void BM_WindowMemory(benchmark::State& state)
     FileKit::WriteFileAtomically(full, bytes, QString());
     const auto heapWithWindow = [](const QString& path, double& peakRows) {
         const double before = heapInUse();
-        auto* w = new BasicListWindow();
+        auto* w = new BasicListWindow(BenchKit::NoWindowServices());
         w->resize(400, 600);
         w->OpenDocument(path);
         w->show();

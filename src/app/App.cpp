@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App.h"
 
+#include "AppWindowServices.h"
+#include "appkit/MainMenu.h"
 #include "appkit/MakerSite.h"
 #include "appkit/Pictures.h"
 #include "controls/QZGraphics.h"
@@ -67,6 +69,7 @@ QString resolvedPath(const QString& path)
 }
 
 App::App()
+    : WindowServices(std::make_shared<AppWindowServices>(this))
 {
     if (auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(guiApp, &QGuiApplication::applicationStateChanged, this,
@@ -132,7 +135,7 @@ void App::Event_OpenDocument(const QString& path)
         open->activateWindow();
         return;
     }
-    auto* window = new BasicListWindow();
+    auto* window = new BasicListWindow(WindowServices);
     if (mEndingUnattended)
         window->SetCloseReason(SaveOnClose::Reason::Unattended);
     window->OpenProgressDelay = Opening.ProgressDelay;
@@ -182,7 +185,7 @@ void App::Event_NewDocument()
         Event_OpenDocument(file);
         return;
     }
-    auto* window = new BasicListWindow();
+    auto* window = new BasicListWindow(WindowServices);
     if (mEndingUnattended)
         window->SetCloseReason(SaveOnClose::Reason::Unattended);
     if (!window->NewDocument(file)) {
@@ -278,7 +281,7 @@ bool App::AppleAbout_Action()
 bool App::HelpTavlinHelp_Action()
 {
     // Also when the user minimised it: asking again shows it.
-    FloatingWindow::BringForward(HelpWindow(), true);
+    FloatingWindow::BringForward(HelpWindow(Preferences.get()), true);
     return true;
 }
 
@@ -557,5 +560,11 @@ class App* App()
 void RegisterApp(class App* app)
 {
     gApp = app;
-    RegisterApplication(app);
+}
+
+QAction* FileClose()
+{
+    if (!gApp || !gApp->MenuBar)
+        return nullptr;
+    return gApp->MenuBar->Child(QStringLiteral("FileClose"));
 }

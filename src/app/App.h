@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-#include "appkit/ApplicationLink.h"
 #include "document/DocumentRecordsReader.h"
 #include "document/RPreferences.h"
+#include "framework/MenuCommandTarget.h"
 #include "listwindow/SaveOnClose.h"
 
 #include <QList>
@@ -13,11 +13,14 @@
 #include <memory>
 
 class BasicListWindow;
+class ListWindowServices;
+class MainMenu;
+class QAction;
 class QWidget;
 
 // The application object: opens documents in main list windows, owns the one preferences
 // store and answers the application-wide menu commands. One instance, created at start-up.
-class App : public QObject, public ApplicationLink {
+class App : public QObject, public MenuCommandTarget {
     Q_OBJECT
 public:
     App();
@@ -27,9 +30,14 @@ public:
     // the same store for the life of the process.
     std::unique_ptr<RPreferences> Preferences;
 
-    // ApplicationLink.
-    RPreferences* PreferencesStore() override { return Preferences.get(); }
-    void Quit() override { QuitByClosingWindows(); }
+    // The shared menu bar that the application shows (set at start-up; not owned).
+    class MainMenu* MenuBar = nullptr;
+    // What each main list window is handed when the application makes it (tests may put
+    // their own in its place).
+    std::shared_ptr<ListWindowServices> WindowServices;
+
+    // "Quit" that no window took: every window through its close steps, then the end.
+    void Quit() { QuitByClosingWindows(); }
 
     // Application events.
     virtual void Event_Deactivate();
@@ -37,7 +45,7 @@ public:
     // Answers false in every case.
     virtual bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
     virtual void Event_OpenDocument(const QString& path);
-    void Event_EnableMenuItems() override;
+    void Event_EnableMenuItems();
     virtual void Event_Open();
     virtual void Event_NewDocument();
 
@@ -136,3 +144,6 @@ private:
 App* App();
 // Makes the application object the registered one (start-up); null unregisters.
 void RegisterApp(class App* app);
+
+// The "Close" item of the application's menu bar; null without an application or menu bar.
+QAction* FileClose();

@@ -5,13 +5,6 @@
 #include "appkit/MainMenu.h"
 #include "appkit/Pictures.h"
 #include "document/FileTypes.h"
-#include "listwindow/EditLabelsWindow.h"
-#include "listwindow/InfoWindow.h"
-#include "listwindow/LabelRemoveWindow.h"
-#include "listwindow/ListWindowHooks.h"
-#include "printing/PrintWindow.h"
-
-#include <QApplication>
 
 #include <QGuiApplication>
 
@@ -25,7 +18,6 @@ void Run()
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();
-    InstallWindowHooks();
 }
 
 void InitFileTypes()
@@ -36,8 +28,18 @@ void InitFileTypes()
 void NewAppInstance()
 {
     auto* app = new class App();
-    // The menu bar is in place before the object becomes the application.
+    // The menu bar is in place before the object becomes the application; it reports to the
+    // application what no window took.
     app->MenuBar = MainMenu();
+    QObject::connect(app->MenuBar, &MainMenu::ApplicationCommand, app,
+                     [app](const QString& itemName, bool* handled) {
+                         *handled = app->HandleMenuCommand(itemName);
+                     },
+                     Qt::DirectConnection);
+    QObject::connect(app->MenuBar, &MainMenu::EnablingApplicationItems, app,
+                     &App::Event_EnableMenuItems, Qt::DirectConnection);
+    QObject::connect(app->MenuBar, &MainMenu::QuitRequested, app, &App::Quit,
+                     Qt::DirectConnection);
     RegisterApp(app);
 }
 
@@ -57,37 +59,8 @@ void ApplicationAddMenuHandlers()
                          [app] { return app->HelpCheckForUpdates_Action(); });
 }
 
-void InstallWindowHooks()
-{
-    // Every window that a main list window opens without knowing its class is plugged in here.
-    ListWindowHooks hooks;
-    hooks.InfoWindow = [] { return static_cast<InfoWindowLink*>(InfoWindow()); };
-    hooks.EditLabels = [](QWidget* window, const ListWindowHooks::DocumentPtr& document,
-                          std::function<void()> closed) {
-        // A new editor each time; it goes once it has ended, or with its window.
-        auto* editor = new EditLabelsWindow(window);
-        editor->Document = document;
-        QObject::connect(editor, &QDialog::finished, editor, [editor, closed = std::move(closed)] {
-            editor->deleteLater();
-            if (closed)
-                closed();
-        });
-        editor->DoEditLabels();
-    };
-    hooks.RemoveLabel = [](QWidget* window, int count) {
-        // Asked from the label editor: the question stands over the sheet.
-        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                          : window;
-        return DocumentOwner::RemoveLabelAnswer(
-            LabelRemoveWindow::Instance(over)->shouldRemove(count));
-    };
-    hooks.Print = &PrintWindow::Open;
-    ListWindowHooks::Installed() = hooks;
-}
-
 void Shutdown()
 {
-    ListWindowHooks::Installed() = ListWindowHooks{};
     FileTypes::Release();
     class App* app = App();
     if (app)

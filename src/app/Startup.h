@@ -6,7 +6,7 @@
 namespace Startup {
 
 // The start-up steps, in order: file types, the application object with its menu bar, the
-// application's menu handlers, the main list window's hooks.
+// application's menu handlers.
 void Run();
 // Creates and registers the document file type.
 void InitFileTypes();
@@ -14,11 +14,7 @@ void InitFileTypes();
 void NewAppInstance();
 // Binds the application-level menu handlers by item name.
 void ApplicationAddMenuHandlers();
-// Plugs the windows that the main list window opens (info window, label editor, remove-label
-// question, print window) into ListWindowHooks.
-void InstallWindowHooks();
-// Releases, in order: the window hooks, the file type, the shared menu bar, the application
-// object.
+// Releases, in order: the file type, the shared menu bar, the application object.
 void Shutdown();
 
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainMenu.h"
 
-#include "ApplicationLink.h"
 #include "TextFieldCommands.h"
 #include "framework/MenuCommandTarget.h"
 
@@ -14,6 +13,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QWidget>
 
 namespace {
@@ -218,7 +218,7 @@ void MainMenu::onFocusChanged()
     QWidget* active = QApplication::activeWindow();
     if (isCommandWindow(active))
         mLastFrontWindow = active;
-    TextFieldCommands::FocusChanged();
+    TextFieldCommands::FocusChanged(mLastField);
     watchFocusedField();
     UpdateEnabledStates();
 }
@@ -227,10 +227,10 @@ void MainMenu::watchFocusedField()
 {
     // Cut and Copy follow the selection of the field that has the focus.
     disconnect(mFieldSelection);
-    QWidget* field = TextFieldCommands::CommandField();
+    QWidget* field = TextFieldCommands::CommandField(mLastField);
     if (auto* line = qobject_cast<QLineEdit*>(field))
         mFieldSelection = connect(line, &QLineEdit::selectionChanged, this, [this] {
-            TextFieldCommands::SelectionChanged();
+            TextFieldCommands::SelectionChanged(mLastField);
             UpdateEnabledStates();
         });
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
@@ -257,20 +257,17 @@ bool MainMenu::Dispatch(const QString& itemName)
     // Cut, Copy, Paste and Select All act on the text field that has the focus, in whichever
     // window it is; elsewhere they go on as any command.
     if (!handled && TextFieldCommands::IsTextCommand(itemName))
-        handled = TextFieldCommands::Perform(itemName, TextFieldCommands::CommandField());
+        handled = TextFieldCommands::Perform(itemName, TextFieldCommands::CommandField(mLastField));
     if (!handled && front) {
         if (auto* target = dynamic_cast<MenuCommandTarget*>(front))
             handled = target->HandleMenuCommand(itemName);
     }
-    if (!handled) {
-        if (ApplicationLink* app = Application())
-            handled = app->HandleMenuCommand(itemName);
-    }
-    if (!handled && itemName == QLatin1String("FileQuit")) {
-        if (ApplicationLink* app = Application()) {
-            app->Quit();
-            handled = true;
-        }
+    if (!handled)
+        emit ApplicationCommand(itemName, &handled);
+    if (!handled && itemName == QLatin1String("FileQuit")
+        && isSignalConnected(QMetaMethod::fromSignal(&MainMenu::QuitRequested))) {
+        emit QuitRequested();
+        handled = true;
     }
     emit commandDispatched(itemName, handled);
     return handled;
@@ -286,8 +283,7 @@ void MainMenu::UpdateEnabledStates()
             continue; // the menu titles stay usable
         it.value()->setEnabled(mAutoEnable.contains(it.key()));
     }
-    if (ApplicationLink* app = Application())
-        app->Event_EnableMenuItems();
+    emit EnablingApplicationItems();
     QWidget* front = FrontWindow();
     if (auto* enabler = dynamic_cast<MenuItemsEnabler*>(front))
         enabler->EnableMenuItems();
@@ -300,7 +296,7 @@ void MainMenu::UpdateEnabledStates()
             }
         }
     }
-    if (QWidget* field = TextFieldCommands::CommandField()) {
+    if (QWidget* field = TextFieldCommands::CommandField(mLastField)) {
         for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditSelectAll"}) {
             if (QAction* action = Child(QLatin1String(name)))
                 action->setEnabled(TextFieldCommands::CanPerform(QLatin1String(name), field));

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "TextFieldCommands.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -24,9 +26,9 @@ public:
 // item's enabled state and check mark are one for all windows.
 //
 // A chosen item is offered, by name, to the focused control, then to the front main window,
-// then to the application; the first handler that answers true ends it. Cut, Copy, Paste and
-// Select All act on the text field that has the focus. Quit that nobody takes closes every
-// window through its close steps.
+// then to the application (through ApplicationCommand); the first handler that answers true
+// ends it. Cut, Copy, Paste and Select All act on the text field that has the focus. Quit that
+// nobody takes is reported with QuitRequested.
 class MainMenu : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +67,15 @@ public:
 signals:
     // After a command has been offered; handled tells whether anyone took it.
     void commandDispatched(const QString& itemName, bool handled);
+    // A command that neither the focused control nor the front window took, offered to the
+    // application: the receiver that takes it sets *handled (connect it directly).
+    void ApplicationCommand(const QString& itemName, bool* handled);
+    // While enabled states are recomputed, before the front window's: the application enables
+    // its own items.
+    void EnablingApplicationItems();
+    // "Quit" that nobody took (it counts as taken once anyone listens): every window through
+    // its close steps, then the end.
+    void QuitRequested();
 
 private:
     QMenu* addMenu(const QString& name, const QString& text, bool autoEnable);
@@ -80,6 +91,8 @@ private:
     QPointer<QWidget> mLastFrontWindow;
     bool mUpdating = false;
     QMetaObject::Connection mFieldSelection;
+    // The text field the Edit commands act on while the menus have the keyboard.
+    TextFieldCommands::FieldMemory mLastField;
 };
 
 // The shared menu bar, built on the first call. The accessor hides the class name, so write

@@ -19,11 +19,6 @@ const QString kCopy = QStringLiteral("EditCopy");
 const QString kPaste = QStringLiteral("EditPaste");
 const QString kSelectAll = QStringLiteral("EditSelectAll");
 
-QPointer<QWidget> gLastField;
-// The one-line field's selection while it had the keyboard.
-int gSelectionStart = -1;
-int gSelectionLength = 0;
-
 bool menusHaveTheKeyboard()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -57,36 +52,36 @@ QWidget* FocusedField()
     return nullptr;
 }
 
-void FocusChanged()
+void FocusChanged(FieldMemory& memory)
 {
     if (menusHaveTheKeyboard()) {
         // A one-line field drops its selection when the menu bar takes the keyboard; it is
         // put back, so that Cut and Copy chosen from the keyboard find it.
-        auto* line = qobject_cast<QLineEdit*>(gLastField.data());
-        if (line && !line->hasSelectedText() && gSelectionLength > 0
-            && gSelectionStart + gSelectionLength <= line->text().size())
-            line->setSelection(gSelectionStart, gSelectionLength);
+        auto* line = qobject_cast<QLineEdit*>(memory.Field.data());
+        if (line && !line->hasSelectedText() && memory.SelectionLength > 0
+            && memory.SelectionStart + memory.SelectionLength <= line->text().size())
+            line->setSelection(memory.SelectionStart, memory.SelectionLength);
         return;
     }
-    gLastField = FocusedField();
-    gSelectionLength = 0;
-    SelectionChanged();
+    memory.Field = FocusedField();
+    memory.SelectionLength = 0;
+    SelectionChanged(memory);
 }
 
-void SelectionChanged()
+void SelectionChanged(FieldMemory& memory)
 {
-    auto* line = qobject_cast<QLineEdit*>(gLastField.data());
+    auto* line = qobject_cast<QLineEdit*>(memory.Field.data());
     // Not the deselection that comes with losing the keyboard.
     if (line && line->hasFocus()) {
-        gSelectionStart = line->selectionStart();
-        gSelectionLength = line->selectionLength();
+        memory.SelectionStart = line->selectionStart();
+        memory.SelectionLength = line->selectionLength();
     }
 }
 
-QWidget* CommandField()
+QWidget* CommandField(const FieldMemory& memory)
 {
     if (menusHaveTheKeyboard())
-        return gLastField;
+        return memory.Field;
     return FocusedField();
 }
 

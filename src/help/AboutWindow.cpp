@@ -3,7 +3,6 @@
 
 #include "QZAboutBoxKit.h"
 #include "HelpKit.h"
-#include "appkit/ApplicationLink.h"
 #include "controls/QZToolbarKit.h"
 #include "framework/FitKit.h"
 #include "framework/WindowAccessible.h"
@@ -160,7 +159,7 @@ void AboutWindow::EnableMenuItems()
 
 void AboutWindow::Event_EnableMenuItems()
 {
-    if (QAction* close = FileClose())
+    if (QAction* close = MainMenu()->Child(QStringLiteral("FileClose")))
         close->setEnabled(true);
 }
 

@@ -22,7 +22,6 @@ QString product_identifier()
 namespace {
 
 QPointer<Check4UpdateThread> gRunning;
-int gTimeLimitForTesting = 0;
 
 bool named(const XmlNode* node, const char* name)
 {
@@ -61,11 +60,12 @@ Check4UpdateThread::~Check4UpdateThread()
         mReply->abort();
 }
 
-Check4UpdateThread* Check4UpdateThread::Start(const AppVersion& version)
+Check4UpdateThread* Check4UpdateThread::Start(const AppVersion& version, int timeLimit)
 {
     if (gRunning)
         return gRunning;
     auto* check = new Check4UpdateThread(version);
+    check->mTimeLimitMs = timeLimit;
     check->Run();
     return check;
 }
@@ -73,11 +73,6 @@ Check4UpdateThread* Check4UpdateThread::Start(const AppVersion& version)
 Check4UpdateThread* Check4UpdateThread::Running()
 {
     return gRunning;
-}
-
-void Check4UpdateThread::SetTimeLimitForTesting(int milliseconds)
-{
-    gTimeLimitForTesting = milliseconds;
 }
 
 QString Check4UpdateThread::NoUpdateText()
@@ -244,7 +239,7 @@ void Check4UpdateThread::Run()
     gRunning = this;
     mNetwork = new QNetworkAccessManager(this);
     request(RequestAddress());
-    mTimeLimit.start(gTimeLimitForTesting > 0 ? gTimeLimitForTesting : kTimeLimitMs);
+    mTimeLimit.start(mTimeLimitMs);
 }
 
 void Check4UpdateThread::request(const QUrl& url)

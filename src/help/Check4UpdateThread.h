@@ -40,8 +40,10 @@ public:
     explicit Check4UpdateThread(const AppVersion& version);
     ~Check4UpdateThread() override;
 
-    // Starts a check unless one is running; returns the check that runs.
-    static Check4UpdateThread* Start(const AppVersion& version = AppVersion::Current());
+    // Starts a check unless one is running; returns the check that runs. Tests shorten its time
+    // limit (ms).
+    static Check4UpdateThread* Start(const AppVersion& version = AppVersion::Current(),
+                                     int timeLimit = kTimeLimitMs);
     // The check that runs (request, message or offer still open); null when none does.
     static Check4UpdateThread* Running();
 
@@ -66,9 +68,6 @@ public:
     static QString NewerVersionText();
     static QString MoreInfoCaption();
 
-    // Tests shorten the time limit; 0 restores kTimeLimitMs.
-    static void SetTimeLimitForTesting(int milliseconds);
-
 signals:
     // The check is over: its message or offer has been answered.
     void Ended();
@@ -92,6 +91,7 @@ private:
     QNetworkAccessManager* mNetwork = nullptr;
     QPointer<QNetworkReply> mReply;
     QTimer mTimeLimit;
+    int mTimeLimitMs = kTimeLimitMs;
     QByteArray mAnswer;
     int mRedirects = 0;
     bool mAnswered = false;

@@ -3,7 +3,6 @@
 
 #include "HelpBook.h"
 #include "HelpKit.h"
-#include "appkit/ApplicationLink.h"
 #include "appkit/MakerSite.h"
 #include "controls/QZListBox.h"
 #include "controls/QZToolbarKit.h"
@@ -30,9 +29,10 @@ const QString kLeftKey = QStringLiteral("HelpWindow.Left");
 
 }
 
-HelpWindow::HelpWindow()
+HelpWindow::HelpWindow(RPreferences* preferences)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint)
+    , mPreferences(preferences)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     gHelpWindow = this;
@@ -116,7 +116,7 @@ void HelpWindow::CreateControls()
 
 void HelpWindow::Event_Open()
 {
-    if (RPreferences* prefs = AppPreferences()) {
+    if (RPreferences* prefs = mPreferences) {
         const int top = prefs->GetNumber(kTopKey, pos().y());
         const int left = prefs->GetNumber(kLeftKey, pos().x());
         // A place from another screen arrangement could leave the title bar where no one can
@@ -176,17 +176,17 @@ void HelpWindow::closeEvent(QCloseEvent* event)
 void HelpWindow::Event_Close()
 {
     // Stored in memory only: the next commit of the preferences writes it.
-    if (RPreferences* prefs = AppPreferences()) {
+    if (RPreferences* prefs = mPreferences) {
         prefs->SetNumber(kTopKey, pos().y());
         prefs->SetNumber(kLeftKey, pos().x());
     }
 }
 
-class HelpWindow* HelpWindow()
+class HelpWindow* HelpWindow(RPreferences* preferences)
 {
     if (gHelpWindow)
         return gHelpWindow;
-    return new class HelpWindow();
+    return new class HelpWindow(preferences);
 }
 
 class HelpWindow* OpenHelpWindow()

@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QZListBox;
+class RPreferences;
 
 // The help window: the help book's topics on the left, the chosen topic's text on the right,
 // and a button to the maker's feedback page. A floating window of fixed size, at most one at a
@@ -20,7 +21,8 @@ public:
     static constexpr int kHeight = 300;
 
     // Builds the window, restores its place, loads the topics, selects the first and shows it.
-    HelpWindow();
+    // Its place is kept in preferences (null: nowhere).
+    explicit HelpWindow(RPreferences* preferences = nullptr);
     ~HelpWindow() override;
 
     QZListBox* TopicList = nullptr;
@@ -43,12 +45,13 @@ private:
     void Event_Close();
     void LoadHelp();
 
+    RPreferences* const mPreferences;
     HTMLTag::Ptr mHelpBook;
     QList<HTMLTag::Ptr> mTopic;
 };
 
-// The open help window, or a new one. The accessor hides the class name, so write
-// `auto* help = HelpWindow();` (or `class HelpWindow*`).
-HelpWindow* HelpWindow();
+// The open help window, or a new one on the preferences. The accessor hides the class name, so
+// write `auto* help = HelpWindow();` (or `class HelpWindow*`).
+HelpWindow* HelpWindow(RPreferences* preferences = nullptr);
 // The open help window; null when none is.
 class HelpWindow* OpenHelpWindow();

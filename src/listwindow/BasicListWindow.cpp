@@ -4,10 +4,9 @@
 #include "DocumentOpening.h"
 #include "InfoWindowLink.h"
 #include "LabelFilterField.h"
-#include "ListWindowHooks.h"
+#include "ListWindowServices.h"
 #include "SearchableComboBox.h"
 #include "ToDoListBox.h"
-#include "appkit/ApplicationLink.h"
 #include "appkit/MainMenu.h"
 #include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
@@ -67,8 +66,8 @@ QString plainMenuText(QString text)
 
 }
 
-BasicListWindow::BasicListWindow()
-    : mSaving(new SaveOnClose(this))
+BasicListWindow::BasicListWindow(std::shared_ptr<ListWindowServices> services)
+    : mServices(std::move(services)), mSaving(new SaveOnClose(this))
 {
     // Nothing may change the records while they are written.
     connect(mSaving, &SaveOnClose::writingChanged, this, [this](bool writing) {
@@ -146,7 +145,7 @@ void BasicListWindow::CreateControls()
     MainList->setObjectName(QStringLiteral("MainList"));
     MainList->setAccessibleName(QStringLiteral("To-do list"));
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MainList->Preferences = AppPreferences();
+    MainList->Preferences = mServices->Preferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
     MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
     AttachList(MainList);
@@ -164,6 +163,7 @@ void BasicListWindow::CreateControls()
         return MainList_ConstructContextualMenu(base, x, y);
     };
     MainList->EnableMenuItems = [this] { MainList_EnableMenuItems(); };
+    MainList->ProvideInfoWindow = [this] { return mServices->InfoWindow(); };
 
     defaultContextualMenu = new QZContextualMenu(mContent);
     defaultContextualMenu->ActionCancelled = false;
@@ -417,12 +417,11 @@ QAction* BasicListWindow::getViewShowCompleted() const
 
 void BasicListWindow::DoPrint()
 {
-    const auto& print = ListWindowHooks::Installed().Print;
-    if (!print || !Document)
+    if (!Document)
         return;
     // A title or new item still being typed belongs on the page, as it would after a reload.
     MainList->EndEdit();
-    print(this, Document, MainList->getObjectStore(), getLabelList());
+    mServices->Print(this, Document, MainList->getObjectStore(), getLabelList());
 }
 
 bool BasicListWindow::ShouldDeleteItem()
@@ -446,12 +445,11 @@ QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
 
 void BasicListWindow::DoEditLabels()
 {
-    const auto& editLabels = ListWindowHooks::Installed().EditLabels;
-    if (!editLabels || !Document)
+    if (!Document)
         return;
     // The window may have been closed (a quit) while the sheet was open.
     QPointer<BasicListWindow> alive(this);
-    editLabels(this, Document, [alive] {
+    mServices->EditLabels(this, Document, [alive] {
         if (alive)
             alive->BuildSelectLabelMenu();
     });
@@ -468,10 +466,7 @@ void BasicListWindow::showInfo(bool enterIfShown)
     HTMLTag::Ptr item = MainList->GetSelCount() == 1
         ? MainList->getObjectAtIndex(MainList->ListIndex())
         : nullptr;
-    const auto& infoWindow = ListWindowHooks::Installed().InfoWindow;
-    if (!infoWindow)
-        return;
-    if (InfoWindowLink* info = infoWindow()) {
+    if (InfoWindowLink* info = mServices->InfoWindow()) {
         const bool shown = item && info->shownItem() == item;
         info->setup(item, MainList);
         if (enterIfShown && shown)
@@ -779,7 +774,7 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
     MainList->Close();
     if (!Document->isNewDocument()) {
         Document->SetValue(QStringLiteral("BasicListWindow"), MiscTools::getWindowRect(this));
-        if (RPreferences* preferences = AppPreferences())
+        if (RPreferences* preferences = mServices->Preferences())
             preferences->Commit();
     }
     const int selected = SelectLabel->currentIndex();
@@ -888,8 +883,7 @@ void BasicListWindow::reloadMainList()
 
 DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)
 {
-    const auto& removeLabel = ListWindowHooks::Installed().RemoveLabel;
-    return removeLabel ? removeLabel(this, count) : RemoveLabelCancel;
+    return mServices->RemoveLabel(this, count);
 }
 
 void BasicListWindow::selectLabelByText(const QString& name)

@@ -22,6 +22,7 @@ class QMenu;
 class QZContextualMenu;
 class QZToolbar;
 class QZToolbarItem;
+class ListWindowServices;
 class ToDoListBox;
 
 // The main list window: one per open document. It owns its document and shows it through the
@@ -35,8 +36,9 @@ class BasicListWindow : public QMainWindow,
                         public MenuItemsEnabler {
     Q_OBJECT
 public:
-    // Shows at once, titled "My Tavlin List", without a document.
-    BasicListWindow();
+    // Shows at once, titled "My Tavlin List", without a document. The services are what the
+    // application hands it (never null).
+    explicit BasicListWindow(std::shared_ptr<ListWindowServices> services);
     ~BasicListWindow() override;
 
     // Content-area geometry of the window as designed.
@@ -205,6 +207,7 @@ private:
     // The close's last steps, once it is sure.
     void completeClose();
 
+    const std::shared_ptr<ListWindowServices> mServices;
     QWidget* mContent = nullptr;
     bool mDocumentLoaded = false;
     bool mOpeningDocument = false;

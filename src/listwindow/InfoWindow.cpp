@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listwindow/InfoWindow.h"
 
-#include "appkit/ApplicationLink.h"
 #include "appkit/WindowLocation.h"
 #include "document/ItemRecord.h"
 #include "document/RPreferences.h"
@@ -63,10 +62,10 @@ QString LongDate(const QString& stored)
 
 }  // namespace
 
-class InfoWindow* InfoWindow()
+class InfoWindow* InfoWindow(RPreferences* preferences)
 {
     if (!gInfoWindow || gInfoWindow->isClosed()) {
-        gInfoWindow = new class InfoWindow();
+        gInfoWindow = new class InfoWindow(preferences);
         // It shows the item of whichever main window asks, so it floats above all of them.
         FloatingWindow::FloatAboveApplication(gInfoWindow);
         gInfoWindow->show();
@@ -82,9 +81,10 @@ class InfoWindow* OpenInfoWindow()
     return gInfoWindow && !gInfoWindow->isClosed() ? gInfoWindow.data() : nullptr;
 }
 
-InfoWindow::InfoWindow()
+InfoWindow::InfoWindow(RPreferences* preferences)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint)
+    , mPreferences(preferences)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Showing it leaves the keyboard with the main window's list, which it follows; a click
@@ -394,7 +394,7 @@ void InfoWindow::NotifyReminderTimer_Action()
 
 void InfoWindow::Event_Open()
 {
-    RPreferences* prefs = AppPreferences();
+    RPreferences* prefs = mPreferences;
     if (!prefs)
         return;
     // A place off every screen of this session is brought onto the nearest one.
@@ -403,7 +403,7 @@ void InfoWindow::Event_Open()
 
 bool InfoWindow::Event_CancelClose(bool)
 {
-    if (RPreferences* prefs = AppPreferences())
+    if (RPreferences* prefs = mPreferences)
         WindowLocation::Save(*prefs, this, PlaceName(), false);
     if (!DontFightClose) {
         notifyWatchingList();

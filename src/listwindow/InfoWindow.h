@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class RPreferences;
 class ToDoListBox;
 
 // The floating window that shows one to-do item of a main window's list: its title and memo,
@@ -23,8 +24,9 @@ class ToDoListBox;
 class InfoWindow : public QWidget, public InfoWindowLink {
     Q_OBJECT
 public:
-    // Laid out and placed where it was last closed; InfoWindow() shows it.
-    InfoWindow();
+    // Laid out and placed where it was last closed (its place is kept in preferences; null:
+    // nowhere); InfoWindow() shows it.
+    explicit InfoWindow(RPreferences* preferences = nullptr);
     ~InfoWindow() override;
 
     static constexpr int kContentWidth = 350;
@@ -105,6 +107,7 @@ private:
     // Closes the window; closed from its keys, it hands the keyboard back to the list.
     void closeFromKeyboard();
 
+    RPreferences* const mPreferences;
     HTMLTag::Ptr mTheTag;
     QPointer<ToDoListBox> mWatchList;
     bool mClosed = false;
@@ -117,8 +120,9 @@ private:
     static QString shownPart(const QString& text);
 };
 
-// The info window that is open, else a new one, shown at its stored place. The accessor hides
-// the class name, so write `auto* info = InfoWindow();` (or `class InfoWindow*`).
-class InfoWindow* InfoWindow();
+// The info window that is open, else a new one on the preferences, shown at its stored place.
+// The accessor hides the class name, so write `auto* info = InfoWindow();` (or
+// `class InfoWindow*`).
+class InfoWindow* InfoWindow(RPreferences* preferences = nullptr);
 // The open info window, null when none is open; never creates one.
 class InfoWindow* OpenInfoWindow();

@@ -8,7 +8,6 @@
 #include "framework/Platform.h"
 #include "framework/ShownText.h"
 #include "listwindow/InfoWindowLink.h"
-#include "listwindow/ListWindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,8 +439,8 @@ bool ToDoListBox::Event_CellKeyDown(int row, int, QKeyEvent* event)
         QAction getInfo(QStringLiteral("Get Info..."), this);
         if (ContextualMenuAction)
             ContextualMenuAction(&getInfo);
-        if (const auto& infoWindow = ListWindowHooks::Installed().InfoWindow) {
-            if (InfoWindowLink* info = infoWindow())
+        if (ProvideInfoWindow) {
+            if (InfoWindowLink* info = ProvideInfoWindow())
                 info->setMemoFieldForEditing();
         }
         return true;

@@ -93,6 +93,9 @@ public:
     // The mouse moved onto another item row; the window leaves it unanswered.
     std::function<void(const HTMLTag::Ptr& item)> MouseOver;
     std::function<int32_t()> ProvideSelectedLabel;
+    // The item info window that Tab out of a title opens on the memo (after ContextualMenuAction
+    // asked for "Get Info..."); null: none.
+    std::function<InfoWindowLink*()> ProvideInfoWindow;
     // CellAction and Change are the list box's own (QZListBox): the owner sees them first.
     std::function<bool(const QString& key)> KeyDown;
     std::function<bool(QAction* item)> ContextualMenuAction;

@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 
-int PrintJob::ProgressDelay = 500;
-
 std::vector<int> PrintJob::Sheets(int pageCount, const QPageRanges& ranges, int copies,
                                   bool collate, bool lastFirst)
 {

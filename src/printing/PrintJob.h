@@ -46,8 +46,8 @@ public:
     // The progress window, once it shows.
     QWidget* progressWindow() const;
 
-    // How long a job runs before its progress window shows; tests shorten it.
-    static int ProgressDelay;
+    // How long a job runs before its progress window shows (ms); set before start.
+    int ProgressDelay = 500;
 
 signals:
     void finished(PrintJob::Result result);

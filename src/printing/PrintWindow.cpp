@@ -6,7 +6,6 @@
 #include "PrintJob.h"
 #include "PrintProgressWindow.h"
 #include "PrintSettings.h"
-#include "appkit/ApplicationLink.h"
 #include "controls/QZListBox.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormat.h"
@@ -35,9 +34,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
-
-int PrintWindow::RefresherPeriod = 1000;
-int PrintWindow::LayoutSlice = 25;
 
 namespace {
 
@@ -91,8 +87,9 @@ QToolButton* layoutButton(QWidget* parent, const char* name, const QString& capt
 
 }
 
-PrintWindow::PrintWindow(QWidget* parent)
+PrintWindow::PrintWindow(QWidget* parent, RPreferences* preferences)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      mPreferences(preferences),
       mPreview(kPreviewPictures)
 {
     setWindowTitle(QStringLiteral("Tavlin Print Settings"));
@@ -271,11 +268,11 @@ void PrintWindow::_CreateControls0()
 }
 
 void PrintWindow::Open(QWidget* parent, const std::shared_ptr<TavlinPortableFormat>& document,
-                       const RowStore& rows, const LabelList& labels)
+                       const RowStore& rows, const LabelList& labels, RPreferences* preferences)
 {
     if (!document)
         return;
-    PrintWindow window(parent);
+    PrintWindow window(parent, preferences);
     window.Document = document;
     window.setup(rows, labels);
     // Shown application-modal and waited for in a loop of our own, not exec(): hiding the
@@ -291,7 +288,7 @@ void PrintWindow::Open(QWidget* parent, const std::shared_ptr<TavlinPortableForm
 
 bool PrintWindow::useColorPreference() const
 {
-    const RPreferences* prefs = AppPreferences();
+    const RPreferences* prefs = mPreferences;
     return prefs ? prefs->GetBoolean(kUseColorPref, true) : true;
 }
 
@@ -365,7 +362,7 @@ void PrintWindow::continueLayout()
 
     if (!done) {
         PrintBtn->setEnabled(false);
-        if (mLayoutClock.elapsed() >= PrintJob::ProgressDelay) {
+        if (mLayoutClock.elapsed() >= ProgressDelay) {
             const int total = int(mComposition.objectList().size());
             mLayoutProgressBar->setRange(0, total);
             mLayoutProgressBar->setValue(total - mComposition.blocksPending());
@@ -496,6 +493,7 @@ void PrintWindow::PrintBtn_Action()
 
     hide();
     mPrintJob = new PrintJob(mComposition, std::move(printer), this);
+    mPrintJob->ProgressDelay = ProgressDelay;
     connect(mPrintJob, &PrintJob::finished, this, [this](PrintJob::Result result) {
         mPrintJob->deleteLater();
         mPrintJob = nullptr;
@@ -649,7 +647,7 @@ void PrintWindow::UseColorOption_Open()
 void PrintWindow::UseColorOption_Action()
 {
     UpdateColorPref(!UseColorOption->isChecked());
-    if (RPreferences* prefs = AppPreferences())
+    if (RPreferences* prefs = mPreferences)
         prefs->SetBoolean(kUseColorPref, UseColorOption->isChecked());
 }
 

@@ -29,6 +29,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QZListBox;
+class RPreferences;
 class TavlinPortableFormat;
 
 // "Tavlin Print Settings": the current list's pages in a scrolling preview on the left, the
@@ -42,13 +43,15 @@ public:
     using RowStore = PrintComposition::RowStore;
     using LabelList = PrintComposition::LabelList;
 
-    explicit PrintWindow(QWidget* parent = nullptr);
+    // The colour choice is kept in preferences (null: not kept).
+    explicit PrintWindow(QWidget* parent = nullptr, RPreferences* preferences = nullptr);
     ~PrintWindow() override;
 
     // The whole print request: a new window on the document, set up with the rows and labels,
-    // shown modally; returns once it has closed.
+    // shown modally; returns once it has closed. The colour choice is kept in preferences
+    // (null: not kept).
     static void Open(QWidget* parent, const std::shared_ptr<TavlinPortableFormat>& document,
-                     const RowStore& rows, const LabelList& labels);
+                     const RowStore& rows, const LabelList& labels, RPreferences* preferences);
 
     // Restores the document's settings into the controls, builds the text blocks, lays out
     // the first preview and shows the window. Document must be set first.
@@ -130,10 +133,12 @@ public:
     QCheckBox* UseColorOption = nullptr;
 
     // The refresher's delay; tests shorten it.
-    static int RefresherPeriod;
+    int RefresherPeriod = 1000;
     // How long (ms) a preview is laid out at a time before the event loop takes a turn (at
     // least a page each time); tests change it.
-    static int LayoutSlice;
+    int LayoutSlice = 25;
+    // How long a lay-out or a print job runs before its progress shows; tests shorten it.
+    int ProgressDelay = 500;
     // Whether a preview is still being laid out.
     bool isLayingOut() const { return mComposition.layingOut(); }
     // The progress of a long lay-out (a bar and a line of text in the window), while it shows.
@@ -163,6 +168,7 @@ private:
     // How often (ms) the preview takes the pages laid out meanwhile.
     static constexpr int kRowsPeriod = 200;
 
+    RPreferences* const mPreferences;
     PrintComposition mComposition;
     int32_t mFontSize = 0;
     bool mSetupComplete = false;

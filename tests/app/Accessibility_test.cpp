@@ -155,8 +155,8 @@ TEST_F(AccessibilityTest, TheFloatingWindowsAreWindowsNamedByTheirTitles)
         std::function<QWidget*()> open;
     };
     const Case cases[] = {
-        {"info", [] { return static_cast<QWidget*>(InfoWindow()); }},
-        {"help", [] { return static_cast<QWidget*>(HelpWindow()); }},
+        {"info", [] { return static_cast<QWidget*>(InfoWindow(App()->Preferences.get())); }},
+        {"help", [] { return static_cast<QWidget*>(HelpWindow(App()->Preferences.get())); }},
         {"about",
          [] {
              App()->AppleAbout_Action();

@@ -3,7 +3,6 @@
 #include "TestKit.h"
 #include "app/App.h"
 #include "app/Startup.h"
-#include "appkit/ApplicationLink.h"
 #include "appkit/MainMenu.h"
 #include "appkit/MakerSite.h"
 #include "document/MorvantaKit.h"

@@ -365,7 +365,7 @@ TEST_F(AppTest, WindowsShowTheApplicationIconAtEveryDesktopSize)
         sides << size.width();
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sides.contains(side)) << side;
-    auto* window = new BasicListWindow();
+    auto* window = new BasicListWindow(App()->WindowServices);
     EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey());
     window->close();
 }

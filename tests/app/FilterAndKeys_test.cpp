@@ -2,7 +2,7 @@
 #include "AppTestKit.h"
 #include "appkit/MiscTools.h"
 #include "listwindow/InfoWindowLink.h"
-#include "listwindow/ListWindowHooks.h"
+#include "listwindow/ListWindowServices.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -347,8 +347,38 @@ TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
         void setDontFightClose(bool) override {}
         QWidget* infoWidget() override { return &widget; }
     } info;
-    ListWindowHooks::Installed().InfoWindow = [&info] { return &info; };
-    ASSERT_TRUE(open());
+    // The application's services, but for the info window.
+    struct FakeInfoServices : ListWindowServices {
+        std::shared_ptr<ListWindowServices> app;
+        InfoWindowLink* fake = nullptr;
+        RPreferences* Preferences() override { return app->Preferences(); }
+        InfoWindowLink* InfoWindow() override { return fake; }
+        void EditLabels(QWidget* window, const DocumentPtr& document,
+                        std::function<void()> closed) override
+        {
+            app->EditLabels(window, document, std::move(closed));
+        }
+        DocumentOwner::RemoveLabelAnswer RemoveLabel(QWidget* window, int count) override
+        {
+            return app->RemoveLabel(window, count);
+        }
+        void Print(QWidget* window, const DocumentPtr& document,
+                   const QMap<int32_t, HTMLTag::Ptr>& rows,
+                   const QList<LabelListItem::Ptr>& labels) override
+        {
+            app->Print(window, document, rows, labels);
+        }
+        bool Quitting() const override { return app->Quitting(); }
+        bool EndingUnattended() const override { return app->EndingUnattended(); }
+        void Quit() override { app->Quit(); }
+    };
+    auto services = std::make_shared<FakeInfoServices>();
+    services->app = App()->WindowServices;
+    services->fake = &info;
+    App()->WindowServices = services;
+    const bool opened = open() != nullptr;
+    App()->WindowServices = services->app;
+    ASSERT_TRUE(opened);
     w->SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
     const HTMLTag::Ptr bread = w->MainList->getObjectAtIndex(1);
     ASSERT_NE(bread, nullptr);
@@ -364,7 +394,6 @@ TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
         EXPECT_EQ(info.shown[0].first, item);
         EXPECT_EQ(info.shown[0].second, w->MainList);
     }
-    ListWindowHooks::Installed().InfoWindow = nullptr;
 }
 
 TEST_F(FilterAndKeysTest, TypedTextThatNamesARowStaysASearch)

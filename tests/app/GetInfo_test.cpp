@@ -4,7 +4,6 @@
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "listwindow/InfoWindow.h"
-#include "listwindow/ListWindowHooks.h"
 
 #include <QLineEdit>
 

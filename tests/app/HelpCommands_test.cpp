@@ -115,7 +115,7 @@ TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit
 {
     App()->Event_NewDocument();
     ASSERT_EQ(MainWindows().size(), 1);
-    class HelpWindow* help = HelpWindow();
+    class HelpWindow* help = HelpWindow(App()->Preferences.get());
     const QPoint place = QGuiApplication::primaryScreen()->availableGeometry().topLeft()
         + QPoint(41, 43);
     help->move(place);
@@ -136,7 +136,7 @@ TEST_F(HelpCommandsTest, HelpWindowAndAboutBoxCloseOnEscapeAndCtrlW)
         std::function<QWidget*()> open;
     };
     const Window windows[] = {
-        {"help", [] { return static_cast<QWidget*>(HelpWindow()); }},
+        {"help", [] { return static_cast<QWidget*>(HelpWindow(App()->Preferences.get())); }},
         {"about",
          [] {
              App()->AppleAbout_Action();

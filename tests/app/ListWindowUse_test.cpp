@@ -429,7 +429,7 @@ TEST_F(ListWindowUseTest, OpeningFillsTheListOnceWithTheStoredView)
     for (const Case& c : {Case{"0", 6}, Case{"1002", 3}}) {
         const QString file = path(QStringLiteral("once-%1.tavlin").arg(c.filter));
         ASSERT_TRUE(TestKit::writeBytes(file, Header() + sixItems(c.filter)));
-        auto* window = new BasicListWindow();
+        auto* window = new BasicListWindow(App()->WindowServices);
         int fills = 0;
         int emptySearches = 0;
         const auto count = window->MainList->ObjectNumberOfObjects;

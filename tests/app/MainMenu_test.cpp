@@ -101,8 +101,8 @@ TEST_F(MainMenuTest, TheBarHoldsFourMenusWithEveryItemTextAndShortcut)
 
 TEST_F(MainMenuTest, EveryWindowShowsTheSameActions)
 {
-    auto* a = new BasicListWindow();
-    auto* b = new BasicListWindow();
+    auto* a = new BasicListWindow(App()->WindowServices);
+    auto* b = new BasicListWindow(App()->WindowServices);
     const QList<QAction*> barA = a->menuBar()->actions();
     const QList<QAction*> barB = b->menuBar()->actions();
     ASSERT_EQ(barA.size(), 4);

@@ -77,7 +77,7 @@ protected:
 
 TEST_F(MainWindowTest, ConstructionFollowsTheDesign)
 {
-    auto* w = new BasicListWindow();
+    auto* w = new BasicListWindow(App()->WindowServices);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("My Tavlin List"));
     EXPECT_EQ(w->centralWidget()->size(), QSize(350, 350));
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, ADeletedFileIsWrittenAgainWithoutRectangleOrPreferences)
 
 TEST_F(MainWindowTest, NewDocumentWithoutAFileAnswersFalseAndItsCloseWritesNothing)
 {
-    auto* w = new BasicListWindow();
+    auto* w = new BasicListWindow(App()->WindowServices);
     EXPECT_FALSE(w->NewDocument(QString()));
     EXPECT_FALSE(w->OpenDocument(QString()));
     ModalAnswerer answerer;

@@ -77,13 +77,13 @@ inline const WindowCase kWindows[] = {
     {"info",
      [](BasicListWindow* w) -> QWidget* {
          w->MainList->SetListIndex(0);
-         class InfoWindow* info = InfoWindow();
+         class InfoWindow* info = InfoWindow(App()->Preferences.get());
          info->setup(w->MainList->getObjectAtIndex(0), w->MainList);
          return info;
      }},
     {"print",
      [](BasicListWindow* w) -> QWidget* {
-         auto* print = new PrintWindow(w);
+         auto* print = new PrintWindow(w, App()->Preferences.get());
          print->setAttribute(Qt::WA_DeleteOnClose);
          print->setWindowModality(Qt::NonModal);
          print->show();
@@ -97,7 +97,7 @@ inline const WindowCase kWindows[] = {
          dialog->show();
          return dialog;
      }},
-    {"help", [](BasicListWindow*) -> QWidget* { return HelpWindow(); }},
+    {"help", [](BasicListWindow*) -> QWidget* { return HelpWindow(App()->Preferences.get()); }},
     {"about",
      [](BasicListWindow*) -> QWidget* {
          QZAboutBoxKit::QZAboutShowStandardAbout(Pictures::iconPic(), QStringLiteral("Tavlin"),

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestKit.h"
-#include "appkit/ApplicationLink.h"
 #include "appkit/MainMenu.h"
 #include "help/AboutWindow.h"
 #include "help/QZAboutBoxKit.h"
@@ -126,33 +125,24 @@ TEST_F(AboutBox, NoIconShowsTheRestWithoutOne)
     EXPECT_EQ(w->StaticAppName->text(), "Tavlin");
 }
 
-// An application that leaves Close disabled, as one with no window to close would.
-class CloseDisablingApp : public ApplicationLink {
-public:
-    RPreferences* PreferencesStore() override { return nullptr; }
-    void Event_EnableMenuItems() override
-    {
-        if (QAction* close = MainMenu()->Child(QStringLiteral("FileClose")))
-            close->setEnabled(false);
-    }
-    void Quit() override {}
-};
-
 TEST_F(AboutBox, InFrontItKeepsCloseEnabled)
 {
-    CloseDisablingApp app;
-    app.MenuBar = MainMenu();
-    RegisterApplication(&app);
+    // The application leaves Close disabled, as one with no window to close would.
+    const QMetaObject::Connection disabling =
+        QObject::connect(MainMenu(), &MainMenu::EnablingApplicationItems, [] {
+            if (QAction* close = MainMenu()->Child(QStringLiteral("FileClose")))
+                close->setEnabled(false);
+        });
     QZAboutBoxKit::QZAboutShowStandardAbout(Icon(), "Tavlin", "c");
     AboutWindow* w = QZAboutBoxKit::QZAboutBoxWindow();
     ASSERT_NE(w, nullptr);
     w->activateWindow();
     const bool inFront = TestKit::waitUntil([&] { return MainMenu()->FrontWindow() == w; });
     MainMenu()->UpdateEnabledStates();
-    QAction* close = FileClose();
+    QAction* close = MainMenu()->Child(QStringLiteral("FileClose"));
     const bool enabled = close && close->isEnabled();
     w->close();
-    RegisterApplication(nullptr);
+    QObject::disconnect(disabling);
     ASSERT_TRUE(inFront);
     ASSERT_EQ(close, MainMenu()->Child(QStringLiteral("FileClose")));
     EXPECT_TRUE(enabled);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestKit.h"
-#include "appkit/ApplicationLink.h"
 #include "appkit/MakerSite.h"
 #include "appkit/Pictures.h"
 #include "controls/QZListBox.h"
@@ -21,15 +20,6 @@
 
 namespace {
 
-// The application as far as the help window needs it: a preferences store in memory.
-class PreferencesOnlyApp : public ApplicationLink {
-public:
-    RPreferences Store;
-    RPreferences* PreferencesStore() override { return &Store; }
-    void Event_EnableMenuItems() override {}
-    void Quit() override {}
-};
-
 class HelpWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,14 +27,12 @@ protected:
         ASSERT_TRUE(resources.isValid());
         Pictures::SetResourcesFolderOverride(resources.path());
         HelpBook::ForgetForTesting();
-        RegisterApplication(&app);
     }
     void TearDown() override
     {
         if (class HelpWindow* w = OpenHelpWindow())
             w->close();
         QTest::qWait(0);
-        RegisterApplication(nullptr);
         Pictures::SetResourcesFolderOverride(QString());
         HelpBook::ForgetForTesting();
         Platform::SetURLOpener({});
@@ -72,14 +60,15 @@ protected:
     }
 
     QTemporaryDir resources;
-    PreferencesOnlyApp app;
+    // The preferences store the window is handed: in memory.
+    RPreferences store;
 };
 
 TEST_F(HelpWindowTest, OpensWithTheFirstTopicSelectedAndShown)
 {
     WriteBook("<helpbook>\n<topic title=\"First\" text=\"Line one%13Line two%13%13%60b%62not bold%60/b%62\">\n"
               "<topic title=\"Second\" text=\"Second text\">\n<topic text=\"untitled\">\n");
-    class HelpWindow* w = HelpWindow();
+    class HelpWindow* w = HelpWindow(&store);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Tavlin Help");
@@ -97,7 +86,7 @@ TEST_F(HelpWindowTest, OpensWithTheFirstTopicSelectedAndShown)
 TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextAndNoSelectionShowsNothing)
 {
     WriteBook("<helpbook><topic title=\"A\" text=\"a\"><topic title=\"B\"><topic title=\"C\" text=\"c\">");
-    class HelpWindow* w = HelpWindow();
+    class HelpWindow* w = HelpWindow(&store);
     w->TopicList->SetListIndex(2);
     EXPECT_EQ(w->MainText->toPlainText(), "c");
     // A topic without text empties the text area.
@@ -118,7 +107,7 @@ TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextAndNoSelectionShowsNothing)
 TEST_F(HelpWindowTest, BookWithOnlyItsOwnTagOrNoBookAtAllHasNoTopics)
 {
     WriteBook("<helpbook title=\"Not a topic\" text=\"Nor is this\">");
-    class HelpWindow* w = HelpWindow();
+    class HelpWindow* w = HelpWindow(&store);
     EXPECT_EQ(w->TopicList->ListCount(), 0);
     EXPECT_EQ(w->TopicList->ListIndex(), -1);
     EXPECT_EQ(w->MainText->toPlainText(), "");
@@ -127,7 +116,7 @@ TEST_F(HelpWindowTest, BookWithOnlyItsOwnTagOrNoBookAtAllHasNoTopics)
     // No book: the window still opens and works.
     HelpBook::ForgetForTesting();
     QFile::remove(QDir(resources.path()).filePath("helpbook.txt"));
-    w = HelpWindow();
+    w = HelpWindow(&store);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->TopicList->ListCount(), 0);
     QList<QUrl> opened;
@@ -143,9 +132,9 @@ TEST_F(HelpWindowTest, BookWithOnlyItsOwnTagOrNoBookAtAllHasNoTopics)
 TEST_F(HelpWindowTest, OneWindowAtATime)
 {
     WriteBook("<helpbook><topic title=\"A\" text=\"a\"><topic title=\"B\" text=\"b\">");
-    class HelpWindow* first = HelpWindow();
+    class HelpWindow* first = HelpWindow(&store);
     first->TopicList->SetListIndex(1);
-    EXPECT_EQ(HelpWindow(), first);
+    EXPECT_EQ(HelpWindow(&store), first);
     // Nothing is reloaded: the chosen topic stays.
     EXPECT_EQ(first->TopicList->ListIndex(), 1);
     int windows = 0;
@@ -157,7 +146,7 @@ TEST_F(HelpWindowTest, OneWindowAtATime)
     CloseAndWait(first);
     EXPECT_EQ(OpenHelpWindow(), nullptr);
     WriteBook("<helpbook><topic title=\"Changed\">");
-    class HelpWindow* second = HelpWindow();
+    class HelpWindow* second = HelpWindow(&store);
     EXPECT_EQ(Titles(second), (QStringList{"A", "B"}));
     EXPECT_EQ(second->TopicList->ListIndex(), 0);
 }
@@ -168,39 +157,38 @@ TEST_F(HelpWindowTest, PlaceIsStoredAtCloseAndStaysOverReopenings)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint moved = screen.topLeft() + QPoint(37, 53);
 
-    class HelpWindow* w = HelpWindow();
+    class HelpWindow* w = HelpWindow(&store);
     w->move(moved);
     CloseAndWait(w);
-    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Top", -1), moved.y());
-    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Left", -1), moved.x());
+    EXPECT_EQ(store.GetNumber("HelpWindow.Top", -1), moved.y());
+    EXPECT_EQ(store.GetNumber("HelpWindow.Left", -1), moved.x());
 
     for (int i = 0; i < 3; ++i) {
-        w = HelpWindow();
+        w = HelpWindow(&store);
         EXPECT_EQ(w->pos(), moved) << "reopening " << i;
         CloseAndWait(w);
     }
-    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Top", -1), moved.y());
-    EXPECT_EQ(app.Store.GetNumber("HelpWindow.Left", -1), moved.x());
+    EXPECT_EQ(store.GetNumber("HelpWindow.Top", -1), moved.y());
+    EXPECT_EQ(store.GetNumber("HelpWindow.Left", -1), moved.x());
 }
 
 TEST_F(HelpWindowTest, PlaceOffEveryScreenIsNotUsed)
 {
     WriteBook("<helpbook><topic title=\"A\">");
-    class HelpWindow* w = HelpWindow();
+    class HelpWindow* w = HelpWindow(&store);
     const QPoint defaultPlace = w->pos();
     CloseAndWait(w);
 
-    app.Store.SetNumber("HelpWindow.Top", -30000);
-    app.Store.SetNumber("HelpWindow.Left", 90000);
-    w = HelpWindow();
+    store.SetNumber("HelpWindow.Top", -30000);
+    store.SetNumber("HelpWindow.Left", 90000);
+    w = HelpWindow(&store);
     EXPECT_EQ(w->pos(), defaultPlace);
 }
 
 TEST_F(HelpWindowTest, WithoutPreferencesTheWindowStillWorks)
 {
-    RegisterApplication(nullptr);
     WriteBook("<helpbook><topic title=\"A\" text=\"a\">");
-    class HelpWindow* w = HelpWindow();
+    class HelpWindow* w = HelpWindow(nullptr);
     EXPECT_EQ(w->MainText->toPlainText(), "a");
     CloseAndWait(w);
 }

@@ -243,7 +243,6 @@ protected:
         ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }, 20000));
         Platform::SetURLOpener({});
         MakerSite::SetHome(QUrl());
-        Check4UpdateThread::SetTimeLimitForTesting(0);
     }
 
     // Waits for the check's message or offer; null when none came.
@@ -273,7 +272,7 @@ protected:
     // that caption when it has one, else with its escape button.
     QString CheckOnce(const AppVersion& version, const QString& caption = QString())
     {
-        Check4UpdateThread::Start(version);
+        Check4UpdateThread::Start(version, timeLimit);
         QMessageBox* box = WaitForBox();
         if (!box)
             return QString();
@@ -295,6 +294,8 @@ protected:
 
     LocalHttpServer server;
     QList<QUrl> opened;
+    // How long a check started by CheckOnce waits for its answer (ms).
+    int timeLimit = Check4UpdateThread::kTimeLimitMs;
 };
 
 TEST_F(UpdateCheckServer, SendsTheRequestLineWithTwoQuestionMarks)
@@ -413,7 +414,7 @@ TEST_F(UpdateCheckServer, EndlessAnswerIsCutOff)
 
 TEST_F(UpdateCheckServer, SilentServerTimesOut)
 {
-    Check4UpdateThread::SetTimeLimitForTesting(100);
+    timeLimit = 100;
     server.setMode(LocalHttpServer::Silent);
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     EXPECT_LE(server.requestLines().size(), 1);

@@ -2,13 +2,11 @@
 #include "listwindow/InfoWindow.h"
 
 #include "TestKit.h"
-#include "appkit/ApplicationLink.h"
-#include "appkit/MainMenu.h"
 #include "document/RPreferences.h"
 #include "framework/FloatingWindow.h"
 #include "listwindow/BasicListWindow.h"
 #include "listwindow/InfoWindowLink.h"
-#include "listwindow/ListWindowHooks.h"
+#include "listwindow/ListWindowServices.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -78,18 +76,24 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
-// The application as the windows see it: a preferences store on a file of its own.
-class TestApplication : public ApplicationLink {
+// What the main windows are handed: a preferences store on a file of its own and the real info
+// window; no other window opens and no quit is under way.
+class TestServices : public ListWindowServices {
 public:
-    explicit TestApplication(const QString& preferencesFile)
+    explicit TestServices(const QString& preferencesFile) { mStore.Open(preferencesFile); }
+    RPreferences* Preferences() override { return &mStore; }
+    InfoWindowLink* InfoWindow() override { return ::InfoWindow(&mStore); }
+    void EditLabels(QWidget*, const DocumentPtr&, std::function<void()>) override {}
+    DocumentOwner::RemoveLabelAnswer RemoveLabel(QWidget*, int) override
     {
-        mStore.Open(preferencesFile);
-        MenuBar = MainMenu();
-        RegisterApplication(this);
+        return DocumentOwner::RemoveLabelCancel;
     }
-    ~TestApplication() override { RegisterApplication(nullptr); }
-    RPreferences* PreferencesStore() override { return &mStore; }
-    void Event_EnableMenuItems() override {}
+    void Print(QWidget*, const DocumentPtr&, const QMap<int32_t, HTMLTag::Ptr>&,
+               const QList<LabelListItem::Ptr>&) override
+    {
+    }
+    bool Quitting() const override { return false; }
+    bool EndingUnattended() const override { return false; }
     void Quit() override { QApplication::closeAllWindows(); }
 
 private:
@@ -101,17 +105,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mDir.isValid());
-        mApp.emplace(preferencesFile());
-        ListWindowHooks::Installed().InfoWindow = [] {
-            return static_cast<InfoWindowLink*>(InfoWindow());
-        };
+        mServices = std::make_shared<TestServices>(preferencesFile());
     }
     void TearDown() override
     {
         QApplication::closeAllWindows();
         Settle();
-        ListWindowHooks::Installed() = ListWindowHooks{};
-        mApp.reset();
+        mServices.reset();
     }
 
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -124,7 +124,7 @@ protected:
         if (!QFileInfo::exists(file)) {
             EXPECT_TRUE(TestKit::writeBytes(file, Header() + body));
         }
-        auto* w = new BasicListWindow();
+        auto* w = new BasicListWindow(mServices);
         EXPECT_TRUE(w->OpenDocument(file));
         activate(w);
         return w;
@@ -153,11 +153,11 @@ protected:
         QApplication::setActiveWindow(w);
         (void)QTest::qWaitForWindowActive(w);
     }
-    RPreferences* prefs() const { return AppPreferences(); }
+    RPreferences* prefs() const { return mServices->Preferences(); }
     QByteArray fileBytes(const QString& name) const { return TestKit::readBytes(path(name)); }
 
     QTemporaryDir mDir;
-    std::optional<TestApplication> mApp;
+    std::shared_ptr<TestServices> mServices;
 };
 
 // --- look and layout --------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "document/RPreferences.h"
 #include "framework/Platform.h"
 #include "listwindow/InfoWindowLink.h"
-#include "listwindow/ListWindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,7 +118,6 @@ protected:
     void TearDown() override
     {
         Platform::SetBeepHandler({});
-        ListWindowHooks::Installed().InfoWindow = nullptr;
     }
 
     void load(const std::vector<ItemSpec>& specs, int32_t label = 0)
@@ -548,7 +546,7 @@ TEST_F(ToDoListBoxTest, TabCommitsThenAsksForGetInfoOnTheMemo)
         void setDontFightClose(bool) override {}
         QWidget* infoWidget() override { return &widget; }
     } info;
-    ListWindowHooks::Installed().InfoWindow = [&info] { return &info; };
+    list.ProvideInfoWindow = [&info] { return &info; };
     info.widget.show();
     load({{"a", "0"}, {"b", "1"}});
     list.notifyInfoWindowForChanges(&info);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintTestKit.h"
-#include "appkit/ApplicationLink.h"
 #include "controls/QZListBox.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormat.h"
@@ -43,15 +42,6 @@ using namespace PrintTestKit;
 
 namespace {
 
-// The application as far as the print window needs it: the preferences store.
-class FakeApplication : public ApplicationLink {
-public:
-    RPreferences* PreferencesStore() override { return &prefs; }
-    void Event_EnableMenuItems() override {}
-    void Quit() override {}
-    RPreferences prefs;
-};
-
 const QColor kShopping(30, 160, 30);
 
 QString documentBody(const QString& rootAttributes, int items)
@@ -78,22 +68,14 @@ class PrintWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterApplication(&app);
         Platform::SetBeepHandler([this] { ++beeps; });
         DateKit::SetTodaySource([] { return QDate(2010, 3, 1); });
-        PrintWindow::RefresherPeriod = 1000;
-        // Laid out at once, as a short list is; the page-per-turn lay-out has its own tests.
-        PrintWindow::LayoutSlice = 600000;
     }
     void TearDown() override
     {
         delete window;
-        RegisterApplication(nullptr);
         Platform::SetBeepHandler({});
         DateKit::SetTodaySource({});
-        PrintWindow::RefresherPeriod = 1000;
-        PrintWindow::LayoutSlice = 25;
-        PrintJob::ProgressDelay = 500;
     }
 
     // A new print window on a document of n items holding the root attributes.
@@ -104,7 +86,9 @@ protected:
             doc->ParseDocument(documentBody(rootAttributes, items));
         }
         delete window;
-        window = new PrintWindow();
+        window = new PrintWindow(nullptr, &prefs);
+        window->LayoutSlice = layoutSlice;
+        window->ProgressDelay = progressDelay;
         window->Document = doc;
         PrintComposition::RowStore rows;
         const auto items_ = doc->getTavlinItemsForLabel(0, true);
@@ -146,7 +130,11 @@ protected:
         return doc->GetValue(QLatin1String(name), QStringLiteral("(none)"));
     }
 
-    FakeApplication app;
+    // The preferences store the window is handed.
+    RPreferences prefs;
+    // Laid out at once, as a short list is; the page-per-turn lay-out has its own tests.
+    int layoutSlice = 600000;
+    int progressDelay = 500;
     std::shared_ptr<TavlinPortableFormat> doc;
     QPointer<PrintWindow> window;
     std::unique_ptr<QSignalSpy> spy;
@@ -425,7 +413,7 @@ TEST_F(PrintWindowTest, SpacePressesTheButtonsAndUpAndDownStepTheSize)
 TEST_F(PrintWindowTest, TypingRedrawsOnceAfterTheRefresherFires)
 {
     open();
-    PrintWindow::RefresherPeriod = 50;
+    window->RefresherPeriod = 50;
     window->EditTitleField->setFocus();
     window->EditTitleField->clear();
     EXPECT_TRUE(window->PreviewRefresher->isActive());
@@ -451,7 +439,7 @@ TEST_F(PrintWindowTest, TomorrowCrossesTheYear)
 {
     DateKit::SetTodaySource([] { return QDate(2010, 12, 31); });
     open();
-    PrintWindow::RefresherPeriod = 20;
+    window->RefresherPeriod = 20;
     click(window->BevelButton1);
     EXPECT_EQ(window->EditDateField->text(), DateKit::ShortDate(QDate(2011, 1, 1)));
     EXPECT_EQ(window->Composition().dateBlock()->Text, DateKit::LongDate(QDate(2011, 1, 1)));
@@ -554,8 +542,8 @@ TEST_F(PrintWindowTest, ColourOption)
 
     click(window->UseColorOption);
     EXPECT_FALSE(window->UseColorOption->isChecked());
-    ASSERT_TRUE(app.prefs.KeyExists(QStringLiteral("useColorPref")));
-    EXPECT_FALSE(app.prefs.GetBoolean(QStringLiteral("useColorPref"), true));
+    ASSERT_TRUE(prefs.KeyExists(QStringLiteral("useColorPref")));
+    EXPECT_FALSE(prefs.GetBoolean(QStringLiteral("useColorPref"), true));
     EXPECT_EQ(redraws(), 2);
     EXPECT_EQ(ColouredPixels(window->Preview(0)), 0);
 
@@ -564,7 +552,7 @@ TEST_F(PrintWindowTest, ColourOption)
     EXPECT_FALSE(window->UseColorOption->isChecked());
     EXPECT_EQ(ColouredPixels(window->Preview(0)), 0);
     click(window->UseColorOption);
-    EXPECT_TRUE(app.prefs.GetBoolean(QStringLiteral("useColorPref"), false));
+    EXPECT_TRUE(prefs.GetBoolean(QStringLiteral("useColorPref"), false));
     EXPECT_GT(PixelsNear(window->Preview(0), kShopping), 10);
 }
 
@@ -780,7 +768,7 @@ TEST_F(PrintWindowTest, PrintSendsThePreviewPages)
 TEST_F(PrintWindowTest, PrintLaysOutWhatWasJustTyped)
 {
     open();
-    PrintWindow::RefresherPeriod = 60000;
+    window->RefresherPeriod = 60000;
     window->EditTitleField->setText(QStringLiteral("Fresh title"));
     window->EditMemoField->setPlainText(QStringLiteral("Fresh memo"));
     ASSERT_TRUE(window->PreviewRefresher->isActive());
@@ -902,8 +890,8 @@ TEST(PrintJobSheets, RangeCopiesCollationAndOrder)
 // file behind (nor a part of one) and the print window comes back.
 TEST_F(PrintWindowTest, LongPrintShowsProgressAndCancels)
 {
-    PrintJob::ProgressDelay = 0;
     open(QString(), 600);
+    window->ProgressDelay = 0;
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
     PrintDialogAnswer answer(path);
     QStringList seen;
@@ -925,7 +913,6 @@ TEST_F(PrintWindowTest, LongPrintShowsProgressAndCancels)
     watcher.start();
     ASSERT_TRUE(printAndWait(window));
     watcher.stop();
-    PrintJob::ProgressDelay = 500;
     ASSERT_TRUE(answer.answered());
     ASSERT_GE(seen.size(), 3);
     EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Printing page "))) << seen.first();
@@ -942,7 +929,7 @@ TEST_F(PrintWindowTest, PrintOverAFileReplacesItWhenComplete)
     open(QString(), 300);
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
     ASSERT_TRUE(TestKit::writeBytes(path, "older file"));
-    PrintJob::ProgressDelay = 0;
+    window->ProgressDelay = 0;
     {
         PrintDialogAnswer answer(path);
         QTimer canceller;
@@ -955,7 +942,6 @@ TEST_F(PrintWindowTest, PrintOverAFileReplacesItWhenComplete)
         ASSERT_TRUE(printAndWait(window));
         ASSERT_TRUE(answer.answered());
     }
-    PrintJob::ProgressDelay = 500;
     EXPECT_EQ(TestKit::readBytes(path), QByteArray("older file"));
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pdf")});
 
@@ -1013,8 +999,8 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
     const int pagesAtOnce = int(window->Pages().size());
     ASSERT_GT(pagesAtOnce, 10);
 
-    PrintWindow::LayoutSlice = 0;
-    PrintJob::ProgressDelay = 0;
+    window->LayoutSlice = 0;
+    window->ProgressDelay = 0;
     window->drawPreview();
     EXPECT_TRUE(window->isLayingOut());
     EXPECT_GE(window->PreviewBox->ListCount(), 1) << "the first page shows while the rest is laid out";
@@ -1061,7 +1047,7 @@ TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         doc.reset();
-        PrintWindow::LayoutSlice = 0;
+        layoutSlice = 0;
         open(QString(), 600);
         ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 3; }));
         ASSERT_TRUE(window->isLayingOut());
@@ -1090,7 +1076,7 @@ TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce
             EXPECT_EQ(window->Composition().renderPage(page), atOnce.renderPage(page)) << page;
         EXPECT_EQ(window->PreviewBox->ListCount(), atOnce.pageCount());
         delete window;
-        PrintWindow::LayoutSlice = 600000;
+        layoutSlice = 600000;
     }
 }
 
@@ -1109,8 +1095,8 @@ TEST_F(PrintWindowTest, ClosingWhileLayingOutIsSafe)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         doc.reset();
-        PrintWindow::LayoutSlice = 0;
-        PrintJob::ProgressDelay = 0;
+        layoutSlice = 0;
+        progressDelay = 0;
         open(QString(), 600);
         ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 2; }));
         ASSERT_TRUE(window->isLayingOut());
@@ -1130,8 +1116,8 @@ TEST_F(PrintWindowTest, ClosingWhileLayingOutIsSafe)
 TEST_F(PrintWindowTest, PrintDuringALongLayoutPrintsTheFinalPages)
 {
     open(QString(), 600);
-    PrintWindow::RefresherPeriod = 60000;
-    PrintWindow::LayoutSlice = 0;
+    window->RefresherPeriod = 60000;
+    window->LayoutSlice = 0;
     window->EditTitleField->setText(QStringLiteral("Fresh title"));
     const QString path = dir.filePath(QStringLiteral("long-layout.pdf"));
     PrintDialogAnswer answer(path);
