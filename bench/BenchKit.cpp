@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchKit.h"
 
-#include "document/HTMLTag.h"
-#include "framework/FileKit.h"
+#include "DocumentBuilder.h"
 
 #include <QApplication>
 #include <cstring>
@@ -26,39 +25,35 @@ QString ItemMemo(int i)
         .arg(i);
 }
 
+namespace {
+// The document of n items under three labels, 1001 to 1003.
+DocumentBuilder Document(int n, int filter)
+{
+    DocumentBuilder doc;
+    doc.title(QStringLiteral("Bench")).filter(filter).lastItemRef(1000 + n);
+    for (int i = 0; i < n; ++i) {
+        doc.item(DocumentItem(1001 + i, ItemTitle(i))
+                     .label(i % 4 == 0 ? 0 : 1000 + i % 4)
+                     .memo(ItemMemo(i))
+                     .created(QStringLiteral("2026-12-%1").arg(1 + i % 28))
+                     .completed(i % 5 == 0 ? QStringLiteral("2026-12-14") : QString())
+                     .priority(i)
+                     .locpriority(i / 4));
+    }
+    return doc.label(QStringLiteral("Personal To-Do"), 1001, QStringLiteral("&h00BEBEFA"))
+        .label(QStringLiteral("Shopping"), 1002, QStringLiteral("&h00BEFABE"))
+        .label(QStringLiteral("Work"), 1003, QStringLiteral("&h00FABEBE"));
+}
+}
+
 QString ItemStream(int n)
 {
-    HTMLTag list;
-    list.SetTagName(QStringLiteral("list"));
-    list.SetValue(QStringLiteral("lastrefnum"), QString::number(1000 + n));
-    for (int i = 0; i < n; ++i) {
-        auto item = std::make_shared<HTMLTag>();
-        item->SetTagName(QStringLiteral("listitem"));
-        item->SetValue(QStringLiteral("refnum"), QString::number(1001 + i));
-        item->SetValue(QStringLiteral("title"), ItemTitle(i));
-        item->SetValue(QStringLiteral("label"), QString::number(i % 4 == 0 ? 0 : 1000 + i % 4));
-        item->SetValue(QStringLiteral("memo"), ItemMemo(i));
-        item->SetValue(QStringLiteral("created"), QStringLiteral("2026-12-%1").arg(1 + i % 28));
-        item->SetValue(QStringLiteral("completed"),
-                       i % 5 == 0 ? QStringLiteral("2026-12-14") : QString());
-        item->SetValue(QStringLiteral("priority"), QString::number(i));
-        item->SetValue(QStringLiteral("locpriority"), QString::number(i / 4));
-        list.AddTag(item);
-    }
-    return list.GetStream();
+    return QString::fromUtf8(Document(n, 0).listBytes());
 }
 
 QByteArray DocumentBytes(int n, int filter)
 {
-    const QByteArray signature = "<tavlinportableformat version=\"1.0\">";
-    QString text = QStringLiteral("<document_properties label=\"%1\" title=\"Bench\">").arg(filter);
-    text += ItemStream(n);
-    text += QStringLiteral("<labels lastrefnum=\"1003\">"
-                           "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-                           "<labelitem title=\"Work\" refnum=\"1003\" color=\"&h00FABEBE\">"
-                           "</labels>");
-    return signature + QByteArray(128 - signature.size(), ' ') + FileKit::EncodeFileText(text);
+    return Document(n, filter).bytes();
 }
 
 }

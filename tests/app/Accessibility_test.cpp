@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the main window, read through QAccessible.
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "controls/QZToolbar.h"
 #include "help/AboutWindow.h"
@@ -20,30 +21,30 @@ using namespace AppTestKit;
 
 namespace {
 
-const QByteArray kOneItem =
-    "<document_properties label=\"0\" title=\"Heard\">"
-    "<list lastrefnum=\"1001\">"
-    "<listitem refnum=\"1001\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "</list><labels lastrefnum=\"1000\"></labels>";
+QByteArray oneItem()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Heard"))
+        .item(DocumentItem(1001, QStringLiteral("Call Anna")))
+        .body();
+}
 
-const QByteArray kLabelled =
-    "<document_properties label=\"0\" title=\"Labelled\">"
-    "<list lastrefnum=\"1002\">"
-    "<listitem refnum=\"1001\" title=\"Milk\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"0\">"
-    "</list><labels lastrefnum=\"1001\">"
-    "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\">"
-    "</labels>";
+QByteArray labelledDocument()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Labelled"))
+        .item(DocumentItem(1001, QStringLiteral("Milk")).label(1001))
+        .item(DocumentItem(1002, QStringLiteral("Call Anna")).priority(1))
+        .label(QStringLiteral("Shopping"), 1001, QStringLiteral("&h00BEFABE"))
+        .body();
+}
 
 class AccessibilityTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        w = openDocument(QStringLiteral("heard.tavlin"), kOneItem);
+        w = openDocument(QStringLiteral("heard.tavlin"), oneItem());
         ASSERT_NE(w, nullptr);
         activate(w);
     }
@@ -178,7 +179,7 @@ TEST_F(AccessibilityTest, TheFloatingWindowsAreWindowsNamedByTheirTitles)
 
 TEST_F(AccessibilityTest, ARowsToggleActionTicksItsItemAsAClickOnTheBoxDoes)
 {
-    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), kLabelled);
+    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), labelledDocument());
     ASSERT_NE(labelled, nullptr);
     activate(labelled);
     ToDoListBox* list = labelled->MainList;
@@ -226,7 +227,7 @@ TEST_F(AccessibilityTest, ARowsToggleActionTicksItsItemAsAClickOnTheBoxDoes)
 
 TEST_F(AccessibilityTest, EachRowsDescriptionNamesItsLabel)
 {
-    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), kLabelled);
+    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), labelledDocument());
     ASSERT_NE(labelled, nullptr);
     QAccessibleTableInterface* table = of(labelled->MainList)->tableInterface();
     ASSERT_NE(table, nullptr);

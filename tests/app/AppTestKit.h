@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "DocumentBuilder.h"
 #include "TestKit.h"
 #include "app/App.h"
 #include "app/Startup.h"
@@ -29,8 +30,7 @@ namespace AppTestKit {
 // The document header: the signature padded with blanks to 128 bytes.
 inline QByteArray Header()
 {
-    QByteArray h("<tavlinportableformat version=\"1.0\">");
-    return h + QByteArray(128 - h.size(), ' ');
+    return DocumentBuilder::Header();
 }
 
 // The default document exactly as a first start writes it.
@@ -51,10 +51,10 @@ class ModalAnswerer {
 public:
     explicit ModalAnswerer(QString button = QStringLiteral("OK"))
         : mButton(std::move(button))
+        , mShown([this](QWidget*) { answer(); })
     {
-        mTimer.setInterval(5);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { answer(); });
-        mTimer.start();
+        // One already showing is answered as well.
+        QTimer::singleShot(0, &mShown, [this] { answer(); });
     }
 
     void setButton(const QString& button) { mButton = button; }
@@ -83,7 +83,7 @@ private:
 
     QString mButton;
     QStringList mTexts;
-    QTimer mTimer;
+    TestKit::WhenShown mShown;
 };
 
 // Every open main list window.

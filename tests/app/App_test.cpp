@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "document/FileTypes.h"
 
@@ -16,17 +17,15 @@ using namespace AppTestKit;
 
 namespace {
 
-const QByteArray kTwoItems =
-    "<document_properties label=\"0\" title=\"Errands\">"
-    "<list lastrefnum=\"1002\">"
-    "<listitem refnum=\"1001\" title=\"Buy milk\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Call mum\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "</list>"
-    "<labels lastrefnum=\"1001\">"
-    "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\">"
-    "</labels>";
+QByteArray twoItems()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Errands"))
+        .item(DocumentItem(1001, QStringLiteral("Buy milk")).label(1001).priority(1))
+        .item(DocumentItem(1002, QStringLiteral("Call mum")))
+        .label(QStringLiteral("Shopping"), 1001, QStringLiteral("&h00BEFABE"))
+        .body();
+}
 
 class AppObjectTest : public AppTest {};
 
@@ -36,7 +35,6 @@ TEST_F(AppObjectTest, StartUpMakesOneApplicationWithTheSharedMenuBar)
 {
     class App* app = App();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(App(), app);
     EXPECT_EQ(app->MenuBar, MainMenu());
     EXPECT_EQ(app->Preferences, nullptr) << "the preferences open with the first document";
     ASSERT_NE(FileTypes::pTavlinPortableDocument, nullptr);
@@ -45,9 +43,25 @@ TEST_F(AppObjectTest, StartUpMakesOneApplicationWithTheSharedMenuBar)
     for (const char* name : {"AppleAbout", "HelpTavlinHelp", "HelpVisitMorvantaSoftware",
                              "HelpProvideFeedback", "HelpCheckForUpdates"})
         EXPECT_TRUE(app->HasMenuHandler(QString::fromLatin1(name))) << name;
-    ASSERT_NE(FileClose(), nullptr);
-    EXPECT_EQ(FileClose(), FileClose());
-    EXPECT_EQ(FileClose(), MainMenu()->Child(QStringLiteral("FileClose")));
+    QAction* close = FileClose();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close, MainMenu()->Child(QStringLiteral("FileClose")));
+
+    // A window opens in this application, its Close item closes it, and the application
+    // outlives its windows.
+    app->Event_NewDocument();
+    const QList<BasicListWindow*> windows = MainWindows();
+    ASSERT_EQ(windows.size(), 1);
+    activate(windows.front());
+    MainMenu()->UpdateEnabledStates();
+    ASSERT_TRUE(close->isEnabled());
+    close->trigger();
+    Settle();
+    EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_TRUE(TestKit::readBytes(defaultDocument()).contains("BasicListWindow=\""))
+        << "closed through its close steps, which keep its place";
+    EXPECT_EQ(App(), app);
+    EXPECT_EQ(FileClose(), close);
 }
 
 TEST_F(AppObjectTest, ShutdownReleasesTheModuleObjects)
@@ -77,7 +91,7 @@ TEST_F(AppObjectTest, FirstStartCreatesTheDefaultDocumentByteForByte)
 TEST_F(AppObjectTest, NextStartOpensTheDefaultDocumentInsteadOfCreatingIt)
 {
     ASSERT_TRUE(QDir().mkpath(documents()));
-    ASSERT_TRUE(TestKit::writeBytes(defaultDocument(), Header() + kTwoItems));
+    ASSERT_TRUE(TestKit::writeBytes(defaultDocument(), Header() + twoItems()));
     App()->Event_NewDocument();
     const QList<BasicListWindow*> windows = MainWindows();
     ASSERT_EQ(windows.size(), 1);
@@ -88,7 +102,7 @@ TEST_F(AppObjectTest, NextStartOpensTheDefaultDocumentInsteadOfCreatingIt)
 
 TEST_F(AppObjectTest, ADocumentWithoutTheSignatureIsReportedAndLeftByteIdentical)
 {
-    const QByteArray bytes = QByteArray(128, ' ') + kTwoItems;
+    const QByteArray bytes = QByteArray(128, ' ') + twoItems();
     const QString file = path(QStringLiteral("broken.tavlin"));
     ASSERT_TRUE(TestKit::writeBytes(file, bytes));
     ModalAnswerer answerer;
@@ -103,7 +117,7 @@ TEST_F(AppObjectTest, ADocumentWithoutTheSignatureIsReportedAndLeftByteIdentical
 TEST_F(AppObjectTest, AFileThatCannotBeReadIsNamedWithTheReason)
 {
     const QString unreadable = path(QStringLiteral("secret.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(unreadable, Header() + kTwoItems));
+    ASSERT_TRUE(TestKit::writeBytes(unreadable, Header() + twoItems()));
     ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
     // The ordinary user reaches the folder, but not the file.
     ASSERT_TRUE(QFile::setPermissions(QFileInfo(unreadable).absolutePath(),
@@ -175,7 +189,7 @@ TEST_F(AppObjectTest, ADefaultDocumentThatCannotBeCreatedIsReported)
 
 TEST_F(AppObjectTest, OpeningAFileThatIsOpenBringsItsWindowForward)
 {
-    BasicListWindow* first = openDocument(QStringLiteral("errands.tavlin"), kTwoItems);
+    BasicListWindow* first = openDocument(QStringLiteral("errands.tavlin"), twoItems());
     ASSERT_NE(first, nullptr);
     // The same file under another spelling of its path.
     App()->Event_OpenDocument(path(QStringLiteral("./errands.tavlin")));
@@ -185,8 +199,8 @@ TEST_F(AppObjectTest, OpeningAFileThatIsOpenBringsItsWindowForward)
 
 TEST_F(AppObjectTest, EachFileOpensInAWindowOfItsOwn)
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
-    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), kTwoItems);
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), twoItems());
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), twoItems());
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
@@ -196,10 +210,10 @@ TEST_F(AppObjectTest, EachFileOpensInAWindowOfItsOwn)
 
 TEST_F(AppObjectTest, ThePreferencesAreOpenedOnceForAllDocuments)
 {
-    openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    openDocument(QStringLiteral("a.tavlin"), twoItems());
     RPreferences* store = App()->Preferences.get();
     ASSERT_NE(store, nullptr);
-    openDocument(QStringLiteral("b.tavlin"), kTwoItems);
+    openDocument(QStringLiteral("b.tavlin"), twoItems());
     EXPECT_EQ(App()->Preferences.get(), store);
 }
 
@@ -207,7 +221,7 @@ TEST_F(AppObjectTest, DeactivatingCommitsThePreferencesOnceThereAreAny)
 {
     App()->Event_Deactivate(); // no store yet: nothing happens
     EXPECT_FALSE(QFileInfo::exists(preferencesFile()));
-    openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    openDocument(QStringLiteral("a.tavlin"), twoItems());
     App()->Event_Deactivate();
     EXPECT_TRUE(QFileInfo::exists(preferencesFile()));
 }
@@ -269,8 +283,8 @@ TEST_F(AppObjectTest, HelpCommandsRunWithoutAnyWindow)
 
 TEST_F(AppObjectTest, QuitClosesEveryWindowThroughItsCloseSteps)
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
-    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), kTwoItems);
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), twoItems());
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), twoItems());
     ASSERT_TRUE(a && b);
     a->MainList->SetListIndex(0);
     ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("FileQuit")));
@@ -285,7 +299,7 @@ TEST_F(AppObjectTest, QuitClosesEveryWindowThroughItsCloseSteps)
 
 TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), twoItems());
     ASSERT_NE(a, nullptr);
     a->Document->createNewListItem(QStringLiteral("Written on SIGTERM"));
     App::InstallTerminationHandlers();
@@ -298,7 +312,7 @@ TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
 
 TEST_F(AppObjectTest, ASessionEndClosesEveryWindow)
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kTwoItems);
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), twoItems());
     ASSERT_NE(a, nullptr);
     a->Document->createNewListItem(QStringLiteral("Written at session end"));
     // The event loop is ending (aboutToQuit): what is still open is closed and saved.
@@ -368,7 +382,7 @@ TEST_F(AppObjectTest, AFailedSaveAtCloseKeepsTheWindowAndItsEdits)
     for (const SaveFailure& failure : saveFailures()) {
         for (const auto& [how, close] : closes) {
             SCOPED_TRACE(std::string(failure.name) + ", " + how);
-            ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+            ASSERT_TRUE(TestKit::writeBytes(file, Header() + twoItems()));
             App()->Event_OpenDocument(file);
             BasicListWindow* a = App::WindowForFile(file);
             ASSERT_NE(a, nullptr);
@@ -382,7 +396,7 @@ TEST_F(AppObjectTest, AFailedSaveAtCloseKeepsTheWindowAndItsEdits)
             ASSERT_EQ(answerer.texts().size(), 1);
             EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("could not be saved")));
             ASSERT_EQ(MainWindows(), QList<BasicListWindow*>{a}) << "the window stays open";
-            EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems) << "the old file stays";
+            EXPECT_EQ(TestKit::readBytes(file), Header() + twoItems()) << "the old file stays";
 
             a->close();
             Settle();
@@ -416,7 +430,7 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
     for (const auto& [how, end] : ends) {
         SCOPED_TRACE(how);
         QDir(documents()).removeRecursively();
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + twoItems()));
         App()->Event_OpenDocument(file);
         BasicListWindow* a = App::WindowForFile(file);
         ASSERT_NE(a, nullptr);
@@ -438,7 +452,7 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
         const QString copy = QDir(documents()).filePath(copies[0]);
         EXPECT_TRUE(TestKit::readBytes(copy).contains("title=\"Recovered\""));
         EXPECT_TRUE(said.contains(copy)) << said.toStdString();
-        EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems);
+        EXPECT_EQ(TestKit::readBytes(file), Header() + twoItems());
     }
 }
 
@@ -502,8 +516,8 @@ TEST_F(AppObjectTest, OpeningKeepsAnInterruptedSavesFileAsARecoveryCopy)
     const QString folder = path(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/Errands.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
-    QByteArray newer = Header() + kTwoItems;
+    ASSERT_TRUE(TestKit::writeBytes(file, Header() + twoItems()));
+    QByteArray newer = Header() + twoItems();
     newer.replace("Call mum", "Call dad");
     const QDateTime written(QDate(2026, 3, 4), QTime(5, 6, 7));
     const std::pair<QString, QByteArray> leftovers[] = {

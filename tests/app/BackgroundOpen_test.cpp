@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "listwindow/DocumentOpening.h"
 #include "listwindow/OpenProgressWindow.h"
@@ -17,13 +18,14 @@ namespace {
 
 QByteArray manyItems(int items, const QByteArray& rootValue = QByteArray())
 {
-    QByteArray body = "<document_properties label=\"0\" title=\"Big List\" note=\"" + rootValue
-        + "\"><list lastrefnum=\"" + QByteArray::number(1000 + items) + "\">";
-    for (int i = 0; i < items; ++i)
-        body += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
-            + QByteArray::number(i)
-            + "\" label=\"0\" memo=\"\" created=\"2010-3-7\" completed=\"\">";
-    return body + "</list><labels lastrefnum=\"1000\">";
+    DocumentBuilder doc;
+    doc.title(QStringLiteral("Big List")).rootValue(QStringLiteral("note"), QString::fromUtf8(rootValue));
+    for (int i = 0; i < items; ++i) {
+        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i))
+                     .without(QStringLiteral("priority"))
+                     .without(QStringLiteral("locpriority")));
+    }
+    return doc.body();
 }
 
 OpenProgressWindow* progressWindow()
@@ -39,23 +41,19 @@ OpenProgressWindow* progressWindow()
 class MessageAnswerer {
 public:
     MessageAnswerer()
-    {
-        mTimer.setInterval(5);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    mTexts.append(box->text());
-                    box->accept();
-                }
+        : mShown([this](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                mTexts.append(box->text());
+                box->accept();
             }
-        });
-        mTimer.start();
+        })
+    {
     }
     const QStringList& texts() const { return mTexts; }
 
 private:
     QStringList mTexts;
-    QTimer mTimer;
+    TestKit::WhenShown mShown;
 };
 
 class BackgroundOpenTest : public AppTest {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileLock.h"
@@ -17,14 +18,14 @@ namespace {
 
 QByteArray manyItems(int count)
 {
-    QByteArray body = "<document_properties label=\"0\" title=\"Many\"><list lastrefnum=\"9000\">";
+    DocumentBuilder doc;
+    doc.title(QStringLiteral("Many")).lastItemRef(9000);
     for (int i = 0; i < count; ++i) {
-        body += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
-            + QByteArray::number(i) + "\" label=\"0\" memo=\"Line%13two\" created=\"2010-3-7\" "
-              "completed=\"\" priority=\"" + QByteArray::number(i) + "\" locpriority=\"0\">";
+        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i))
+                     .memo(QStringLiteral("Line\rtwo"))
+                     .priority(i));
     }
-    return body + "</list><labels lastrefnum=\"1001\">"
-                  "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\"></labels>";
+    return doc.label(QStringLiteral("Shopping"), 1001, QStringLiteral("&h00BEFABE")).body();
 }
 
 // Holds the worker's write of the window until the test lets it go, and keeps the bytes it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keys a PC keyboard user reaches for: Alt+letter for the menus, Delete, F1, the Menu key.
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "document/TavlinPortableFormatKeys.h"
 
@@ -18,21 +19,21 @@ using namespace AppTestKit;
 
 namespace {
 
-const QByteArray kTwoItems =
-    "<document_properties label=\"0\" title=\"Keys\">"
-    "<list lastrefnum=\"1002\">"
-    "<listitem refnum=\"1001\" title=\"First\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Second\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"0\">"
-    "</list><labels lastrefnum=\"1000\"></labels>";
+QByteArray twoItems()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Keys"))
+        .item(DocumentItem(1001, QStringLiteral("First")))
+        .item(DocumentItem(1002, QStringLiteral("Second")).priority(1))
+        .body();
+}
 
 class DesktopKeysTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        w = openDocument(QStringLiteral("keys.tavlin"), kTwoItems);
+        w = openDocument(QStringLiteral("keys.tavlin"), twoItems());
         ASSERT_NE(w, nullptr);
         activate(w);
         w->MainList->setFocus();
@@ -287,13 +288,12 @@ TEST_F(AppTest, UnderADarkPaletteTheDesignedColoursStay)
     const QPalette saved = QApplication::palette();
     QApplication::setPalette(DarkPalette());
     const QByteArray body =
-        "<document_properties label=\"0\" title=\"Dark\" completed=\"true\">"
-        "<list lastrefnum=\"1002\">"
-        "<listitem refnum=\"1001\" title=\"Open\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-        "completed=\"\" priority=\"0\" locpriority=\"0\">"
-        "<listitem refnum=\"1002\" title=\"Done\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-        "completed=\"2010-3-8\" priority=\"1\" locpriority=\"0\">"
-        "</list><labels lastrefnum=\"1000\"></labels>";
+        DocumentBuilder()
+            .title(QStringLiteral("Dark"))
+            .showCompleted(true)
+            .item(DocumentItem(1001, QStringLiteral("Open")))
+            .item(DocumentItem(1002, QStringLiteral("Done")).completed(QStringLiteral("2010-3-8")).priority(1))
+            .body();
     BasicListWindow* w = openDocument(QStringLiteral("dark.tavlin"), body);
     ASSERT_NE(w, nullptr);
     w->MainList->SetListIndex(-1);
@@ -331,11 +331,9 @@ TEST_F(AppTest, TheProblemOpeningMessageShowsOverItsWindow)
     bool overMainWindow = false;
     QRect boxRect;
     QRect windowRect;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+    TestKit::WhenShown answer([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        if (!box || box != QApplication::activeModalWidget())
             return;
         text = box->text();
         QWidget* over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
@@ -345,7 +343,6 @@ TEST_F(AppTest, TheProblemOpeningMessageShowsOverItsWindow)
             windowRect = over->frameGeometry();
         box->button(QMessageBox::Ok)->click();
     });
-    timer.start();
     App()->Event_OpenDocument(file);
     Settle();
     EXPECT_EQ(text, App::OpenDocumentFailedText());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Edit > Cut, Copy, Paste and Select All on the text field that has the keyboard focus.
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "listwindow/InfoWindow.h"
 
@@ -15,13 +16,14 @@ using namespace AppTestKit;
 
 namespace {
 
-const QByteArray kTwoItems =
-    "<document_properties label=\"0\" title=\"Edit\"><list lastrefnum=\"1002\">"
-    "<listitem refnum=\"1001\" title=\"Milk\" label=\"0\" memo=\"2 litres\" created=\"2010-3-7\""
-    " completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Bread\" label=\"0\" memo=\"\" created=\"2010-3-8\""
-    " completed=\"\" priority=\"1\" locpriority=\"1\">"
-    "</list><labels lastrefnum=\"1000\"></labels>";
+QByteArray twoItems()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Edit"))
+        .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
+        .item(DocumentItem(1002, QStringLiteral("Bread")).created(QStringLiteral("2010-3-8")).priority(1).locpriority(1))
+        .body();
+}
 
 QString textOf(QWidget* field)
 {
@@ -74,7 +76,7 @@ protected:
     {
         AppTest::SetUp();
         QGuiApplication::clipboard()->clear();
-        w = openDocument(QStringLiteral("edit.tavlin"), kTwoItems);
+        w = openDocument(QStringLiteral("edit.tavlin"), twoItems());
         ASSERT_NE(w, nullptr);
         activate(w);
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
@@ -17,25 +18,23 @@ using namespace LabelEditorTestKit;
 // once, and leaving the window's filter, list and file consistent.
 namespace {
 
-QByteArray item(int ref, const char* title, const char* label, const char* completed = "")
-{
-    return "<listitem refnum=\"" + QByteArray::number(ref) + "\" title=\"" + title
-        + "\" label=\"" + label + "\" memo=\"\" created=\"2010-3-7\" completed=\"" + completed
-        + "\" priority=\"" + QByteArray::number(ref - 1000) + "\" locpriority=\"0\">";
-}
-
 // Given: A and C under Personal To-Do, B open and D completed under Shopping; completed items
 // hidden; the filter as asked.
 QByteArray fourItems(const char* filter)
 {
-    return QByteArray("<document_properties label=\"") + filter
-        + "\" title=\"Labels\" completed=\"false\"><list lastrefnum=\"1004\">"
-        + item(1001, "A", "1001") + item(1002, "B", "1002") + item(1003, "C", "1001")
-        + item(1004, "D", "1002", "2010-3-8") + "</list>"
-        + "<labels lastrefnum=\"1002\">"
-          "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-          "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-          "</labels>";
+    const auto item = [](int ref, const char* title, int label) {
+        return DocumentItem(ref, QString::fromLatin1(title)).label(label).priority(ref - 1000);
+    };
+    return DocumentBuilder()
+        .title(QStringLiteral("Labels"))
+        .filter(QString::fromLatin1(filter))
+        .showCompleted(false)
+        .item(item(1001, "A", 1001))
+        .item(item(1002, "B", 1002))
+        .item(item(1003, "C", 1001))
+        .item(item(1004, "D", 1002).completed(QStringLiteral("2010-3-8")))
+        .standardLabels()
+        .body();
 }
 
 class EditLabelsUseTest : public AppTest {

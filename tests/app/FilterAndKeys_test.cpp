@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 #include "appkit/MiscTools.h"
 #include "listwindow/InfoWindowLink.h"
 #include "listwindow/ListWindowServices.h"
@@ -13,27 +14,23 @@ using namespace AppTestKit;
 
 namespace {
 
-const QByteArray kList =
-    "<document_properties label=\"0\" title=\"Filter\" completed=\"false\">"
-    "<list lastrefnum=\"1004\">"
-    "<listitem refnum=\"1001\" title=\"Bread\" label=\"1002\" memo=\"rye\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"1\">"
-    "<listitem refnum=\"1002\" title=\"Dentist\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"0\">"
-    "<listitem refnum=\"1003\" title=\"Butter\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"2\" locpriority=\"0\">"
-    "<listitem refnum=\"1004\" title=\"Brew beer\" label=\"1003\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"2010-3-9\" priority=\"3\" locpriority=\"0\">"
-    "</list>"
-    "<labels lastrefnum=\"1003\">"
-    "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-    "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-    "<labelitem title=\"Salt & Pepper\" refnum=\"1003\" color=\"&h00FABEBE\">"
-    "</labels>";
+QByteArray listDocument()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Filter"))
+        .showCompleted(false)
+        .item(DocumentItem(1001, QStringLiteral("Bread")).label(1002).memo(QStringLiteral("rye")).locpriority(1))
+        .item(DocumentItem(1002, QStringLiteral("Dentist")).label(1001).priority(1))
+        .item(DocumentItem(1003, QStringLiteral("Butter")).label(1002).priority(2))
+        .item(DocumentItem(1004, QStringLiteral("Brew beer")).label(1003).completed(QStringLiteral("2010-3-9")).priority(3))
+        .standardLabels()
+        .label(QStringLiteral("Salt & Pepper"), 1003, QStringLiteral("&h00FABEBE"))
+        .body();
+}
 
 class FilterAndKeysTest : public AppTest {
 protected:
-    BasicListWindow* open(QByteArray body = kList)
+    BasicListWindow* open(QByteArray body = listDocument())
     {
         w = openDocument(QStringLiteral("filter.tavlin"), body);
         EXPECT_NE(w, nullptr);
@@ -229,7 +226,7 @@ TEST_F(FilterAndKeysTest, StartTypingKeysMoveTheFocusToTheList)
 
 TEST_F(FilterAndKeysTest, SelectByTextIgnoresCaseAndTakesTheTopmostMatch)
 {
-    ASSERT_TRUE(open(QByteArray(kList).replace("Salt & Pepper", "All Labels")));
+    ASSERT_TRUE(open(QByteArray(listDocument()).replace("Salt & Pepper", "All Labels")));
     SearchableComboBox* box = w->SelectLabel;
     box->selectByText(QStringLiteral("shopping"));
     EXPECT_EQ(box->currentIndex(), 2);
@@ -417,16 +414,14 @@ TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
 {
     const QChar ellipsis(0x2026);
     const QByteArray stem = QByteArray("Things to do around the house & garden ").repeated(8);
-    const QByteArray body = QByteArray(
-        "<document_properties label=\"0\" title=\"Long\" completed=\"false\">"
-        "<list lastrefnum=\"1001\">"
-        "<listitem refnum=\"1001\" title=\"Bread\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-        "completed=\"\" priority=\"0\" locpriority=\"0\">"
-        "</list><labels lastrefnum=\"1003\">"
-        "<labelitem title=\"") + stem + "first\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-        "<labelitem title=\"" + stem + "second\" refnum=\"1002\" color=\"&h00BEFABE\">"
-        "<labelitem title=\"Shopping\" refnum=\"1003\" color=\"&h00FABEBE\">"
-        "</labels>";
+    const QByteArray body = DocumentBuilder()
+                                .title(QStringLiteral("Long"))
+                                .showCompleted(false)
+                                .item(DocumentItem(1001, QStringLiteral("Bread")))
+                                .label(QString::fromUtf8(stem + "first"), 1001, QStringLiteral("&h00BEBEFA"))
+                                .label(QString::fromUtf8(stem + "second"), 1002, QStringLiteral("&h00BEFABE"))
+                                .label(QStringLiteral("Shopping"), 1003, QStringLiteral("&h00FABEBE"))
+                                .body();
     ASSERT_TRUE(open(body));
     QMenu menu;
     w->MainList_ConstructContextualMenu(&menu, 0, 0);

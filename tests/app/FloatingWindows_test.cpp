@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "help/AboutWindow.h"
 #include "help/HelpBook.h"
@@ -16,11 +17,10 @@ using namespace AppTestKit;
 // user minimised it.
 namespace {
 
-const QByteArray kOneItem =
-    "<document_properties label=\"0\" title=\"Floating\"><list lastrefnum=\"1001\">"
-    "<listitem refnum=\"1001\" title=\"Milk\" label=\"0\" memo=\"\" created=\"2010-3-7\""
-    " completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "</list><labels lastrefnum=\"1000\"></labels>";
+QByteArray oneItem()
+{
+    return DocumentBuilder().title(QStringLiteral("Floating")).item(DocumentItem(1001, QStringLiteral("Milk"))).body();
+}
 
 class FloatingWindowsTest : public AppTest {
 protected:
@@ -32,7 +32,7 @@ protected:
 
     BasicListWindow* open(const QString& name)
     {
-        BasicListWindow* w = openDocument(name, kOneItem);
+        BasicListWindow* w = openDocument(name, oneItem());
         EXPECT_NE(w, nullptr);
         return w;
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
@@ -13,19 +14,20 @@ using namespace AppTestKit;
 // every main window, reached from the File menu's shortcut, the toolbar and the contextual menu.
 namespace {
 
-const QByteArray kTwoItems =
-    "<document_properties label=\"0\" title=\"Get Info\"><list lastrefnum=\"1002\">"
-    "<listitem refnum=\"1001\" title=\"Milk\" label=\"0\" memo=\"2 litres\" created=\"2010-3-7\""
-    " completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Bread\" label=\"0\" memo=\"\" created=\"2010-3-8\""
-    " completed=\"\" priority=\"1\" locpriority=\"1\">"
-    "</list><labels lastrefnum=\"1000\"></labels>";
+QByteArray twoItems()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Get Info"))
+        .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
+        .item(DocumentItem(1002, QStringLiteral("Bread")).created(QStringLiteral("2010-3-8")).priority(1).locpriority(1))
+        .body();
+}
 
 class GetInfoTest : public AppTest {
 protected:
     BasicListWindow* open(const QString& name = QStringLiteral("info.tavlin"))
     {
-        BasicListWindow* w = openDocument(name, kTwoItems);
+        BasicListWindow* w = openDocument(name, twoItems());
         EXPECT_NE(w, nullptr);
         if (w) {
             activate(w);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "app/SingleInstance.h"
 #include "framework/FileLock.h"
@@ -22,11 +23,15 @@ namespace {
 
 constexpr char kLockParent[] = "TAVLIN_TEST_LOCK_PARENT";
 
-const QByteArray kBody = "<document_properties label=\"0\" title=\"Shared\">"
-                         "<list lastrefnum=\"1001\">"
-                         "<listitem refnum=\"1001\" title=\"Milk\" label=\"0\" memo=\"\" "
-                         "created=\"2010-3-7\" completed=\"\">"
-                         "</list><labels lastrefnum=\"1000\">";
+QByteArray sharedDocument()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Shared"))
+        .item(DocumentItem(1001, QStringLiteral("Milk"))
+                  .without(QStringLiteral("priority"))
+                  .without(QStringLiteral("locpriority")))
+        .body();
+}
 
 // The process that holds a lock file, from its first line; 0 when there is none.
 qint64 holderOf(const QString& lockFile)
@@ -146,7 +151,7 @@ TEST_F(TwoLaunchesTest, ASecondLaunchHandsItsFilesToTheRunningProgram)
     const QString a = launches.doc("a.tavlin");
     const QString b = launches.doc("b.tavlin");
     for (const QString& file : {a, b})
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + sharedDocument()));
 
     QProcess* first = launches.start({a});
     ASSERT_EQ(first->state(), QProcess::Running);
@@ -184,7 +189,7 @@ TEST_F(TwoLaunchesTest, WhatAnEndedProgramLeftBehindDoesNotBlockOpening)
 {
     Launches launches(mDir.path());
     const QString a = launches.doc("a.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
+    ASSERT_TRUE(TestKit::writeBytes(a, Header() + sharedDocument()));
 
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
@@ -231,7 +236,7 @@ TEST_F(BesideARunningProgramTest, ADocumentHeldByAnotherRunningProgramIsNotOpene
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString a = launches.doc("a.tavlin");
-        ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
+        ASSERT_TRUE(TestKit::writeBytes(a, Header() + sharedDocument()));
         QProcess* other = launches.start({a}, c.runtime);
         ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == other->processId(); }, 60000));
 
@@ -242,7 +247,7 @@ TEST_F(BesideARunningProgramTest, ADocumentHeldByAnotherRunningProgramIsNotOpene
         EXPECT_EQ(answerer.texts()[0], App::DocumentInUseText(QStringLiteral("a.tavlin"), other->processId()));
         EXPECT_EQ(App::WindowForFile(a), nullptr);
         EXPECT_TRUE(MainWindows().isEmpty());
-        EXPECT_EQ(TestKit::readBytes(a), Header() + kBody);
+        EXPECT_EQ(TestKit::readBytes(a), Header() + sharedDocument());
         endGently(other);
     }
 }
@@ -262,7 +267,7 @@ TEST_F(BesideARunningProgramTest, WithoutALockADocumentIsNotOpened)
                                            "not 700)")
                                 .arg(folder);
     const QString a = launches.doc("a.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
+    ASSERT_TRUE(TestKit::writeBytes(a, Header() + sharedDocument()));
 
     const struct {
         const char* name;
@@ -314,7 +319,7 @@ TEST_P(RuntimeFoldersTest, EveryLaunchOfTheUserFindsTheRunningProgram)
     Launches launches(mDir.path());
     const RuntimeCase& c = GetParam();
     const QString a = launches.doc("a.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(a, Header() + kBody));
+    ASSERT_TRUE(TestKit::writeBytes(a, Header() + sharedDocument()));
     QProcess* first = launches.start({a}, (launches.*c.first)());
     ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
 
@@ -375,7 +380,7 @@ void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
     const QString a = launches.doc("a.tavlin");
     run.b = launches.doc("b.tavlin");
     for (const QString& file : {a, run.b})
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kBody));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + sharedDocument()));
     run.first = launches.start({a});
     ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == run.first->processId(); }, 60000));
     ASSERT_EQ(::kill(pid_t(run.first->processId()), SIGSTOP), 0);
@@ -505,7 +510,7 @@ TEST_F(RunningHereTest, AHandOverIsConfirmedOnlyOnceItsFilesAreOpen)
 {
     Launches launches(mDir.filePath(QStringLiteral("here")));
     const QString b = launches.doc("b.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(b, Header() + kBody));
+    ASSERT_TRUE(TestKit::writeBytes(b, Header() + sharedDocument()));
     SingleInstance instance;
     ASSERT_EQ(instance.Start({}), SingleInstance::Running);
 
@@ -536,7 +541,7 @@ TEST_F(RunningHereTest, ALaunchDuringAQuitRunsOnceTheQuittingProgramHasEnded)
 {
     Launches launches(mDir.filePath(QStringLiteral("here")));
     const QString b = launches.doc("b.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(b, Header() + kBody));
+    ASSERT_TRUE(TestKit::writeBytes(b, Header() + sharedDocument()));
     auto instance = std::make_unique<SingleInstance>();
     ASSERT_EQ(instance->Start({}), SingleInstance::Running);
     QList<bool> answers;
@@ -544,7 +549,7 @@ TEST_F(RunningHereTest, ALaunchDuringAQuitRunsOnceTheQuittingProgramHasEnded)
         answers.append(App()->OpenHandedOver(files));
         return answers.last();
     };
-    QPointer<BasicListWindow> a = openDocument(QStringLiteral("a.tavlin"), kBody);
+    QPointer<BasicListWindow> a = openDocument(QStringLiteral("a.tavlin"), sharedDocument());
     ASSERT_TRUE(a);
 
     HeldWrite write(a);

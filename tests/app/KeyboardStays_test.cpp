@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "listwindow/InfoWindow.h"
 
@@ -14,26 +15,23 @@ using namespace AppTestKit;
 // put it, whatever the list and the info window do meanwhile.
 namespace {
 
-const QByteArray kList =
-    "<document_properties label=\"0\" title=\"Keys\" completed=\"false\">"
-    "<list lastrefnum=\"1003\">"
-    "<listitem refnum=\"1001\" title=\"Swiss chard\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Dentist\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"0\">"
-    "<listitem refnum=\"1003\" title=\"Charcoal\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"2\" locpriority=\"1\">"
-    "</list>"
-    "<labels lastrefnum=\"1002\">"
-    "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-    "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-    "</labels>";
+QByteArray listDocument()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Keys"))
+        .showCompleted(false)
+        .item(DocumentItem(1001, QStringLiteral("Swiss chard")).label(1002))
+        .item(DocumentItem(1002, QStringLiteral("Dentist")).label(1001).priority(1))
+        .item(DocumentItem(1003, QStringLiteral("Charcoal")).label(1002).priority(2).locpriority(1))
+        .standardLabels()
+        .body();
+}
 
 class KeyboardStaysTest : public AppTest {
 protected:
     BasicListWindow* open()
     {
-        w = openDocument(QStringLiteral("keys.tavlin"), kList);
+        w = openDocument(QStringLiteral("keys.tavlin"), listDocument());
         EXPECT_NE(w, nullptr);
         if (w) {
             activate(w);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 using namespace AppTestKit;
 
@@ -12,16 +13,16 @@ class LargeListTest : public AppTest {};
 TEST_F(LargeListTest, TenThousandItemsOpenFilterSearchAndSave)
 {
     constexpr int kItems = 10000;
-    QByteArray body = "<document_properties label=\"0\" title=\"Big\"><list lastrefnum=\"20000\">";
+    DocumentBuilder doc;
+    doc.title(QStringLiteral("Big")).lastItemRef(20000);
     for (int i = 0; i < kItems; ++i) {
-        body += "<listitem refnum=\"" + QByteArray::number(10001 + i) + "\" title=\"Item "
-            + QByteArray::number(i) + "\" label=\"" + (i % 2 ? "1001" : "1002")
-            + "\" memo=\"\" created=\"2010-3-7\" completed=\"\" priority=\""
-            + QByteArray::number(kItems - i) + "\" locpriority=\"0\">";
+        doc.item(DocumentItem(10001 + i, QStringLiteral("Item %1").arg(i))
+                     .label(i % 2 ? 1001 : 1002)
+                     .priority(kItems - i));
     }
-    body += "</list><labels lastrefnum=\"1002\">"
-            "<labelitem title=\"Odd\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-            "<labelitem title=\"Even\" refnum=\"1002\" color=\"&h00BEFABE\"></labels>";
+    doc.label(QStringLiteral("Odd"), 1001, QStringLiteral("&h00BEBEFA"))
+        .label(QStringLiteral("Even"), 1002, QStringLiteral("&h00BEFABE"));
+    const QByteArray body = doc.body();
 
     BasicListWindow* w = openDocument(QStringLiteral("big.tavlin"), body);
     ASSERT_NE(w, nullptr);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,20 +15,21 @@ namespace {
 // and item 5's number is written as a drag would not write it.
 QByteArray EditsDocument(const QByteArray& filter = "0", const QByteArray& completed = "false")
 {
-    QByteArray body = "<document_properties label=\"" + filter + "\" completed=\"" + completed
-        + "\" title=\"Edits\"><list lastrefnum=\"1012\">";
+    DocumentBuilder doc;
+    doc.filter(QString::fromUtf8(filter))
+        .rootValue(QStringLiteral("completed"), QString::fromUtf8(completed))
+        .title(QStringLiteral("Edits"));
     const char* priorities[] = {"4", "2", "9", "0", "07", "1", "3", "11", "5", "8", "6", "10"};
     for (int i = 0; i < 12; ++i) {
-        body += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
-            + QByteArray::number(i) + (i % 4 == 0 ? " milk" : "") + "\" label=\""
-            + (i % 3 ? "1001" : "1002") + "\" memo=\"\" created=\"2010-3-7\" completed=\""
-            + (i == 3 || i == 8 ? "2010-3-9" : "") + "\" priority=\"" + priorities[i]
-            + "\" locpriority=\"" + QByteArray::number((i * 5) % 7) + "\">";
+        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i) + (i % 4 == 0 ? " milk" : ""))
+                     .label(i % 3 ? 1001 : 1002)
+                     .completed(i == 3 || i == 8 ? QStringLiteral("2010-3-9") : QString())
+                     .value(QStringLiteral("priority"), QString::fromLatin1(priorities[i]))
+                     .locpriority((i * 5) % 7));
     }
-    body += "</list><labels lastrefnum=\"1002\">"
-            "<labelitem title=\"Home\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-            "<labelitem title=\"Work\" refnum=\"1002\" color=\"&h00BEFABE\"></labels>";
-    return body;
+    return doc.label(QStringLiteral("Home"), 1001, QStringLiteral("&h00BEBEFA"))
+        .label(QStringLiteral("Work"), 1002, QStringLiteral("&h00BEFABE"))
+        .body();
 }
 
 // What a row shows and holds.

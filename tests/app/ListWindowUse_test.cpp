@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
@@ -21,29 +22,30 @@ using namespace AppTestKit;
 // the document, and the file once the window has closed.
 namespace {
 
-QByteArray item(int ref, const char* title, const char* label, int priority, int locpriority,
-                const char* completed = "")
+// Six open items: A to F, in that order in every view; B, D and F are Shopping.
+QList<DocumentItem> sixRecords()
 {
-    return "<listitem refnum=\"" + QByteArray::number(ref) + "\" title=\"" + title + "\" label=\""
-        + label + "\" memo=\"\" created=\"2010-3-7\" completed=\"" + completed + "\" priority=\""
-        + QByteArray::number(priority) + "\" locpriority=\"" + QByteArray::number(locpriority)
-        + "\">";
+    QList<DocumentItem> records;
+    const char* titles[] = {"A", "B", "C", "D", "E", "F"};
+    for (int i = 0; i < 6; ++i) {
+        records.append(DocumentItem(1001 + i, QString::fromLatin1(titles[i]))
+                           .label(i % 2 ? 1002 : 1001)
+                           .priority(i)
+                           .locpriority(i / 2));
+    }
+    return records;
 }
 
-const QByteArray kLabels = "<labels lastrefnum=\"1002\">"
-                           "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-                           "</labels>";
-
-// Six open items: A to F, in that order in every view; B, D and F are Shopping.
-QByteArray sixItems(const char* filter = "0", const char* showCompleted = "false")
+QByteArray sixItems(const char* filter = "0", const char* showCompleted = "false",
+                    const QList<DocumentItem>& records = sixRecords())
 {
-    QByteArray body = QByteArray("<document_properties label=\"") + filter
-        + "\" title=\"Use\" completed=\"" + showCompleted + "\"><list lastrefnum=\"1006\">";
-    const char* titles[] = {"A", "B", "C", "D", "E", "F"};
-    for (int i = 0; i < 6; ++i)
-        body += item(1001 + i, titles[i], i % 2 ? "1002" : "1001", i, i / 2);
-    return body + "</list>" + kLabels;
+    return DocumentBuilder()
+        .title(QStringLiteral("Use"))
+        .filter(QString::fromLatin1(filter))
+        .rootValue(QStringLiteral("completed"), QString::fromLatin1(showCompleted))
+        .items(records)
+        .standardLabels()
+        .body();
 }
 
 class ListWindowUseTest : public AppTest {
@@ -184,9 +186,9 @@ TEST_F(ListWindowUseTest, KeysOutsideTheStartTypingSetStartNothing)
 
 TEST_F(ListWindowUseTest, EscapeAfterEditingACompletedTitleKeepsItsCompletionDate)
 {
-    QByteArray body = sixItems("0", "true");
-    body.replace(item(1003, "C", "1001", 2, 1), item(1003, "C", "1001", 2, 1, "2010-3-9"));
-    ASSERT_TRUE(open(body));
+    QList<DocumentItem> records = sixRecords();
+    records[2].completed(QStringLiteral("2010-3-9"));
+    ASSERT_TRUE(open(sixItems("0", "true", records)));
     ASSERT_EQ(list()->Cell(2), QStringLiteral("C"));
     ASSERT_TRUE(list()->CellCheck(2));
     list()->SetListIndex(2);
@@ -281,9 +283,9 @@ TEST_F(ListWindowUseTest, BackspaceAsksCtrlBackspaceDoesNotAndRemovedItemsLeaveT
 
 TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscapeGoesBack)
 {
-    QByteArray body = sixItems("1002");
-    body.replace(item(1004, "D", "1002", 3, 1), item(1004, "Buy milk", "1001", 3, 1));
-    ASSERT_TRUE(open(body));
+    QList<DocumentItem> records = sixRecords();
+    records[3] = DocumentItem(1004, QStringLiteral("Buy milk")).label(1001).priority(3).locpriority(1);
+    ASSERT_TRUE(open(sixItems("1002", "false", records)));
     const QStringList shopping{"B", "F", ""};
     ASSERT_EQ(Rows(list()), shopping);
 
@@ -320,11 +322,9 @@ TEST_F(ListWindowUseTest, TheContextualMenusLabelEntriesRelabelTheClickedItem)
     QStringList shown;
     QString choose = QStringLiteral("     Shopping");
     // Answers the popup as it shows: records its items and chooses one.
-    QTimer chooser;
-    chooser.setInterval(5);
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
+    TestKit::WhenShown chooser([&](QWidget* window) {
+        auto* menu = qobject_cast<QMenu*>(window);
+        if (!menu || menu != QApplication::activePopupWidget())
             return;
         shown.clear();
         for (QAction* a : menu->actions())
@@ -338,7 +338,6 @@ TEST_F(ListWindowUseTest, TheContextualMenusLabelEntriesRelabelTheClickedItem)
         }
         menu->close();
     });
-    chooser.start();
 
     auto contextClick = [&](int row) {
         const QPoint p = rowPoint(row);
@@ -549,19 +548,22 @@ TEST_F(ListWindowUseTest, DeleteRemovesTheItemSelectedWhenAskedEvenAfterASearchR
         w->ReloadTimer->setInterval(0);
         w->ReloadTimer->start();
         // "Delete" is pressed only once the reload has happened under the question.
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || w->ReloadTimer->isActive())
+        TestKit::WhenShown answer([this](QWidget* shown) {
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            if (!box)
                 return;
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == QStringLiteral("Delete"))
-                    b->click();
+            const auto pressDelete = [box] {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QStringLiteral("Delete"))
+                        b->click();
+            };
+            if (w->ReloadTimer->isActive())
+                QObject::connect(w->ReloadTimer, &QTimer::timeout, box, pressDelete,
+                                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            else
+                pressDelete();
         });
-        answer.start();
         remove();
-        answer.stop();
         EXPECT_TRUE(selected->MarkAsDeleted);
         EXPECT_FALSE(Rows(list()).contains(selected->GetValue(QStringLiteral("title"), QString())));
     }

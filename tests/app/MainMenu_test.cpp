@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include <QFileOpenEvent>
 #include <QKeySequence>
@@ -60,12 +61,10 @@ const QList<QList<Item>> kItems = {
     },
 };
 
-const QByteArray kOneItem =
-    "<document_properties label=\"0\" title=\"Menus\">"
-    "<list lastrefnum=\"1001\">"
-    "<listitem refnum=\"1001\" title=\"Only\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "</list><labels lastrefnum=\"1000\"></labels>";
+QByteArray oneItem()
+{
+    return DocumentBuilder().title(QStringLiteral("Menus")).item(DocumentItem(1001, QStringLiteral("Only"))).body();
+}
 
 class MainMenuTest : public AppTest {};
 
@@ -121,7 +120,7 @@ TEST_F(MainMenuTest, EnabledStatesFollowAutoEnableAndTheFrontWindow)
                 << action->objectName().toStdString();
         }
     }
-    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), kOneItem);
+    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), oneItem());
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->SetListIndex(0);
@@ -138,7 +137,7 @@ TEST_F(MainMenuTest, EnabledStatesFollowAutoEnableAndTheFrontWindow)
 
 TEST_F(MainMenuTest, CommandsGoToTheFocusedControlThenTheWindowThenTheApplication)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), kOneItem);
+    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), oneItem());
     ASSERT_NE(w, nullptr);
     activate(w);
     QStringList calls;
@@ -172,7 +171,7 @@ TEST_F(MainMenuTest, CommandsGoToTheFocusedControlThenTheWindowThenTheApplicatio
 
 TEST_F(MainMenuTest, ShortcutsReachTheFrontWindow)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), kOneItem);
+    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), oneItem());
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->setFocus();
@@ -205,7 +204,7 @@ TEST_F(MainMenuTest, ACheckMarkChangesOnlyThroughItsHandler)
 
 TEST_F(MainMenuTest, SelectAllRefocusesTheFilterFieldOnlyWhenItHasTheFocus)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), kOneItem);
+    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), oneItem());
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->setFocus();
@@ -220,7 +219,7 @@ TEST_F(MainMenuTest, SelectAllRefocusesTheFilterFieldOnlyWhenItHasTheFocus)
 
 TEST_F(MainMenuTest, FindWithAnEmptyFieldFocusesItWithNothingSelected)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), kOneItem);
+    BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), oneItem());
     ASSERT_NE(w, nullptr);
     activate(w);
     w->SelectLabel->setEditText(QString());
@@ -232,7 +231,7 @@ TEST_F(MainMenuTest, FindWithAnEmptyFieldFocusesItWithNothingSelected)
 TEST_F(MainMenuTest, AFileHandedOverByTheSystemOpensInAWindow)
 {
     const QString file = path(QStringLiteral("handed.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + kOneItem));
+    ASSERT_TRUE(TestKit::writeBytes(file, Header() + oneItem()));
     QFileOpenEvent event(file);
     QCoreApplication::sendEvent(qApp, &event);
     ASSERT_NE(App::WindowForFile(file), nullptr);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
@@ -18,24 +19,19 @@ namespace {
 
 // Five items: "Groceries" and "Bread" (Shopping), "Dentist" (no label), "Old task" (a label
 // that no longer exists, completed) and "Gift" (Personal To-Do).
-const QByteArray kFourItems =
-    "<document_properties label=\"0\" title=\"Home\" completed=\"false\">"
-    "<list lastrefnum=\"1005\">"
-    "<listitem refnum=\"1001\" title=\"Groceries\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"2\" locpriority=\"1\">"
-    "<listitem refnum=\"1002\" title=\"Dentist\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1003\" title=\"Old task\" label=\"1099\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"2010-3-8\" priority=\"1\" locpriority=\"0\">"
-    "<listitem refnum=\"1004\" title=\"Gift\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"3\" locpriority=\"0\">"
-    "<listitem refnum=\"1005\" title=\"Bread\" label=\"1002\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"4\" locpriority=\"0\">"
-    "</list>"
-    "<labels lastrefnum=\"1002\">"
-    "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-    "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-    "</labels>";
+QByteArray fourItems()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Home"))
+        .showCompleted(false)
+        .item(DocumentItem(1001, QStringLiteral("Groceries")).label(1002).priority(2).locpriority(1))
+        .item(DocumentItem(1002, QStringLiteral("Dentist")))
+        .item(DocumentItem(1003, QStringLiteral("Old task")).label(1099).completed(QStringLiteral("2010-3-8")).priority(1))
+        .item(DocumentItem(1004, QStringLiteral("Gift")).label(1001).priority(3))
+        .item(DocumentItem(1005, QStringLiteral("Bread")).label(1002).priority(4))
+        .standardLabels()
+        .body();
+}
 
 QByteArray withRoot(const QByteArray& body, const QByteArray& from, const QByteArray& to)
 {
@@ -45,7 +41,7 @@ QByteArray withRoot(const QByteArray& body, const QByteArray& from, const QByteA
 
 class MainWindowTest : public AppTest {
 protected:
-    BasicListWindow* open(const QByteArray& body = kFourItems)
+    BasicListWindow* open(const QByteArray& body = fourItems())
     {
         BasicListWindow* w = openDocument(QStringLiteral("home.tavlin"), body);
         EXPECT_NE(w, nullptr);
@@ -177,7 +173,7 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
 
 TEST_F(MainWindowTest, AStoredLabelFilterShowsThatLabelInItsOwnOrder)
 {
-    BasicListWindow* w = open(withRoot(kFourItems, "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
+    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->SelectLabel->currentIndex(), 2);
     EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
@@ -187,7 +183,7 @@ TEST_F(MainWindowTest, AStoredLabelFilterShowsThatLabelInItsOwnOrder)
 
 TEST_F(MainWindowTest, AStoredFilterThatNamesNoLabelSelectsNoRow)
 {
-    BasicListWindow* w = open(withRoot(kFourItems, "label=\"0\" title=\"Home\"", "label=\"4711\" title=\"Home\""));
+    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"4711\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->SelectLabel->currentIndex(), -1);
     EXPECT_EQ(w->SelectLabel->count(), 3);
@@ -223,14 +219,14 @@ TEST_F(MainWindowTest, TickingAndUntickingSetAndClearTheCompletionDate)
 TEST_F(MainWindowTest, ShowCompletedIsPerDocumentWhileItsCheckMarkIsShared)
 {
     BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"),
-                                      withRoot(kFourItems, "completed=\"false\"", "completed=\"true\""));
+                                      withRoot(fourItems(), "completed=\"false\"", "completed=\"true\""));
     ASSERT_NE(a, nullptr);
     QAction* mark = MainMenu()->Child(QStringLiteral("ViewShowCompleted"));
     EXPECT_EQ(a->getViewShowCompleted(), mark);
     EXPECT_TRUE(mark->isChecked());
     EXPECT_EQ(a->MainList->ListCount(), 6) << "the completed item shows";
 
-    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), kFourItems);
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), fourItems());
     ASSERT_NE(b, nullptr);
     EXPECT_FALSE(mark->isChecked()) << "the window set up last decides the mark";
 
@@ -251,7 +247,7 @@ TEST_F(MainWindowTest, ShowCompletedIsPerDocumentWhileItsCheckMarkIsShared)
 
 TEST_F(MainWindowTest, ShowCompletedWritesTrueOrFalseAlsoWhenTheAttributeWasMissing)
 {
-    BasicListWindow* w = open(withRoot(kFourItems, " completed=\"false\"", ""));
+    BasicListWindow* w = open(withRoot(fourItems(), " completed=\"false\"", ""));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->getViewShowCompleted()->isChecked());
     activate(w);
@@ -341,7 +337,7 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
 
 TEST_F(MainWindowTest, ClosingWithAllLabelsStoresZero)
 {
-    BasicListWindow* w = open(withRoot(kFourItems, "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
+    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     w->SelectLabel->setCurrentIndex(0);
     w->close();
@@ -374,7 +370,7 @@ TEST_F(MainWindowTest, NewDocumentWithoutAFileAnswersFalseAndItsCloseWritesNothi
 
 TEST_F(MainWindowTest, ANewItemTakesTheFilterLabelAndItsPlace)
 {
-    BasicListWindow* w = open(withRoot(kFourItems, "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
+    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->setFocus();
@@ -483,8 +479,8 @@ TEST_F(MainWindowTest, GetInfoIsEnabledWhileARowIsSelected)
 
 TEST_F(MainWindowTest, CloseCommandClosesTheFrontWindowOnly)
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kFourItems);
-    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), kFourItems);
+    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), fourItems());
+    BasicListWindow* b = openDocument(QStringLiteral("b.tavlin"), fourItems());
     ASSERT_TRUE(a && b);
     QPointer<BasicListWindow> keep(a);
     activate(b);
@@ -497,7 +493,7 @@ TEST_F(MainWindowTest, CloseCommandClosesTheFrontWindowOnly)
 
 TEST_F(MainWindowTest, TextFromTheFileIsShownAsPlainText)
 {
-    BasicListWindow* w = open(withRoot(withRoot(kFourItems, "title=\"Home\"", "title=\"%60b%62Tom%60/b%62 & [*]\""),
+    BasicListWindow* w = open(withRoot(withRoot(fourItems(), "title=\"Home\"", "title=\"%60b%62Tom%60/b%62 & [*]\""),
                                        "title=\"Shopping\"", "title=\"Salt & Pepper\""));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]")),

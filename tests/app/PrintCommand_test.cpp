@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
@@ -15,19 +16,17 @@ using namespace AppTestKit;
 namespace {
 
 // Items in file order C, A, B; the all-labels view shows them by priority: A, B, C.
-const QByteArray kList =
-    "<document_properties label=\"0\" title=\"Errands\" completed=\"false\">"
-    "<list lastrefnum=\"1003\">"
-    "<listitem refnum=\"1001\" title=\"Item C\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"2\" locpriority=\"0\">"
-    "<listitem refnum=\"1002\" title=\"Item A\" label=\"0\" memo=\"call first\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1003\" title=\"Item B\" label=\"1001\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"1\">"
-    "</list>"
-    "<labels lastrefnum=\"1001\">"
-    "<labelitem title=\"Shopping\" refnum=\"1001\" color=\"&h00BEFABE\">"
-    "</labels>";
+QByteArray listDocument()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Errands"))
+        .showCompleted(false)
+        .item(DocumentItem(1001, QStringLiteral("Item C")).label(1001).priority(2))
+        .item(DocumentItem(1002, QStringLiteral("Item A")).memo(QStringLiteral("call first")))
+        .item(DocumentItem(1003, QStringLiteral("Item B")).label(1001).priority(1).locpriority(1))
+        .label(QStringLiteral("Shopping"), 1001, QStringLiteral("&h00BEFABE"))
+        .body();
+}
 
 class PrintCommandTest : public AppTest {
 protected:
@@ -60,7 +59,7 @@ protected:
 // display order; its settings land on the document and in its file.
 TEST_F(PrintCommandTest, PrintCommandsOpenThePrintWindow)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("errands.tavlin"), kList);
+    BasicListWindow* w = openDocument(QStringLiteral("errands.tavlin"), listDocument());
     ASSERT_NE(w, nullptr);
     activate(w);
     printAndLook([] { EXPECT_TRUE(trigger("FilePrint")); });
@@ -91,7 +90,7 @@ TEST_F(PrintCommandTest, PrintCommandsOpenThePrintWindow)
 // ends the edit first, whichever way it starts.
 TEST_F(PrintCommandTest, PrintingEndsTheOpenEdit)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("errands.tavlin"), kList);
+    BasicListWindow* w = openDocument(QStringLiteral("errands.tavlin"), listDocument());
     ASSERT_NE(w, nullptr);
     activate(w);
     const struct {

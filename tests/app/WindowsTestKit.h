@@ -3,6 +3,7 @@
 // The windows a user meets, each opened over a main window of a small labelled document, for
 // the tests that look at all of them (dark palettes, interface fonts).
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
 
 #include "appkit/Pictures.h"
 #include "controls/QZListBox.h"
@@ -25,20 +26,23 @@ namespace WindowsTestKit {
 
 using namespace AppTestKit;
 
-inline const QByteArray kLabelled =
-    "<document_properties label=\"0\" title=\"Looks\">"
-    "<list lastrefnum=\"1003\">"
-    "<listitem refnum=\"1003\" title=\"Post the parcel\" label=\"1003\" memo=\"\" "
-    "created=\"2010-9-29\" completed=\"\" priority=\"0\" locpriority=\"0\">"
-    "<listitem refnum=\"1001\" title=\"Buy stamps for the letters\" label=\"1001\" memo=\"A memo\" "
-    "created=\"2010-9-29\" completed=\"2010-9-30\" priority=\"2\" locpriority=\"2\">"
-    "<listitem refnum=\"1002\" title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-    "completed=\"\" priority=\"1\" locpriority=\"1\">"
-    "</list><labels lastrefnum=\"1003\">"
-    "<labelitem title=\"Personal To-Do\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-    "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h00BEFABE\">"
-    "<labelitem title=\"Errands\" refnum=\"1003\" color=\"&h00F0E6C8\">"
-    "</labels>";
+inline QByteArray Labelled()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Looks"))
+        .item(DocumentItem(1003, QStringLiteral("Post the parcel")).label(1003).created(QStringLiteral("2010-9-29")))
+        .item(DocumentItem(1001, QStringLiteral("Buy stamps for the letters"))
+                  .label(1001)
+                  .memo(QStringLiteral("A memo"))
+                  .created(QStringLiteral("2010-9-29"))
+                  .completed(QStringLiteral("2010-9-30"))
+                  .priority(2)
+                  .locpriority(2))
+        .item(DocumentItem(1002, QStringLiteral("Call Anna")).priority(1).locpriority(1))
+        .standardLabels()
+        .label(QStringLiteral("Errands"), 1003, QStringLiteral("&h00F0E6C8"))
+        .body();
+}
 
 inline std::string Describe(const QWidget* control, const QString& text)
 {
@@ -124,7 +128,7 @@ protected:
 
     QWidget* open(const WindowCase& c)
     {
-        BasicListWindow* w = openDocument(QStringLiteral("looks.tavlin"), kLabelled);
+        BasicListWindow* w = openDocument(QStringLiteral("looks.tavlin"), Labelled());
         if (!w)
             return nullptr;
         QWidget* window = c.open(w);

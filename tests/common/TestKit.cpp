@@ -4,8 +4,11 @@
 #include "framework/FileKit.h"
 #include "framework/Platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -15,6 +18,32 @@
 #include <unistd.h>
 
 namespace TestKit {
+WhenShown::WhenShown(std::function<void(QWidget*)> shown)
+    : mShown(std::move(shown))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+WhenShown::~WhenShown()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool WhenShown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        if (window->isWindow()) {
+            // Queued: the show (and a dialog's exec) goes on first.
+            QTimer::singleShot(0, this, [this, window] {
+                if (window && window->isVisible())
+                    mShown(window);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 QByteArray readBytes(const QString& path)
 {
     QFile f(path);

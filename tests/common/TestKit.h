@@ -6,7 +6,11 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <thread>
 #include <QTest>
@@ -52,6 +56,24 @@ bool waitUntil(Condition condition, int timeoutMs = 5000)
     }
     return true;
 }
+
+// While it lives, calls `shown` with every window (dialog, message box, popup menu, tool
+// window) that shows, once the event loop has turned after the show: a modal dialog's own
+// loop runs by then, so the call may answer it. Windows already shown when it is made are
+// not called with.
+class WhenShown : public QObject {
+public:
+    explicit WhenShown(std::function<void(QWidget*)> shown);
+    ~WhenShown() override;
+    WhenShown(const WhenShown&) = delete;
+    WhenShown& operator=(const WhenShown&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(QWidget*)> mShown;
+};
 
 // Whole file as bytes; empty when missing.
 QByteArray readBytes(const QString& path);

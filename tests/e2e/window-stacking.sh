@@ -14,6 +14,18 @@ program=${1:?usage: window-stacking.sh <Tavlin program>}
 tools=xprop
 source "$(dirname "$0")/session.sh"
 
+# Whether a popup menu of the program is on the screen: a window of its own that the window
+# manager does not manage (override-redirect).
+popup_shown() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
+      return 0
+    fi
+  done
+  return 1
+}
+
 # --- The info window -------------------------------------------------------------------------
 start_tavlin
 focus "$main"
@@ -66,8 +78,9 @@ other=$(find_window 'Second List')
 [ -n "$other" ] || fail "the second document showed no window: $(cat "$work/tavlin.log")"
 focus "$main"
 # The item menu (the Menu key) holds "Delete Item...", then "Edit Labels...".
+! popup_shown || fail "a popup menu was up before the Menu key"
 xdotool key Menu
-sleep 0.5
+poll popup_shown || fail "the Menu key showed no item menu"
 xdotool key Down Down Return
 editor=$(find_window 'Edit Labels')
 [ -n "$editor" ] || fail "the item menu's Edit Labels... showed no editor"

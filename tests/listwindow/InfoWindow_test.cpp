@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listwindow/InfoWindow.h"
 
+#include "DocumentBuilder.h"
 #include "TestKit.h"
 #include "document/RPreferences.h"
 #include "framework/FloatingWindow.h"
@@ -35,32 +36,32 @@
 // link with the lists that opened it.
 namespace {
 
-QByteArray Header()
-{
-    QByteArray h("<tavlinportableformat version=\"1.0\">");
-    return h + QByteArray(128 - h.size(), ' ');
-}
-
-const QByteArray kLabels = "<labels lastrefnum=\"1001\">"
-                           "<labelitem title=\"Home\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-                           "</labels>";
-
 // Four items: a memo with a line break, no memo or title attribute at all, a title that looks
 // like markup, and a completed one with a memo written with line feeds by another program.
 QByteArray fourItems(const char* docTitle = "Info")
 {
-    return QByteArray("<document_properties label=\"0\" title=\"") + docTitle
-        + "\" completed=\"true\"><list lastrefnum=\"1004\">"
-          "<listitem refnum=\"1001\" title=\"Call Anna\" label=\"1001\" memo=\"line one%13line two\""
-          " created=\"2010-3-7\" completed=\"\" priority=\"0\" locpriority=\"0\">"
-          "<listitem refnum=\"1002\" label=\"0\" created=\"2011-1-1\" completed=\"\" priority=\"1\""
-          " locpriority=\"1\">"
-          "<listitem refnum=\"1003\" title=\"%60b%62bold%60/b%62\" label=\"0\" memo=\"%60i%62x\""
-          " created=\"2009-12-25\" completed=\"\" priority=\"2\" locpriority=\"2\">"
-          "<listitem refnum=\"1004\" title=\"Done\" label=\"0\" memo=\"a\nb\" created=\"2010-3-7\""
-          " completed=\"2010-10-31\" priority=\"3\" locpriority=\"3\">"
-          "</list>"
-        + kLabels;
+    return DocumentBuilder()
+        .title(QString::fromUtf8(docTitle))
+        .showCompleted(true)
+        .item(DocumentItem(1001, QStringLiteral("Call Anna")).label(1001).memo(QStringLiteral("line one\rline two")))
+        .item(DocumentItem(1002, QString())
+                  .without(QStringLiteral("title"))
+                  .without(QStringLiteral("memo"))
+                  .created(QStringLiteral("2011-1-1"))
+                  .priority(1)
+                  .locpriority(1))
+        .item(DocumentItem(1003, QStringLiteral("<b>bold</b>"))
+                  .memo(QStringLiteral("<i>x"))
+                  .created(QStringLiteral("2009-12-25"))
+                  .priority(2)
+                  .locpriority(2))
+        .item(DocumentItem(1004, QStringLiteral("Done"))
+                  .memo(QStringLiteral("a\nb"))
+                  .completed(QStringLiteral("2010-10-31"))
+                  .priority(3)
+                  .locpriority(3))
+        .label(QStringLiteral("Home"), 1001, QStringLiteral("&h00BEBEFA"))
+        .body();
 }
 
 QString LongDate(int y, int m, int d)
@@ -122,7 +123,7 @@ protected:
     {
         const QString file = path(name);
         if (!QFileInfo::exists(file)) {
-            EXPECT_TRUE(TestKit::writeBytes(file, Header() + body));
+            EXPECT_TRUE(TestKit::writeBytes(file, DocumentBuilder::Header() + body));
         }
         auto* w = new BasicListWindow(mServices);
         EXPECT_TRUE(w->OpenDocument(file));
@@ -352,7 +353,8 @@ TEST_F(InfoWindowTest, TitleEditsReachTheItemAtOnceAndTheRowWhenTheTimerFires)
     EXPECT_EQ(w->MainList->Cell(0), "Call Anna");
     ASSERT_TRUE(info->NotifyReminderTimer->isActive());
     const int first = info->NotifyReminderTimer->remainingTime();
-    QTest::qWait(20);
+    // The next keystroke comes once the countdown has moved on.
+    ASSERT_TRUE(TestKit::waitUntil([&] { return info->NotifyReminderTimer->remainingTime() < first; }));
     QTest::keyClick(info->EditTitle, '?');
     EXPECT_EQ(item->GetValue(QStringLiteral("title"), QString()), "Call Anna!?");
     // The countdown runs from the first keystroke: a later one does not restart it.

@@ -351,11 +351,21 @@ TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
 
 TEST_F(ToDoListBoxTest, StartTypingSetHasItsSixtySixCharactersIgnoringCase)
 {
-    EXPECT_EQ(ToDoListBox::StartTypingCharacters().size(), 66);
-    for (QChar c : QStringLiteral("azAZ09!@#$%^&*()-_=+\\][';/.,|}{\":?><"))
-        EXPECT_TRUE(ToDoListBox::IsStartTypingCharacter(c)) << QString(c);
-    for (QChar c : {QChar(' '), QChar('`'), QChar('~'), QChar(8), QChar(9), QChar(13), QChar(27), QChar(0xe9)})
-        EXPECT_FALSE(ToDoListBox::IsStartTypingCharacter(c)) << int(c.unicode());
+    // Every character of the first 256 is asked: the letters and digits, and these 30 marks.
+    const QString marks = QStringLiteral("!@#$%^&*()-_=+\\][';/.,|}{\":?><");
+    QString distinct;
+    for (char16_t u = 0; u <= 0xff; ++u) {
+        const QChar c(u);
+        const bool alphanumeric = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        const bool starts = ToDoListBox::IsStartTypingCharacter(c);
+        EXPECT_EQ(starts, alphanumeric || marks.contains(c)) << int(u);
+        EXPECT_EQ(ToDoListBox::IsStartTypingKey(QString(c)), starts) << int(u);
+        if (starts && !distinct.contains(c, Qt::CaseInsensitive))
+            distinct += c;
+    }
+    EXPECT_EQ(distinct.size(), 66);
+    EXPECT_FALSE(ToDoListBox::IsStartTypingKey(QStringLiteral("ab"))) << "one character only";
+    EXPECT_FALSE(ToDoListBox::IsStartTypingKey(QString()));
 }
 
 TEST_F(ToDoListBoxTest, TypingANewItemCreatesAndNumbersIt)

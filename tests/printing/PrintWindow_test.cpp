@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintTestKit.h"
+#include "DocumentBuilder.h"
 #include "controls/QZListBox.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormat.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSignalSpy>
@@ -46,22 +48,19 @@ const QColor kShopping(30, 160, 30);
 
 QString documentBody(const QString& rootAttributes, int items)
 {
-    QString body = QStringLiteral("<document_properties label=\"0\" title=\"Groceries\" %1>"
-                                  "<list lastrefnum=\"%2\">")
-                       .arg(rootAttributes)
-                       .arg(1000 + items);
-    for (int i = 0; i < items; ++i)
-        body += QStringLiteral("<listitem refnum=\"%1\" title=\"Item %2\" label=\"%3\" memo=\"%4\" "
-                               "created=\"2010-1-1\" completed=\"\">")
-                    .arg(1001 + i)
-                    .arg(i)
-                    .arg(i % 2 ? 1002 : 0)
-                    .arg(i % 3 ? QString() : QStringLiteral("memo %1").arg(i));
-    body += QStringLiteral("</list><labels lastrefnum=\"1002\">"
-                           "<labelitem title=\"Personal\" refnum=\"1001\" color=\"&h00BEBEFA\">"
-                           "<labelitem title=\"Shopping\" refnum=\"1002\" color=\"&h001EA01E\">"
-                           "</labels>");
-    return body;
+    DocumentBuilder doc;
+    doc.title(QStringLiteral("Groceries")).rawRootAttributes(rootAttributes.toUtf8());
+    for (int i = 0; i < items; ++i) {
+        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i))
+                     .label(i % 2 ? 1002 : 0)
+                     .memo(i % 3 ? QString() : QStringLiteral("memo %1").arg(i))
+                     .created(QStringLiteral("2010-1-1"))
+                     .without(QStringLiteral("priority"))
+                     .without(QStringLiteral("locpriority")));
+    }
+    doc.label(QStringLiteral("Personal"), 1001, QStringLiteral("&h00BEBEFA"))
+        .label(QStringLiteral("Shopping"), 1002, QStringLiteral("&h001EA01E"));
+    return QString::fromUtf8(doc.body());
 }
 
 class PrintWindowTest : public ::testing::Test {
@@ -689,11 +688,8 @@ class PrintDialogAnswer {
 public:
     // choose, when given, sets the dialog's other choices (page range, copies) as a user would.
     explicit PrintDialogAnswer(QString path, std::function<void(QPrintDialog*)> choose = {})
-        : mPath(std::move(path)), mChoose(std::move(choose))
+        : mPath(std::move(path)), mChoose(std::move(choose)), mShown([this](QWidget*) { answer(); })
     {
-        mTimer.setInterval(10);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { answer(); });
-        mTimer.start();
     }
     bool answered() const { return mAnswered; }
 
@@ -701,9 +697,8 @@ private:
     void answer()
     {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || mAnswered)
             return;
-        mTimer.stop();
         mAnswered = true;
         if (mPath.isEmpty()) {
             dialog->reject();
@@ -725,8 +720,8 @@ private:
 
     QString mPath;
     std::function<void(QPrintDialog*)> mChoose;
-    QTimer mTimer;
     bool mAnswered = false;
+    TestKit::WhenShown mShown;
 };
 
 // Presses "Print" and waits until the pages have gone out (or the job ended otherwise).
@@ -805,15 +800,12 @@ TEST_F(PrintWindowTest, PrintingThatFailsIsReported)
     const QString path = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
     PrintDialogAnswer answer(path);
     QStringList messages;
-    QTimer boxes;
-    boxes.setInterval(10);
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    TestKit::WhenShown boxes([&](QWidget* shown) {
+        if (auto* box = qobject_cast<QMessageBox*>(shown)) {
             messages.append(box->text());
             box->accept();
         }
     });
-    boxes.start();
     ASSERT_TRUE(printAndWait(window));
     ASSERT_TRUE(answer.answered());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
@@ -895,24 +887,25 @@ TEST_F(PrintWindowTest, LongPrintShowsProgressAndCancels)
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
     PrintDialogAnswer answer(path);
     QStringList seen;
-    QTimer watcher;
-    watcher.setInterval(1);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
+    // Each step of the progress bar is seen once the step has also set the text.
+    TestKit::WhenShown watcher([&](QWidget* shown) {
         PrintJob* job = window ? window->printJob() : nullptr;
-        QWidget* progress = job ? job->progressWindow() : nullptr;
-        if (!progress)
+        if (!job || shown != job->progressWindow())
             return;
-        if (auto* text = progress->findChild<QLabel*>())
+        auto* bar = shown->findChild<QProgressBar*>();
+        auto* text = shown->findChild<QLabel*>();
+        auto* cancel = shown->findChild<QPushButton*>();
+        ASSERT_TRUE(bar && text && cancel);
+        const auto look = [&seen, text, cancel] {
             seen.append(text->text());
-        if (seen.size() == 3) {
             // The main windows take no input meanwhile; the progress window does.
-            if (auto* cancel = progress->findChild<QPushButton*>())
+            if (seen.size() == 3)
                 QTest::mouseClick(cancel, Qt::LeftButton);
-        }
+        };
+        look();
+        QObject::connect(bar, &QProgressBar::valueChanged, text, look, Qt::QueuedConnection);
     });
-    watcher.start();
     ASSERT_TRUE(printAndWait(window));
-    watcher.stop();
     ASSERT_TRUE(answer.answered());
     ASSERT_GE(seen.size(), 3);
     EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Printing page "))) << seen.first();
@@ -932,13 +925,11 @@ TEST_F(PrintWindowTest, PrintOverAFileReplacesItWhenComplete)
     window->ProgressDelay = 0;
     {
         PrintDialogAnswer answer(path);
-        QTimer canceller;
-        canceller.setInterval(1);
-        QObject::connect(&canceller, &QTimer::timeout, [&] {
-            if (PrintJob* job = window->printJob())
+        // Cancelled as soon as it shows its progress.
+        TestKit::WhenShown canceller([&](QWidget* shown) {
+            if (PrintJob* job = window->printJob(); job && shown == job->progressWindow())
                 job->cancel();
         });
-        canceller.start();
         ASSERT_TRUE(printAndWait(window));
         ASSERT_TRUE(answer.answered());
     }
