@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "App.h"
 #include "CommandLine.h"
+#include "ResourceCheck.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "framework/AppVersion.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Morvanta Software"));
     // The desktop file is named after the AppStream id; Wayland shells match windows by it.
     QApplication::setDesktopFileName(QStringLiteral("com.morvanta.Tavlin"));
+    if (int checked = 0; ResourceCheck::RunIfAsked(checked))
+        return checked;
 
     // Files named on the command line (a file manager's "Open with") each open in a window.
     const QStringList& files = commandLine.Files;

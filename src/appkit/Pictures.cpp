@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Pictures.h"
+#include "InstalledResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-
-#ifndef TAVLIN_INSTALLED_RESOURCES
-#define TAVLIN_INSTALLED_RESOURCES "../share/tavlin"
-#endif
 
 namespace Pictures {
 
@@ -48,7 +45,7 @@ QString ResourcesFolder()
     if (!folderOverride().isEmpty())
         return QFileInfo(folderOverride()).isDir() ? folderOverride() : QString();
     const QDir appDir(QCoreApplication::applicationDirPath());
-    for (const char* candidate : {"../Resources", TAVLIN_INSTALLED_RESOURCES}) {
+    for (const char* candidate : {"../Resources", InstalledResourcesPath()}) {
         const QString path = QDir::cleanPath(appDir.filePath(QString::fromLatin1(candidate)));
         if (QFileInfo(path).isDir())
             return path;

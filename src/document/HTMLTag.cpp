@@ -217,15 +217,15 @@ void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName,
     for (Attr& a : mAttrs) {
         Slot name = nameOf(a);
         if (nameMatches(name, oldN, ascii)) {
-            Slot value = valueOf(a);
-            setSlot(value, encoded);
+            Slot valueSlot = valueOf(a);
+            setSlot(valueSlot, encoded);
             // A name read from text that already is the new one, letter for letter, stays.
             const bool same = !isOwned(name) && newAscii && name.len == quint32(newN.size())
                               && std::equal(newN.cbegin(), newN.cend(), spanOf(name).begin(),
                                             [](QChar c, char b) { return c.unicode() == uchar(b); });
             if (!same)
                 setSlot(name, newN);
-            setAttr(a, name, value);
+            setAttr(a, name, valueSlot);
             matched = true;
         }
     }

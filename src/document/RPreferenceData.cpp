@@ -191,8 +191,8 @@ bool RPreferenceData::MakeWritable()
     for (qsizetype i = AttributeCount() - 1; i >= 0; --i) {
         // A nameless attribute is written without "=" and reads back as no attribute at all;
         // a "<" in a name would open a record of its own.
-        const QString name = GetAttribute(int(i));
-        if (!comment && (name.isEmpty() || name.contains(u'<'))) {
+        const QString attrName = GetAttribute(int(i));
+        if (!comment && (attrName.isEmpty() || attrName.contains(u'<'))) {
             RemoveAttributeAt(i);
             continue;
         }

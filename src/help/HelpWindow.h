@@ -52,6 +52,9 @@ private:
 
 // The open help window, or a new one on the preferences. The accessor hides the class name, so
 // write `auto* help = HelpWindow();` (or `class HelpWindow*`).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"  // the accessor is named after its class
 HelpWindow* HelpWindow(RPreferences* preferences = nullptr);
+#pragma GCC diagnostic pop
 // The open help window; null when none is.
 class HelpWindow* OpenHelpWindow();

@@ -123,6 +123,9 @@ private:
 // The info window that is open, else a new one on the preferences, shown at its stored place.
 // The accessor hides the class name, so write `auto* info = InfoWindow();` (or
 // `class InfoWindow*`).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"  // the accessor is named after its class
 class InfoWindow* InfoWindow(RPreferences* preferences = nullptr);
+#pragma GCC diagnostic pop
 // The open info window, null when none is open; never creates one.
 class InfoWindow* OpenInfoWindow();

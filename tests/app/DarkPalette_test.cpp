@@ -124,5 +124,5 @@ TEST_P(DarkPaletteTest, EveryTextReadsWellOnItsBackground)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DarkPaletteTest, ::testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

@@ -106,23 +106,23 @@ TEST_F(EditCommandsTest, EachCommandFollowsAndActsOnTheFocusedField)
         std::function<QWidget*(BasicListWindow*)> open;
     };
     const Field fields[] = {
-        {"filter field", [](BasicListWindow* w) { return focus(w->SelectLabel->lineEdit()); }},
+        {"filter field", [](BasicListWindow* win) { return focus(win->SelectLabel->lineEdit()); }},
         {"title being edited in the list",
-         [](BasicListWindow* w) {
-             w->MainList->setFocus();
-             w->MainList->EditCell(0);
-             return static_cast<QWidget*>(w->MainList->ActiveCell());
+         [](BasicListWindow* win) {
+             win->MainList->setFocus();
+             win->MainList->EditCell(0);
+             return static_cast<QWidget*>(win->MainList->ActiveCell());
          }},
         {"info window title",
-         [](BasicListWindow* w) {
-             w->MainList->SetListIndex(0);
-             w->DoGetInfo();
+         [](BasicListWindow* win) {
+             win->MainList->SetListIndex(0);
+             win->DoGetInfo();
              return focus(OpenInfoWindow()->EditTitle);
          }},
         {"info window memo",
-         [](BasicListWindow* w) {
-             w->MainList->SetListIndex(0);
-             w->DoGetInfo();
+         [](BasicListWindow* win) {
+             win->MainList->SetListIndex(0);
+             win->DoGetInfo();
              return focus(OpenInfoWindow()->EditMemo);
          }},
     };

@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuntimeCase{"NoRuntimeFolderInTheTerminal", &Launches::run, nullptr},
                       RuntimeCase{"ReadOnlyRuntimeFolder", &Launches::readOnlyRun,
                                   &Launches::readOnlyRun}),
-    [](const ::testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RuntimeCase>& test) { return std::string(test.param.name); });
 
 namespace {
 

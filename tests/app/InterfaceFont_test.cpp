@@ -103,9 +103,9 @@ TEST_P(InterfaceFontTest, EveryCaptionAndButtonShowsItsWholeText)
 INSTANTIATE_TEST_SUITE_P(Windows, InterfaceFontTest,
                          ::testing::Combine(::testing::ValuesIn(kWindows),
                                             ::testing::Values(9, 10, 11, 14)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_"
-                                 + std::to_string(std::get<1>(info.param)) + "pt";
+                         [](const auto& testInfo) {
+                             return std::string(std::get<0>(testInfo.param).name) + "_"
+                                 + std::to_string(std::get<1>(testInfo.param)) + "pt";
                          });
 
 TEST_F(LookTest, AtTheDefaultFontTheDesignedSizesStay)

@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
              Answer(VersionXml("final", "2", "0", "0", nullptr,
                                "https://WWW.morvanta.com:443/x")),
              true}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        QString name = QString::fromLatin1(info.param.name);
+    [](const ::testing::TestParamInfo<Case>& testInfo) {
+        QString name = QString::fromLatin1(testInfo.param.name);
         for (QChar& ch : name) {
             if (!ch.isLetterOrNumber())
                 ch = QLatin1Char('_');
@@ -539,8 +539,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectCase{"five_absolute_308", true, 5, 308, true},
                       RedirectCase{"six_relative", false, 6, 302, false},
                       RedirectCase{"six_absolute_303", true, 6, 303, false}),
-    [](const ::testing::TestParamInfo<RedirectCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<RedirectCase>& testInfo) {
+        return std::string(testInfo.param.name);
     });
 
 }
