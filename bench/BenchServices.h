@@ -21,9 +21,6 @@ inline std::shared_ptr<ListWindowServices> NoWindowServices()
                    const QList<LabelListItem::Ptr>&) override
         {
         }
-        bool Quitting() const override { return false; }
-        bool EndingUnattended() const override { return false; }
-        void Quit() override {}
     };
     return std::make_shared<None>();
 }

@@ -480,7 +480,7 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
     for (const auto& [how, end] : ends) {
         SCOPED_TRACE(how);
         QDir(documents()).removeRecursively();
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + kTwoItems));
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + twoItems()));
         App()->Event_OpenDocument(file);
         BasicListWindow* a = App::WindowForFile(file);
         ASSERT_NE(a, nullptr);
@@ -504,7 +504,7 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
                                       .arg(QDir::toNativeSeparators(file))))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("its changes are lost"))) << said.toStdString();
-        EXPECT_EQ(TestKit::readBytes(file), Header() + kTwoItems) << "the old file stays";
+        EXPECT_EQ(TestKit::readBytes(file), Header() + twoItems()) << "the old file stays";
         EXPECT_FALSE(QFileInfo::exists(documents()));
     }
 }

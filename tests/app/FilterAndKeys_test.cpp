@@ -365,9 +365,6 @@ TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
         {
             app->Print(window, document, rows, labels);
         }
-        bool Quitting() const override { return app->Quitting(); }
-        bool EndingUnattended() const override { return app->EndingUnattended(); }
-        void Quit() override { app->Quit(); }
     };
     auto services = std::make_shared<FakeInfoServices>();
     services->app = App()->WindowServices;

@@ -93,9 +93,6 @@ public:
                const QList<LabelListItem::Ptr>&) override
     {
     }
-    bool Quitting() const override { return false; }
-    bool EndingUnattended() const override { return false; }
-    void Quit() override { QApplication::closeAllWindows(); }
 
 private:
     RPreferences mStore;
