@@ -353,9 +353,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         if (close < 0)
             break;
         Attr attr;
-        const Slot name = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
-                                        : ownedSlot(currentText);
-        setAttr(attr, name, slotFor(valueStart, close - valueStart));
+        const Slot key = currentIsSpan ? Slot{quint32(off + currentAt), quint32(currentLen)}
+                                       : ownedSlot(currentText);
+        setAttr(attr, key, slotFor(valueStart, close - valueStart));
         asWritten = asWritten && !(attr.name & kOwned);
         attrs.push_back(attr);
         p = close;

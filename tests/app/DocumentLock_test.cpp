@@ -136,4 +136,4 @@ TEST_P(DocumentLockCases, WithoutALockTheDocumentIsNotOpenedAndTheUserIsToldWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, DocumentLockCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
