@@ -11,9 +11,9 @@ namespace BenchKit {
 
 QString ItemTitle(int i)
 {
-    static const char16_t* words[] = {u"Buy milk", u"Call \"Åsa\" about <Friday>",
-                                       u"Pay rent", u"Grüße an Jürgen", u"Fix the 3% bug",
-                                       u"Renew passport → embassy", u"日本語のメモ", u"Walk dog"};
+    static const char16_t* words[] = {
+        u"Buy milk",       u"Call \"Åsa\" about <Friday>", u"Pay rent",     u"Grüße an Jürgen",
+        u"Fix the 3% bug", u"Renew passport → embassy",    u"日本語のメモ", u"Walk dog"};
     return QString::fromUtf16(words[i % 8]) + QStringLiteral(" #") + QString::number(i);
 }
 

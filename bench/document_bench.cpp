@@ -142,7 +142,8 @@ void BM_DocumentSaveVsRawWrite(benchmark::State& state)
         }
         const qint64 save = timer.nsecsElapsed();
         timer.restart();
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd =
+            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         qsizetype done = 0;
         while (fd >= 0 && done < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -227,12 +228,18 @@ int ColdLoadChild(const char* path)
 
 BENCHMARK(BM_CreateItems)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentLoadCold)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)
+BENCHMARK(BM_DocumentLoadCold)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentTeardown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentSaveVsRawWrite)->ArgsProduct({{10000, 100000}, {1, 2}})->UseManualTime()
+BENCHMARK(BM_DocumentSaveVsRawWrite)
+    ->ArgsProduct({{10000, 100000}, {1, 2}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

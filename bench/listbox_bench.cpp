@@ -15,8 +15,9 @@ void BM_ToDoListReload(benchmark::State& state)
     const int n = int(state.range(0));
     HTMLTag root(BenchKit::ItemStream(n));
     const QList<HTMLTag::Ptr> listTags = root.TagList(QStringLiteral("list"));
-    const QList<HTMLTag::Ptr> items = listTags.isEmpty() ? root.TagList(QStringLiteral("listitem"))
-                                                         : listTags.first()->TagList(QStringLiteral("listitem"));
+    const QList<HTMLTag::Ptr> items = listTags.isEmpty()
+        ? root.TagList(QStringLiteral("listitem"))
+        : listTags.first()->TagList(QStringLiteral("listitem"));
     for (int i = 0; i < items.size(); ++i)
         items[i]->SetValue(QStringLiteral("priority"), QString::number((int64_t(i) * 7919) % n));
 

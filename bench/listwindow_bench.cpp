@@ -231,17 +231,28 @@ void BM_WindowChooseLabel(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_WindowDeleteTopItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WindowDeleteTopItem)
+    ->Arg(10)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_WindowDragRow)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowTickItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowAddItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowChooseLabel)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowOpenDocument)
-    ->Args({10000, 0})->Args({100000, 0})->Args({100000, 1002})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1002})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_WindowReload)
-    ->Args({10000, 0})->Args({100000, 0})->Args({100000, 1002})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1002})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowSearch)
-    ->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);

@@ -46,7 +46,8 @@ void BM_LongTitlePaintAndScroll(benchmark::State& state)
     };
     list.ProvideSelectedLabel = [] { return int32_t(0); };
     list.ObjectColorForText = [](const HTMLTag::Ptr& item, bool& useColor) {
-        useColor = item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
+        useColor =
+            item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
         return QColor(190, 250, 190);
     };
     list.reload();
@@ -129,7 +130,17 @@ void BM_LongTitleInInfoWindow(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_LongTitleInInfoWindow)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTitleInInfoWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTitleInLineEdit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongTitlePaintAndScroll)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTitlePaintAndScroll)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTitlePrintLayout)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);

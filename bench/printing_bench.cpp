@@ -189,8 +189,8 @@ void BM_PrintWindowSettingChange(benchmark::State& state)
             window.LittleArrows1_Up();
         else
             window.LittleArrows1_Down();
-        longest.take(runUntil([&] { return !window.isLayingOut(); }, clock, since, sinceCpu,
-                              600000));
+        longest.take(
+            runUntil([&] { return !window.isLayingOut(); }, clock, since, sinceCpu, 600000));
     }
     state.counters["max_block_ms"] = longest.wallMs;
     state.counters["max_block_cpu_ms"] = longest.cpuMs;
@@ -213,12 +213,14 @@ void BM_PrintWindowFirstPage(benchmark::State& state)
         auto* window = new PrintWindow();
         window->Document = source.doc;
         window->setup(source.rows, source.labels);
-        longest.take(runUntil([&] {
-            return window->PreviewBox->ListCount() > 0 && window->PreviewPicturesHeld() > 0;
-        }, clock, start, startCpu, 60000));
+        longest.take(runUntil(
+            [&] {
+                return window->PreviewBox->ListCount() > 0 && window->PreviewPicturesHeld() > 0;
+            },
+            clock, start, startCpu, 60000));
         state.PauseTiming();
-        runUntil([&] { return !window->isLayingOut(); }, clock, clock.nsecsElapsed(),
-                 threadCpuNs(), 600000);
+        runUntil([&] { return !window->isLayingOut(); }, clock, clock.nsecsElapsed(), threadCpuNs(),
+                 600000);
         window->hide();
         delete window;
         state.ResumeTiming();

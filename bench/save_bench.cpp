@@ -44,9 +44,9 @@ void BM_SaveMemoryAtClose(benchmark::State& state)
     QList<QByteArray> said;
     for (auto _ : state) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(BenchKit::kSaveMemoryArg), path,
-                     QString::number(state.range(1))});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(BenchKit::kSaveMemoryArg), path, QString::number(state.range(1))});
         if (!child.waitForFinished(-1) || child.exitCode() != 0) {
             state.SkipWithError("save failed");
             return;
@@ -82,7 +82,8 @@ int SaveMemoryChild(const char* path, const char* mode)
     timer.start();
     bool saved = false;
     if (std::strcmp(mode, "1") == 0) {
-        saved = FileKit::WriteFileAtomically(out, doc.documentBytes(), FileTypes::kTavlinDocumentMacType,
+        saved = FileKit::WriteFileAtomically(out, doc.documentBytes(),
+                                             FileTypes::kTavlinDocumentMacType,
                                              FileTypes::kTavlinDocumentMacCreator);
     } else {
         std::thread worker([&] { saved = doc.writeToFile(out) >= 0; });

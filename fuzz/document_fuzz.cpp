@@ -115,8 +115,8 @@ QByteArray rewrite(const QString& path, bool& nameless)
     doc->Owner = &owner;
     if (!doc->initWithFile(path) || !doc->saveToFile())
         std::abort();
-    nameless = anyNameless(*doc) || anyNameless(*doc->getTavlinList())
-        || anyNameless(*doc->mLabelList);
+    nameless =
+        anyNameless(*doc) || anyNameless(*doc->getTavlinList()) || anyNameless(*doc->mLabelList);
     QByteArray bytes;
     if (!FileKit::ReadWholeFile(path, bytes))
         std::abort();
@@ -176,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!doc->saveToFile())
         std::abort();
-    const bool nameless = anyNameless(*doc) || anyNameless(*doc->getTavlinList())
-        || anyNameless(*doc->mLabelList);
+    const bool nameless =
+        anyNameless(*doc) || anyNameless(*doc->getTavlinList()) || anyNameless(*doc->mLabelList);
     {
         Owner reader;
         auto back = std::make_shared<TavlinPortableFormat>();

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     bool nameless = hasNameless(again);
     for (const HTMLTag::Ptr& child : again.Children())
-        nameless = nameless || (child->GetTagName() != QStringLiteral("!--") && hasNameless(*child));
+        nameless =
+            nameless || (child->GetTagName() != QStringLiteral("!--") && hasNameless(*child));
     if (!nameless && !again.isClose() && again.GetTagName() != QStringLiteral("!--")) {
         const HTMLTag::Ptr flat = HTMLTag::fromText(twice);
         if (flat->GetStream() != twice)

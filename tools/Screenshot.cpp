@@ -44,15 +44,18 @@ int main(int argc, char** argv)
     const auto labels = window->Document->getLabelList();
     struct Item {
         const char* title;
-        int label;   // index into the labels, -1 for none
+        int label; // index into the labels, -1 for none
         bool done;
     };
-    const Item items[] = {{"Buy bread and butter", 1, false}, {"Call the dentist", 0, false},
-                          {"Water the plants", -1, true}, {"Book train tickets", 0, false}};
+    const Item items[] = {{"Buy bread and butter", 1, false},
+                          {"Call the dentist", 0, false},
+                          {"Water the plants", -1, true},
+                          {"Book train tickets", 0, false}};
     for (const Item& item : items) {
         HTMLTag::Ptr record = window->Document->createNewListItem(QString::fromUtf8(item.title));
         if (item.label >= 0 && item.label < labels.size())
-            record->SetValue(QStringLiteral("label"), QString::number(labels[item.label]->getRefNum()));
+            record->SetValue(QStringLiteral("label"),
+                             QString::number(labels[item.label]->getRefNum()));
         if (item.done)
             record->SetValue(QStringLiteral("completed"), QStringLiteral("2026-12-1"));
     }

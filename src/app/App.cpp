@@ -68,8 +68,7 @@ QString resolvedPath(const QString& path)
 
 }
 
-App::App()
-    : WindowServices(std::make_shared<AppWindowServices>(this))
+App::App() : WindowServices(std::make_shared<AppWindowServices>(this))
 {
     if (auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(guiApp, &QGuiApplication::applicationStateChanged, this,
@@ -167,13 +166,9 @@ void App::documentOpened(BasicListWindow* window, const QString& path, bool open
         showMessage(damaged, window);
 }
 
-void App::Event_EnableMenuItems()
-{
-}
+void App::Event_EnableMenuItems() {}
 
-void App::Event_Open()
-{
-}
+void App::Event_Open() {}
 
 void App::Event_NewDocument()
 {
@@ -413,8 +408,7 @@ void App::InstallTerminationHandlers()
     gSignalNotifier = new QSocketNotifier(gSignalFds[1], QSocketNotifier::Read);
     QObject::connect(gSignalNotifier, &QSocketNotifier::activated, [] {
         char buffer[16];
-        while (::read(gSignalFds[1], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(gSignalFds[1], buffer, sizeof buffer) > 0) {}
         if (class App* app = ::App())
             app->mEndingUnattended = true;
         QuitByClosingWindows();
@@ -507,7 +501,8 @@ QString App::RecordTooLargeText(const QString& fileName, qint64 largest)
     for (int i = 0; i < 3; ++i) {
         const qint64 unit = qint64(1) << (10 * (3 - i));
         if (largest >= unit) {
-            size = QStringLiteral("%1 %2").arg(double(largest) / double(unit), 0, 'g', 3)
+            size = QStringLiteral("%1 %2")
+                       .arg(double(largest) / double(unit), 0, 'g', 3)
                        .arg(QLatin1String(units[i]));
             break;
         }

@@ -142,7 +142,7 @@ private:
 // The one application object; null before start-up made it and after shutdown. The accessor
 // hides the class name, so write `auto* app = App();` (or `class App*`).
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the accessor is named after its class
+#pragma GCC diagnostic ignored "-Wshadow" // the accessor is named after its class
 App* App();
 #pragma GCC diagnostic pop
 // Makes the application object the registered one (start-up); null unregisters.

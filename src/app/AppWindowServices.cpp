@@ -9,10 +9,7 @@
 
 #include <QApplication>
 
-AppWindowServices::AppWindowServices(class App* app)
-    : mApp(app)
-{
-}
+AppWindowServices::AppWindowServices(class App* app) : mApp(app) {}
 
 RPreferences* AppWindowServices::Preferences()
 {

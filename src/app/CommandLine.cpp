@@ -40,8 +40,7 @@ const QtOption kQtOptions[] = {
 void addQtOptions(QCommandLineParser& parser, bool listed)
 {
     for (const QtOption& qt : kQtOptions) {
-        QCommandLineOption option(QString::fromLatin1(qt.name),
-                                  QString::fromLatin1(qt.description),
+        QCommandLineOption option(QString::fromLatin1(qt.name), QString::fromLatin1(qt.description),
                                   qt.value ? QString::fromLatin1(qt.value) : QString());
         if (!listed)
             option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -71,8 +70,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments, const QString& vers
     describe(parser);
     addQtOptions(parser, false);
 
-    const QString program = arguments.isEmpty() ? QStringLiteral("tavlin")
-                                                : QFileInfo(arguments.first()).fileName();
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("tavlin") : QFileInfo(arguments.first()).fileName();
     CommandLine result;
     if (!parser.parse(arguments)) {
         result.Run = false;

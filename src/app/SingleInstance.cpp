@@ -77,8 +77,9 @@ SingleInstance::Role SingleInstance::Start(const QStringList& files)
     if (!listen()) {
         // Held without a socket, the lock would keep every later launch waiting.
         mLock.reset();
-        std::fprintf(stderr, "Tavlin: the socket %s could not be made; this copy of Tavlin "
-                             "runs on its own.\n",
+        std::fprintf(stderr,
+                     "Tavlin: the socket %s could not be made; this copy of Tavlin "
+                     "runs on its own.\n",
                      ServerName().toLocal8Bit().constData());
         return Alone;
     }
@@ -104,8 +105,9 @@ SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList
         if (lock.tryLock(0))
             return Running;
         if (lock.error() != QLockFile::LockFailedError) {
-            std::fprintf(stderr, "Tavlin: the lock %s could not be read; this copy of Tavlin "
-                                 "runs on its own.\n",
+            std::fprintf(stderr,
+                         "Tavlin: the lock %s could not be read; this copy of Tavlin "
+                         "runs on its own.\n",
                          LockPath().toLocal8Bit().constData());
             return Alone;
         }

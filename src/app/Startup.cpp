@@ -31,15 +31,15 @@ void NewAppInstance()
     // The menu bar is in place before the object becomes the application; it reports to the
     // application what no window took.
     app->MenuBar = MainMenu();
-    QObject::connect(app->MenuBar, &MainMenu::ApplicationCommand, app,
-                     [app](const QString& itemName, bool* handled) {
-                         *handled = app->HandleMenuCommand(itemName);
-                     },
-                     Qt::DirectConnection);
+    QObject::connect(
+        app->MenuBar, &MainMenu::ApplicationCommand, app,
+        [app](const QString& itemName, bool* handled) {
+            *handled = app->HandleMenuCommand(itemName);
+        },
+        Qt::DirectConnection);
     QObject::connect(app->MenuBar, &MainMenu::EnablingApplicationItems, app,
                      &App::Event_EnableMenuItems, Qt::DirectConnection);
-    QObject::connect(app->MenuBar, &MainMenu::QuitRequested, app, &App::Quit,
-                     Qt::DirectConnection);
+    QObject::connect(app->MenuBar, &MainMenu::QuitRequested, app, &App::Quit, Qt::DirectConnection);
     RegisterApp(app);
 }
 

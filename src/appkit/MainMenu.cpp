@@ -114,11 +114,13 @@ void MainMenu::Untitled1()
 {
     addMenu(QStringLiteral("UntitledMenu3"), QStringLiteral("&File"), false);
     const QString m = QStringLiteral("UntitledMenu3");
-    addItem(m, QStringLiteral("FileClose"), QStringLiteral("&Close"), QStringLiteral("Cmd+W"), true);
+    addItem(m, QStringLiteral("FileClose"), QStringLiteral("&Close"), QStringLiteral("Cmd+W"),
+            true);
     addItem(m, QStringLiteral("FileGetInfo"), QStringLiteral("Get &Info"), QStringLiteral("Cmd+I"),
             false);
     addItem(m, QStringLiteral("UntitledMenu5"), QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("FilePrint"), QStringLiteral("&Print"), QStringLiteral("Cmd+P"), true);
+    addItem(m, QStringLiteral("FilePrint"), QStringLiteral("&Print"), QStringLiteral("Cmd+P"),
+            true);
     addItem(m, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), QString(), true);
     addItem(m, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Cmd+Q"), true,
             QAction::QuitRole);
@@ -132,7 +134,8 @@ void MainMenu::Untitled2()
     addItem(m, QStringLiteral("UntitledMenu2"), QStringLiteral("-"), QString(), false);
     addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"), false);
     addItem(m, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Cmd+C"), false);
-    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"), false);
+    addItem(m, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"),
+            false);
     addItem(m, QStringLiteral("EditClear"), QStringLiteral("Cl&ear"), QString(), false);
     addItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
             QStringLiteral("Cmd+A"), true);
@@ -234,11 +237,11 @@ void MainMenu::watchFocusedField()
             UpdateEnabledStates();
         });
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
-        mFieldSelection = connect(plain, &QPlainTextEdit::selectionChanged, this,
-                                  &MainMenu::UpdateEnabledStates);
+        mFieldSelection =
+            connect(plain, &QPlainTextEdit::selectionChanged, this, &MainMenu::UpdateEnabledStates);
     else if (auto* rich = qobject_cast<QTextEdit*>(field))
-        mFieldSelection = connect(rich, &QTextEdit::selectionChanged, this,
-                                  &MainMenu::UpdateEnabledStates);
+        mFieldSelection =
+            connect(rich, &QTextEdit::selectionChanged, this, &MainMenu::UpdateEnabledStates);
 }
 
 bool MainMenu::Dispatch(const QString& itemName)

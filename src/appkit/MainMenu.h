@@ -98,7 +98,7 @@ private:
 // The shared menu bar, built on the first call. The accessor hides the class name, so write
 // `auto* menu = MainMenu();` (or `class MainMenu*`).
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the accessor is named after its class
+#pragma GCC diagnostic ignored "-Wshadow" // the accessor is named after its class
 MainMenu* MainMenu();
 #pragma GCC diagnostic pop
 // Drops the shared menu bar (the shutdown step); the next MainMenu() builds a new one.

@@ -17,7 +17,7 @@ bool isWebURL(const QUrl& url)
 int portOf(const QUrl& url)
 {
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
-                                                                                             : 80);
+                                                                                           : 80);
 }
 
 // The site as a folder: its path ends in "/", and it has no query or fragment.

@@ -27,8 +27,8 @@ QString getWindowRect(QWidget* window)
 {
     if (!window)
         return QString();
-    const QSize bounded = BoundWindowSize(window->size(), window->minimumSize(),
-                                          window->maximumSize());
+    const QSize bounded =
+        BoundWindowSize(window->size(), window->minimumSize(), window->maximumSize());
     if (bounded != window->size())
         window->resize(bounded);
     const QRect r = WindowPlace::ContentRect(window);

@@ -84,11 +84,29 @@ QIcon ApplicationIcon()
     return QIcon::fromTheme(QStringLiteral("tavlin"));
 }
 
-QImage InfoIcon() { return load(Info, "infoIcon.pct"); }
-QImage labelsIcon() { return load(Labels, "labelsIcon.pct"); }
-QImage removeIcon() { return load(Remove, "removeIcon.pct"); }
-QImage iconPic() { return load(AppIcon, "iconPic.pct"); }
-QImage newItemPic() { return load(NewItem, "newItemPic.pct"); }
-QImage printPic() { return load(Print, "printPic.pct"); }
+QImage InfoIcon()
+{
+    return load(Info, "infoIcon.pct");
+}
+QImage labelsIcon()
+{
+    return load(Labels, "labelsIcon.pct");
+}
+QImage removeIcon()
+{
+    return load(Remove, "removeIcon.pct");
+}
+QImage iconPic()
+{
+    return load(AppIcon, "iconPic.pct");
+}
+QImage newItemPic()
+{
+    return load(NewItem, "newItemPic.pct");
+}
+QImage printPic()
+{
+    return load(Print, "printPic.pct");
+}
 
 }

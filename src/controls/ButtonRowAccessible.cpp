@@ -11,7 +11,10 @@ class ButtonAccessible : public QAccessibleInterface, public QAccessibleActionIn
 public:
     ButtonAccessible(QWidget* row, int index) : mRow(row), mIndex(index) {}
 
-    bool isValid() const override { return rowInterface() && mIndex < rowInterface()->buttonCount(); }
+    bool isValid() const override
+    {
+        return rowInterface() && mIndex < rowInterface()->buttonCount();
+    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override
     {
@@ -72,9 +75,9 @@ public:
 private:
     ButtonRowAccessible* rowInterface() const
     {
-        return mRow ? dynamic_cast<ButtonRowAccessible*>(
-                          QAccessible::queryAccessibleInterface(mRow.data()))
-                    : nullptr;
+        return mRow
+            ? dynamic_cast<ButtonRowAccessible*>(QAccessible::queryAccessibleInterface(mRow.data()))
+            : nullptr;
     }
     bool enabled() const
     {
@@ -87,7 +90,8 @@ private:
 
 }
 
-ButtonRowAccessible::ButtonRowAccessible(QWidget* row) : QAccessibleWidget(row, QAccessible::ToolBar)
+ButtonRowAccessible::ButtonRowAccessible(QWidget* row)
+    : QAccessibleWidget(row, QAccessible::ToolBar)
 {
 }
 

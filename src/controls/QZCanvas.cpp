@@ -9,8 +9,7 @@ namespace {
 bool sContextualClick = false;
 }
 
-QZCanvas::QZCanvas(QWidget* parent)
-    : QWidget(parent)
+QZCanvas::QZCanvas(QWidget* parent) : QWidget(parent)
 {
     // Mouse moves without a button held feed help tags.
     setMouseTracking(true);

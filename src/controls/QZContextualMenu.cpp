@@ -7,15 +7,12 @@
 #include <QCursor>
 #include <QEvent>
 
-QZContextualMenu::QZContextualMenu(QWidget* parent)
-    : QMenu(parent)
-    , mHolder(parent)
+QZContextualMenu::QZContextualMenu(QWidget* parent) : QMenu(parent), mHolder(parent)
 {
     if (mHolder)
         mHolder->window()->installEventFilter(this);
-    connect(this, &QMenu::triggered, this, [this](QAction* action) {
-        Event_Action(action->data().toString());
-    });
+    connect(this, &QMenu::triggered, this,
+            [this](QAction* action) { Event_Action(action->data().toString()); });
 }
 
 bool QZContextualMenu::eventFilter(QObject* watched, QEvent* event)

@@ -18,7 +18,8 @@ QPalette QZLightPalette(const QColor& window)
     palette.setColor(QPalette::Link, QColor(0, 0, 255));
     palette.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
     palette.setColor(QPalette::BrightText, Qt::white);
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
     // Mark every role as set, so that none is taken from the application's palette.
     for (int g = 0; g < QPalette::NColorGroups; ++g) {

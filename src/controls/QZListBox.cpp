@@ -13,9 +13,7 @@
 #include <algorithm>
 
 QZListBox::QZListBox(QWidget* parent)
-    : QListView(parent)
-    , mModel(new QZListBoxModel(this))
-    , mDelegate(new QZListBoxDelegate(this))
+    : QListView(parent), mModel(new QZListBoxModel(this)), mDelegate(new QZListBoxDelegate(this))
 {
     setModel(mModel);
     setItemDelegate(mDelegate);
@@ -241,7 +239,6 @@ void QZListBox::SetRowTag(int row, const QVariant& tag)
     if (row >= 0 && row < mModel->count())
         mModel->editRow(row).tag = tag;
 }
-
 
 // --- selection --------------------------------------------------------------------------------
 

@@ -189,7 +189,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -211,11 +212,11 @@ private:
     int mRowHeight = 16;
     int mLastIndex = -1;
 
-    int mEditRow = -1;           // the cell being edited
+    int mEditRow = -1; // the cell being edited
     int mEditColumn = 0;
-    int mCommittedRow = -1;      // set by a commit, acted on once the editor closed
+    int mCommittedRow = -1; // set by a commit, acted on once the editor closed
     int mCommittedColumn = 0;
 
-    int mPressCheckRow = -1;     // the check box under the last left press
+    int mPressCheckRow = -1; // the check box under the last left press
     int mPressCheckColumn = 0;
 };

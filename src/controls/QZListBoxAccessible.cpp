@@ -39,9 +39,12 @@ public:
         if (!isValid())
             return QString();
         switch (t) {
-        case QAccessible::Name: return mList->AccessibleText(mRow);
-        case QAccessible::Description: return mList->AccessibleDescription(mRow);
-        default: return QString();
+        case QAccessible::Name:
+            return mList->AccessibleText(mRow);
+        case QAccessible::Description:
+            return mList->AccessibleDescription(mRow);
+        default:
+            return QString();
         }
     }
     void setText(QAccessible::Text, const QString&) override {}

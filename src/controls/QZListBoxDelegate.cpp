@@ -132,8 +132,8 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QRect text = textRect(option, index, column).translated(-origin);
         if (!mList->Event_CellTextPaint(*painter, row, column, text)) {
             const QFontMetrics fm(mList->font());
-            painter->setPen(option.palette.color(selected ? QPalette::HighlightedText
-                                                          : QPalette::Text));
+            painter->setPen(
+                option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
             const int y = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
             painter->drawText(QPoint(text.left() + 1, y),
                               ShownText::Elided(fm, mList->Cell(row, column), text.width() - 2));

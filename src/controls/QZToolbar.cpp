@@ -16,8 +16,7 @@ constexpr int kNothingDrawn = -1000;
 const QColor kBorderColour(150, 150, 150);
 }
 
-QZToolbar::QZToolbar(QWidget* parent)
-    : QZCanvas(parent)
+QZToolbar::QZToolbar(QWidget* parent) : QZCanvas(parent)
 {
     // The items are drawn, not widgets: screen readers learn of them through this interface.
     QZToolbarAccessible::InstallFactory();

@@ -15,9 +15,7 @@ QAccessibleInterface* toolbarFactory(const QString& className, QObject* object)
 
 }
 
-QZToolbarAccessible::QZToolbarAccessible(QZToolbar* toolbar) : ButtonRowAccessible(toolbar)
-{
-}
+QZToolbarAccessible::QZToolbarAccessible(QZToolbar* toolbar) : ButtonRowAccessible(toolbar) {}
 
 void QZToolbarAccessible::InstallFactory()
 {
@@ -44,9 +42,12 @@ QString QZToolbarAccessible::buttonText(int index, QAccessible::Text t) const
     if (!i)
         return QString();
     switch (t) {
-    case QAccessible::Name: return i->Label;
-    case QAccessible::Description: return i->HelpTag;
-    default: return QString();
+    case QAccessible::Name:
+        return i->Label;
+    case QAccessible::Description:
+        return i->HelpTag;
+    default:
+        return QString();
     }
 }
 

@@ -47,10 +47,7 @@ void storeDerivedIcon(QList<QImage>& icons, int state, QImage icon, const QImage
 }
 }
 
-QZToolbarItem::QZToolbarItem()
-    : mIcon(4)
-{
-}
+QZToolbarItem::QZToolbarItem() : mIcon(4) {}
 
 QZToolbarItem::~QZToolbarItem() = default;
 
@@ -159,7 +156,8 @@ QImage QZToolbarItem::DrawPressed(const QImage& p)
             if (qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255)
                 continue; // white stays white
             const auto darker = [](int v) { return NumberKit::RealToInt(v * 0.6); };
-            out.setPixel(x, y, qRgba(darker(qRed(c)), darker(qGreen(c)), darker(qBlue(c)), qAlpha(c)));
+            out.setPixel(x, y,
+                         qRgba(darker(qRed(c)), darker(qGreen(c)), darker(qBlue(c)), qAlpha(c)));
         }
     }
     return out;
@@ -178,7 +176,8 @@ QImage QZToolbarItem::DrawDisabled(const QImage& p)
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < kDerivedSize; ++x) {
             const int grey = table[QZGraphics::MaskGrey(row[x])];
-            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), QZGraphics::AlphaForMaskGrey(grey));
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]),
+                           QZGraphics::AlphaForMaskGrey(grey));
         }
     }
     return out;

@@ -175,7 +175,8 @@ void QZWhiteButton::DoPaint(QPainter& g)
 
     const QColor captionColour = disabled ? grey(175) : (pressed ? grey(73) : grey(75));
     const bool single = Caption.size() == 1;
-    QFont font = QZToolbarKit::FontNamed(single ? QStringLiteral("System") : QStringLiteral("SmallSystem"), 0);
+    QFont font = QZToolbarKit::FontNamed(
+        single ? QStringLiteral("System") : QStringLiteral("SmallSystem"), 0);
     if (single)
         font.setBold(true);
     g.setFont(font);
@@ -183,7 +184,8 @@ void QZWhiteButton::DoPaint(QPainter& g)
     const double sw = fm.horizontalAdvance(Caption);
     const double sh = wrappedHeight(Caption, g.font(), g.device(), W);
     const int x = RealToInt(W / 2.0 - sw / 2.0);
-    const int y = single ? RealToInt(fm.ascent() / 2.0 + sh / 2.0) : RealToInt(sh - (H / 2.0 - sh) / 2.0);
+    const int y =
+        single ? RealToInt(fm.ascent() / 2.0 + sh / 2.0) : RealToInt(sh - (H / 2.0 - sh) / 2.0);
     g.setPen(captionColour);
     g.drawText(QPoint(x, y), Caption);
 

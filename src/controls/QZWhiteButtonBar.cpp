@@ -9,8 +9,7 @@
 #include <QPointer>
 #include <algorithm>
 
-QZWhiteButtonBar::QZWhiteButtonBar(QWidget* parent)
-    : QZCanvas(parent)
+QZWhiteButtonBar::QZWhiteButtonBar(QWidget* parent) : QZCanvas(parent)
 {
     QZWhiteButtonBarAccessible::InstallFactory();
 }

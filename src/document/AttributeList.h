@@ -93,7 +93,7 @@ public:
 private:
     void grow(quint32 capacity);
     quint32 capacity() const { return mCap & ~(kBorrowed | kAsWritten); }
-    static constexpr quint32 kBorrowed = 0x80000000u; // in mCap: memory of a store
+    static constexpr quint32 kBorrowed = 0x80000000u;  // in mCap: memory of a store
     static constexpr quint32 kAsWritten = 0x40000000u; // in mCap: see asWritten()
     Attr* mData = nullptr;
     quint32 mSize = 0;

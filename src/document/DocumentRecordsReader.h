@@ -32,7 +32,10 @@ enum class Outcome { Read, Failed, Cancelled, NotEnoughMemory, RecordTooLarge };
 constexpr qint64 kMemoryPerFileByte = 2;
 
 // The memory a file's records of that size would need.
-inline qint64 MemoryNeeded(qint64 fileSize) { return fileSize * kMemoryPerFileByte; }
+inline qint64 MemoryNeeded(qint64 fileSize)
+{
+    return fileSize * kMemoryPerFileByte;
+}
 
 // Reads the file from its position to its end into out (emptied on every outcome but Read).
 Outcome ReadRest(QFile& file, const DocumentLoadControl& control, QByteArray& out);

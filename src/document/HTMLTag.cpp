@@ -198,8 +198,7 @@ void HTMLTag::AddAttribute(const QString& name, const QString& value)
     ChangeAttribute(name, name, value);
 }
 
-void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName,
-                              const QString& value)
+void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName, const QString& value)
 {
     QString oldN = oldName.trimmed();
     QString newN = newName.trimmed();
@@ -221,8 +220,8 @@ void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName,
             setSlot(valueSlot, encoded);
             // A name read from text that already is the new one, letter for letter, stays.
             const bool same = !isOwned(name) && newAscii && name.len == quint32(newN.size())
-                              && std::equal(newN.cbegin(), newN.cend(), spanOf(name).begin(),
-                                            [](QChar c, char b) { return c.unicode() == uchar(b); });
+                && std::equal(newN.cbegin(), newN.cend(), spanOf(name).begin(),
+                              [](QChar c, char b) { return c.unicode() == uchar(b); });
             if (!same)
                 setSlot(name, newN);
             setAttr(a, name, valueSlot);

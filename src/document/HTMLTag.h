@@ -270,4 +270,3 @@ private:
 // A record handle is two pointers that move as plain bytes, so Qt's containers and QVariant (a
 // list row's tag) keep it in place instead of allocating for it.
 Q_DECLARE_TYPEINFO(HTMLTag::Ptr, Q_RELOCATABLE_TYPE);
-

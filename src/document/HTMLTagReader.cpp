@@ -87,8 +87,8 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source, qsizetype spanLimit)
     for (;;) {
         // Written records follow one another without a byte between them.
         const void* ltp = pos + 1 < n && d[pos] != '<' && d[pos + 1] == '<' ? d + pos + 1
-                          : pos < n ? std::memchr(d + pos, '<', size_t(n - pos))
-                                    : nullptr;
+            : pos < n ? std::memchr(d + pos, '<', size_t(n - pos))
+                      : nullptr;
         if (!ltp)
             break;
         const qsizetype lt = static_cast<const char*>(ltp) - d;
@@ -111,9 +111,9 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source, qsizetype spanLimit)
         }
         // The name first: a close tag, or a tag nobody will look at, needs no element.
         const void* blank = std::memchr(d + lt, ' ', size_t(len));
-        const QString name = tagNameOf(d + lt, len,
-                                       blank ? static_cast<const char*>(blank) - (d + lt) : -1,
-                                       len - 1, &reading.names);
+        const QString name =
+            tagNameOf(d + lt, len, blank ? static_cast<const char*>(blank) - (d + lt) : -1, len - 1,
+                      &reading.names);
         if (name.startsWith(u'/'))
             continue;
         if (alloc && Event_ChildIsUnused(name)) {
@@ -216,8 +216,9 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
 
     const qsizetype firstBlank = find(' ', 0);
     const qsizetype firstGt = find('>', 0);
-    QString name = knownName ? *knownName
-                             : tagNameOf(t, n, firstBlank, firstGt, reading ? &reading->names : nullptr);
+    QString name = knownName
+        ? *knownName
+        : tagNameOf(t, n, firstBlank, firstGt, reading ? &reading->names : nullptr);
     if (name.startsWith(u'/')) {
         mCloseTag = true;
         name.remove(0, 1);
@@ -280,7 +281,7 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     // each attribute as ' name="value"' right after the one before, then ">". Known here
     // at little cost, it spares each save looking at every attribute again.
     bool asWritten = spans && !mCloseTag && mAttrs.empty() && n > 0 && t[0] == '<'
-                     && firstBlank == 1 + mTagName.size();
+        && firstBlank == 1 + mTagName.size();
     for (qsizetype k = 0; asWritten && k < mTagName.size(); ++k) {
         const char16_t c = mTagName.at(k).unicode();
         asWritten = c < 0x80 && uchar(t[1 + k]) == c;
@@ -293,8 +294,8 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         const qsizetype e = from(equalsAt, s);
         if (e < 0)
             break;
-        asWritten = asWritten && blank == (attrs.empty() ? firstBlank : p + 1) && e > s
-                    && e + 1 < n && t[e + 1] == '"';
+        asWritten = asWritten && blank == (attrs.empty() ? firstBlank : p + 1) && e > s && e + 1 < n
+            && t[e + 1] == '"';
         if (e > s) {
             qsizetype a = s;
             qsizetype b = e;
@@ -345,10 +346,10 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         }
 
         const qsizetype valueStart = start + 1;
-        NextOf& delimiterAt = delim == '"'    ? doubleQuoteAt
-                              : delim == '\'' ? singleQuoteAt
-                              : delim == ' '  ? blankAt
-                                              : closeAt;
+        NextOf& delimiterAt = delim == '"' ? doubleQuoteAt
+            : delim == '\''                ? singleQuoteAt
+            : delim == ' '                 ? blankAt
+                                           : closeAt;
         const qsizetype close = valueStart < n ? from(delimiterAt, valueStart) : -1;
         if (close < 0)
             break;

@@ -61,8 +61,7 @@ QStringList Recover(const QString& documentPath)
     const QDir folder = document.absoluteDir();
     // QSaveFile's temporary names: the file name, a dot and six ASCII letters.
     const QRegularExpression temporary(
-        QStringLiteral("^%1\\.[A-Za-z]{6}$")
-            .arg(QRegularExpression::escape(document.fileName())));
+        QStringLiteral("^%1\\.[A-Za-z]{6}$").arg(QRegularExpression::escape(document.fileName())));
     const QByteArray header = savedHeader();
     QByteArray documentBytes;
     bool documentRead = false;
@@ -101,9 +100,8 @@ QStringList Recover(const QString& documentPath)
                 break;
             }
             for (int attempt = 0; attempt < 10; ++attempt) {
-                const QString copy = RecoveryCopyPath(folder.absolutePath(),
-                                                      document.completeBaseName(),
-                                                      entry.lastModified());
+                const QString copy = RecoveryCopyPath(
+                    folder.absolutePath(), document.completeBaseName(), entry.lastModified());
                 // QFile::rename never replaces a file: a name taken meanwhile is tried again.
                 if (QFile::rename(path, copy)) {
                     copies.append(copy);

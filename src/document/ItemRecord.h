@@ -11,8 +11,8 @@
 class ItemRecord {
 public:
     // The record's tag and attribute names.
-    static const QString kTagName;       // "listitem"
-    static const QString kRefNum;        // its number, unique within the list
+    static const QString kTagName; // "listitem"
+    static const QString kRefNum;  // its number, unique within the list
     static const QString kTitle;
     static const QString kLabel;         // its label's number; 0 for none
     static const QString kMemo;          // lines separated by carriage returns

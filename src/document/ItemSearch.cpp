@@ -33,7 +33,7 @@ struct Utf8Units {
         const qsizetype left = end - p;
         if (b >= 0xF0 && left >= 4) {
             const char32_t cp = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
-                                | (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
+                | (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
             p += 4;
             pendingLow = QChar::lowSurrogate(cp);
             return QChar::highSurrogate(cp);
@@ -65,7 +65,8 @@ const uchar* nextCandidate(const uchar* p, const uchar* end, uchar lower, uchar 
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // The top bit of each byte: equal to either letter, or the byte's own top bit.
         const __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantLower), _mm_cmpeq_epi8(bytes, wantUpper)), bytes);
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, wantLower), _mm_cmpeq_epi8(bytes, wantUpper)),
+            bytes);
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0)
             return p + __builtin_ctz(unsigned(mask));

@@ -23,8 +23,7 @@ QString applicationFolder()
 // The user's own folder, created when missing; empty when the system names none.
 QString userFolder(const QString& override, QStandardPaths::StandardLocation location)
 {
-    const QString path =
-        override.isEmpty() ? QStandardPaths::writableLocation(location) : override;
+    const QString path = override.isEmpty() ? QStandardPaths::writableLocation(location) : override;
     if (path.isEmpty())
         return QString();
     QDir().mkpath(path);

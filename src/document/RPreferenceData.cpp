@@ -31,8 +31,7 @@ RPreferenceData::RPreferenceData()
     SharedConstructor();
 }
 
-RPreferenceData::RPreferenceData(const QString& text)
-    : RPreferenceData()
+RPreferenceData::RPreferenceData(const QString& text) : RPreferenceData()
 {
     // Read here rather than through the base's text constructor, so that this record's own
     // parse handler runs.
@@ -114,8 +113,8 @@ void RPreferenceData::SetDate(const QDateTime& d)
 QDateTime RPreferenceData::GetDate() const
 {
     const double v = NumberKit::Val(GetString());
-    const double clamped = std::isnan(v) ? 0.0
-                                         : std::clamp(v, -double(kSecondsLimit), double(kSecondsLimit));
+    const double clamped =
+        std::isnan(v) ? 0.0 : std::clamp(v, -double(kSecondsLimit), double(kSecondsLimit));
     return FromTotalSeconds(qint64(clamped));
 }
 

@@ -81,8 +81,9 @@ private:
 // while it is full, so the copies never add up to the document), stored ones by address.
 class QueuedTarget : public StreamOut::Target {
 public:
-    QueuedTarget(FileKit::AtomicFile& file, int queued)
-        : mFile(file), mQueued(std::max(queued, 1)) {}
+    QueuedTarget(FileKit::AtomicFile& file, int queued) : mFile(file), mQueued(std::max(queued, 1))
+    {
+    }
 
     bool take(QByteArray& buffer) override
     {

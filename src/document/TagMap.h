@@ -62,11 +62,16 @@ private:
     static int indexOf(char c)
     {
         switch (c) {
-        case ' ': return 0;
-        case '=': return 1;
-        case '"': return 2;
-        case '\'': return 3;
-        default: return 4;
+        case ' ':
+            return 0;
+        case '=':
+            return 1;
+        case '"':
+            return 2;
+        case '\'':
+            return 3;
+        default:
+            return 4;
         }
     }
     // Bit i set where block[i] is c, for 64 bytes.

@@ -242,7 +242,8 @@ bool TavlinPortableFormat::canBeWritten() const
 void TavlinPortableFormat::writeDocumentStream(StreamOut& out) const
 {
     const QString signature = documentSignature();
-    out.bytes() += FileKit::EncodeFileText(signature + whitespace(int(kHeaderSize - signature.size())));
+    out.bytes() +=
+        FileKit::EncodeFileText(signature + whitespace(int(kHeaderSize - signature.size())));
     WriteStream(out);
     mTavlinList->WriteStream(out);
     mLabelList->WriteStream(out);
@@ -275,9 +276,9 @@ qsizetype TavlinPortableFormat::writeToFile(const QString& path, const StreamWri
 {
     if (path.isEmpty() || !canBeWritten())
         return -1;
-    return WriteStreamToFile(path, FileTypes::kTavlinDocumentMacType,
-                             FileTypes::kTavlinDocumentMacCreator, steps,
-                             [this](StreamOut& out) { writeDocumentStream(out); }, peakBuffered);
+    return WriteStreamToFile(
+        path, FileTypes::kTavlinDocumentMacType, FileTypes::kTavlinDocumentMacCreator, steps,
+        [this](StreamOut& out) { writeDocumentStream(out); }, peakBuffered);
 }
 
 void TavlinPortableFormat::documentWritten(qsizetype size)
@@ -411,8 +412,8 @@ TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForLabel(int32
     return items;
 }
 
-TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForSearch(const QString& text,
-                                                                            bool withCompleted) const
+TavlinPortableFormat::ItemSet
+TavlinPortableFormat::getTavlinItemsForSearch(const QString& text, bool withCompleted) const
 {
     if (!mTavlinList)
         return ItemSet();
@@ -480,8 +481,8 @@ bool TavlinPortableFormat::deleteLabelItem(const LabelListItem::Ptr& item)
     DocumentOwner::RemoveLabelAnswer answer = DocumentOwner::RemoveLabelRemoveItems;
     if (!items.isEmpty()) {
         // Nobody to ask: the items stay as they are.
-        answer = Owner ? Owner->shouldRemoveLabel(int(items.size()))
-                       : DocumentOwner::RemoveLabelCancel;
+        answer =
+            Owner ? Owner->shouldRemoveLabel(int(items.size())) : DocumentOwner::RemoveLabelCancel;
     }
     if (answer != DocumentOwner::RemoveLabelRemoveItems
         && answer != DocumentOwner::RemoveLabelKeepUnlabeled)

@@ -44,7 +44,8 @@ void PlaceOver(QWidget* dialog, const QWidget* over)
     }
     if (IsOnScreen(window))
         return;
-    QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     dialog->adjustSize();
@@ -56,7 +57,8 @@ void PlaceOver(QWidget* dialog, const QWidget* over)
     QRect frame(QPoint(), dialog->size() + QSize(2 * border, titleBar + 2 * border));
     frame.moveCenter(area.center());
     // Its title bar stays on the screen, where it can be reached.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
     // Moved before it exists, a window's position is its frame's.
     dialog->move(frame.topLeft());
 }

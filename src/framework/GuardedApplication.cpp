@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-GuardedApplication::GuardedApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

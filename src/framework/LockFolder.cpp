@@ -39,15 +39,16 @@ Place Make(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     const bool made = ::mkdir(name.constData(), 0700) == 0;
     if (!made && errno != EEXIST)
-        return {QString(), QStringLiteral("the folder %1 could not be made (%2)").arg(path, systemError())};
+        return {QString(),
+                QStringLiteral("the folder %1 could not be made (%2)").arg(path, systemError())};
     // Checked through the folder itself, never through a link someone put in its place.
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const bool notAFolder = errno == ELOOP || errno == ENOTDIR;
-        return {QString(), notAFolder
-                               ? QStringLiteral("%1 is not a folder of its own").arg(path)
-                               : QStringLiteral("the folder %1 could not be opened (%2)")
-                                     .arg(path, systemError())};
+        return {QString(),
+                notAFolder ? QStringLiteral("%1 is not a folder of its own").arg(path)
+                           : QStringLiteral("the folder %1 could not be opened (%2)")
+                                 .arg(path, systemError())};
     }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0;
@@ -56,14 +57,16 @@ Place Make(const QString& path)
         ok = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &info) == 0;
     ::close(fd);
     if (!ok)
-        return {QString(), QStringLiteral("the folder %1 could not be read (%2)").arg(path, systemError())};
+        return {QString(),
+                QStringLiteral("the folder %1 could not be read (%2)").arg(path, systemError())};
     if (info.st_uid != ::getuid())
         return {QString(), QStringLiteral("the folder %1 belongs to another user").arg(path)};
     if ((info.st_mode & 07777) != 0700) {
-        return {QString(), QStringLiteral("the folder %1 is not private to you (its mode is %2, "
-                                          "not 700)")
-                               .arg(path)
-                               .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0'))};
+        return {QString(),
+                QStringLiteral("the folder %1 is not private to you (its mode is %2, "
+                               "not 700)")
+                    .arg(path)
+                    .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0'))};
     }
     return {path, QString()};
 }

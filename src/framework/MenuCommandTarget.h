@@ -18,10 +18,7 @@ public:
     {
         mMenuHandlers.insert(itemName, std::move(handler));
     }
-    bool HasMenuHandler(const QString& itemName) const
-    {
-        return mMenuHandlers.contains(itemName);
-    }
+    bool HasMenuHandler(const QString& itemName) const { return mMenuHandlers.contains(itemName); }
     // Runs the handler bound to the name; false when none is bound or it declined.
     bool HandleMenuCommand(const QString& itemName) const
     {

@@ -68,8 +68,10 @@ void ApplyContentRect(QWidget* window, const QRect& rect)
 {
     if (!window)
         return;
-    const QSize size = rect.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
-    window->setGeometry(OntoNearestArea(QRect(rect.topLeft(), size), ScreenAreas(), frameOf(window)));
+    const QSize size =
+        rect.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+    window->setGeometry(
+        OntoNearestArea(QRect(rect.topLeft(), size), ScreenAreas(), frameOf(window)));
 }
 
 QRect OntoNearestArea(const QRect& rect, const QList<QRect>& areas, const QMargins& frame)

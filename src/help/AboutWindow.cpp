@@ -40,8 +40,9 @@ protected:
 }
 
 AboutWindow::AboutWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     WindowAccessible::SetRole(this, QAccessible::Dialog);
@@ -61,8 +62,9 @@ void AboutWindow::CreateControls()
     const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
     const QFont small = QZToolbarKit::FontNamed(QStringLiteral("SmallSystem"), 0);
 
-    StaticAppName = HelpKit::MakeStaticText(this, "StaticAppName", QStringLiteral("QZApplicationName"),
-                                     QRect(20, 90, 245, 20), system, Qt::AlignHCenter);
+    StaticAppName =
+        HelpKit::MakeStaticText(this, "StaticAppName", QStringLiteral("QZApplicationName"),
+                                QRect(20, 90, 245, 20), system, Qt::AlignHCenter);
     StaticAppName_Open();
 
     auto* icon = new IconCanvas(this);
@@ -72,10 +74,10 @@ void AboutWindow::CreateControls()
     IconView = icon;
 
     StaticCopyright = HelpKit::MakeStaticText(this, "StaticCopyright", QStringLiteral("Copyright"),
-                                       QRect(0, 150, kWidth, 16), small, Qt::AlignHCenter);
+                                              QRect(0, 150, kWidth, 16), small, Qt::AlignHCenter);
 
-    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QString(), QRect(20, 118, 245, 20), small,
-                                   Qt::AlignHCenter);
+    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QString(), QRect(20, 118, 245, 20),
+                                          small, Qt::AlignHCenter);
     StaticText1_Open();
     fitTexts();
 }

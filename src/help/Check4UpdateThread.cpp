@@ -47,8 +47,7 @@ bool hasChildWithText(const XmlNode* node, const char* name, const QString& text
 
 }
 
-Check4UpdateThread::Check4UpdateThread(const AppVersion& version)
-    : mVersion(version)
+Check4UpdateThread::Check4UpdateThread(const AppVersion& version) : mVersion(version)
 {
     mTimeLimit.setSingleShot(true);
     connect(&mTimeLimit, &QTimer::timeout, this, &Check4UpdateThread::onTimeout);
@@ -99,8 +98,7 @@ QString Check4UpdateThread::getFormDataString(const QString& id) const
         + QString::number(mVersion.MajorVersion) + QStringLiteral("&minor=")
         + QString::number(mVersion.MinorVersion) + QStringLiteral("&revision=")
         + QString::number(mVersion.BugVersion) + QStringLiteral("&build=")
-        + QString::number(mVersion.NonReleaseVersion) + QStringLiteral("&stage=")
-        + getStageName();
+        + QString::number(mVersion.NonReleaseVersion) + QStringLiteral("&stage=") + getStageName();
 }
 
 QUrl Check4UpdateThread::RequestAddress() const

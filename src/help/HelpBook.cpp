@@ -12,7 +12,6 @@ bool gLoaded = false;
 QString gPermaText;
 }
 
-
 QString helpbook()
 {
     if (!gLoaded) {

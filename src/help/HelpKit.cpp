@@ -11,8 +11,8 @@
 
 namespace HelpKit {
 
-QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text,
-                       const QRect& place, const QFont& font, Qt::Alignment alignment)
+QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                       const QFont& font, Qt::Alignment alignment)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));

@@ -26,13 +26,12 @@ QPointer<class HelpWindow> gHelpWindow;
 const QString kTopKey = QStringLiteral("HelpWindow.Top");
 const QString kLeftKey = QStringLiteral("HelpWindow.Left");
 
-
 }
 
 HelpWindow::HelpWindow(RPreferences* preferences)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
-    , mPreferences(preferences)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      mPreferences(preferences)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     gHelpWindow = this;
@@ -87,14 +86,15 @@ void HelpWindow::CreateControls()
     const QFont system = QZToolbarKit::FontNamed(QStringLiteral("System"), 0);
     QFont bold = system;
     bold.setBold(true);
-    StaticText1 = HelpKit::MakeStaticText(this, "StaticText1", QStringLiteral("Choose a topic below"),
-                                   QRect(10, 7, 530, 20), bold, Qt::AlignLeft);
-    StaticText2 = HelpKit::MakeStaticText(this, "StaticText2",
-                                   QStringLiteral("Need more help?  Or want to provide feedback!"),
-                                   QRect(10, 220, 530, 20), bold, Qt::AlignLeft);
+    StaticText1 =
+        HelpKit::MakeStaticText(this, "StaticText1", QStringLiteral("Choose a topic below"),
+                                QRect(10, 7, 530, 20), bold, Qt::AlignLeft);
+    StaticText2 = HelpKit::MakeStaticText(
+        this, "StaticText2", QStringLiteral("Need more help?  Or want to provide feedback!"),
+        QRect(10, 220, 530, 20), bold, Qt::AlignLeft);
     StaticText3 = HelpKit::MakeStaticText(this, "StaticText3",
-                                   QStringLiteral("Visit our web site to contact us:"),
-                                   QRect(32, 252, 225, 20), system, Qt::AlignLeft);
+                                          QStringLiteral("Visit our web site to contact us:"),
+                                          QRect(32, 252, 225, 20), system, Qt::AlignLeft);
 
     PushButton1 = new QPushButton(QStringLiteral("Web Site"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));

@@ -27,9 +27,9 @@ public:
 
     QZListBox* TopicList = nullptr;
     QPlainTextEdit* MainText = nullptr;
-    QLabel* StaticText1 = nullptr; // "Choose a topic below"
-    QLabel* StaticText2 = nullptr; // "Need more help?  Or want to provide feedback!"
-    QLabel* StaticText3 = nullptr; // "Visit our web site to contact us:"
+    QLabel* StaticText1 = nullptr;      // "Choose a topic below"
+    QLabel* StaticText2 = nullptr;      // "Need more help?  Or want to provide feedback!"
+    QLabel* StaticText3 = nullptr;      // "Visit our web site to contact us:"
     QPushButton* PushButton1 = nullptr; // "Web Site"
 
     void TopicList_Change();
@@ -53,7 +53,7 @@ private:
 // The open help window, or a new one on the preferences. The accessor hides the class name, so
 // write `auto* help = HelpWindow();` (or `class HelpWindow*`).
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the accessor is named after its class
+#pragma GCC diagnostic ignored "-Wshadow" // the accessor is named after its class
 HelpWindow* HelpWindow(RPreferences* preferences = nullptr);
 #pragma GCC diagnostic pop
 // The open help window; null when none is.

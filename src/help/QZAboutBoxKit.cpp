@@ -12,8 +12,7 @@ namespace {
 QPointer<AboutWindow> gWindow;
 }
 
-void QZAboutShowStandardAbout(const QImage& picture, const QString& name,
-                              const QString& copyright)
+void QZAboutShowStandardAbout(const QImage& picture, const QString& name, const QString& copyright)
 {
     if (!gWindow) {
         gWindow = new AboutWindow();

@@ -463,9 +463,8 @@ void BasicListWindow::DoGetInfo()
 void BasicListWindow::showInfo(bool enterIfShown)
 {
     // With several rows selected there is no one item to show.
-    HTMLTag::Ptr item = MainList->GetSelCount() == 1
-        ? MainList->getObjectAtIndex(MainList->ListIndex())
-        : nullptr;
+    HTMLTag::Ptr item =
+        MainList->GetSelCount() == 1 ? MainList->getObjectAtIndex(MainList->ListIndex()) : nullptr;
     if (InfoWindowLink* info = mServices->InfoWindow()) {
         const bool shown = item && info->shownItem() == item;
         info->setup(item, MainList);
@@ -667,9 +666,7 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
 }
 
 // The list never raises it: its menu is built by MainList_ConstructContextualMenu.
-void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*)
-{
-}
+void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*) {}
 
 // ---------------------------------------------------------------------------------------------
 // The toolbar

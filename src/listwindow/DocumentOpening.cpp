@@ -20,9 +20,7 @@ struct DocumentOpening::Job {
 
 DocumentOpening::DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortableFormat> document,
                                  const QString& path, int progressDelay)
-    : QObject(window)
-    , mWindow(window)
-    , mJob(std::make_shared<Job>())
+    : QObject(window), mWindow(window), mJob(std::make_shared<Job>())
 {
     mJob->document = std::move(document);
     mJob->path = path;
@@ -67,8 +65,7 @@ void DocumentOpening::Start()
     std::shared_ptr<Job> job = mJob;
     mThread = QThread::create([job] { job->loaded = job->document->initWithFile(job->path); });
     // Emitted on the worker; heard here, on the window's thread, once it has ended.
-    connect(mThread, &QThread::finished, this, &DocumentOpening::workerEnded,
-            Qt::QueuedConnection);
+    connect(mThread, &QThread::finished, this, &DocumentOpening::workerEnded, Qt::QueuedConnection);
     mThread->start();
     mProgressDelay->start();
 }

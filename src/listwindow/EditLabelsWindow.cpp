@@ -26,9 +26,7 @@ const QColor kOddRow(237, 241, 255);
 
 }
 
-EditLabelsWindow::EditLabelsWindow(QWidget* owner)
-    : QDialog(owner)
-    , Owner(owner)
+EditLabelsWindow::EditLabelsWindow(QWidget* owner) : QDialog(owner), Owner(owner)
 {
     Layout();
     CreateControls();
@@ -121,12 +119,8 @@ void EditLabelsWindow::CreateControls()
     setTabOrder(LabelEditBox, MainButtonBar);
     setTabOrder(MainButtonBar, DefaultBtn);
     MainButtonBar->Open = [this] { MainButtonBar_Open(); };
-    MainButtonBar->EnableItem = [this](QZWhiteButton* button) {
-        MainButtonBar_EnableItem(button);
-    };
-    MainButtonBar->ItemAction = [this](QZWhiteButton* button) {
-        MainButtonBar_ItemAction(button);
-    };
+    MainButtonBar->EnableItem = [this](QZWhiteButton* button) { MainButtonBar_EnableItem(button); };
+    MainButtonBar->ItemAction = [this](QZWhiteButton* button) { MainButtonBar_ItemAction(button); };
     // The bar makes its buttons now, so the sheet opens with them validated.
     MainButtonBar->openControl();
 }
@@ -257,8 +251,8 @@ bool EditLabelsWindow::LabelEditBox_KeyDown(QKeyEvent* event)
 bool EditLabelsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Keys an open name editor passes on stay its own business.
-    if (watched == LabelEditBox && event->type() == QEvent::KeyPress
-        && !LabelEditBox->IsEditing() && LabelEditBox_KeyDown(static_cast<QKeyEvent*>(event)))
+    if (watched == LabelEditBox && event->type() == QEvent::KeyPress && !LabelEditBox->IsEditing()
+        && LabelEditBox_KeyDown(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }

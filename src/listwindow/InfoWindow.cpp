@@ -60,7 +60,7 @@ QString LongDate(const QString& stored)
                               QLocale::LongFormat);
 }
 
-}  // namespace
+} // namespace
 
 class InfoWindow* InfoWindow(RPreferences* preferences)
 {
@@ -82,9 +82,9 @@ class InfoWindow* OpenInfoWindow()
 }
 
 InfoWindow::InfoWindow(RPreferences* preferences)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
-    , mPreferences(preferences)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      mPreferences(preferences)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Showing it leaves the keyboard with the main window's list, which it follows; a click
@@ -157,8 +157,8 @@ void InfoWindow::CreateControls()
     connect(EditTitle, &QLineEdit::returnPressed, PushButton1, &QPushButton::click);
 
     // The cancel button is invisible too: Escape and Ctrl+. press it.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape),
-                                    QKeySequence(Qt::ControlModifier | Qt::Key_Period)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_Period)}) {
         auto* cancel = new QShortcut(key, this);
         cancel->setContext(Qt::WindowShortcut);
         connect(cancel, &QShortcut::activated, PushButton2, &QPushButton::click);
@@ -182,8 +182,8 @@ void InfoWindow::fitCaptions()
     for (QLabel* caption : {StaticText1, StaticText2, StaticText3, StaticText4})
         FitKit::GrowToText(caption);
     mTitleLeft = std::max(77, StaticText2->geometry().right() + 13);
-    mDatesLeft = std::max({132, StaticText3->geometry().right() + 13,
-                           StaticText4->geometry().right() + 13});
+    mDatesLeft =
+        std::max({132, StaticText3->geometry().right() + 13, StaticText4->geometry().right() + 13});
     // The longest date of the year shows whole.
     int dates = 198;
     const QFontMetrics metrics = CreatedOnDate->fontMetrics();
@@ -437,7 +437,8 @@ void InfoWindow::showMemoSelection(bool show)
     p.setColor(QPalette::Active, QPalette::Highlight,
                show ? standard.color(QPalette::Active, QPalette::Highlight) : QColor(Qt::white));
     p.setColor(QPalette::Active, QPalette::HighlightedText,
-               show ? standard.color(QPalette::Active, QPalette::HighlightedText) : QColor(Qt::black));
+               show ? standard.color(QPalette::Active, QPalette::HighlightedText)
+                    : QColor(Qt::black));
     p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     EditMemo->setPalette(p);

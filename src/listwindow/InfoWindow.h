@@ -32,7 +32,7 @@ public:
     static constexpr int kContentWidth = 350;
     static constexpr int kContentHeight = 300;
     static constexpr int kMaxSize = 32000;
-    static constexpr int kTitleNotifyDelay = 1000;  // ms after a title edit
+    static constexpr int kTitleNotifyDelay = 1000; // ms after a title edit
     // The preference key's stem: the place is stored under "InfoWindow.window".
     static QString PlaceName() { return QStringLiteral("InfoWindow"); }
 
@@ -70,9 +70,9 @@ public:
     QPlainTextEdit* EditMemo = nullptr;
     QPushButton* PushButton1 = nullptr; // hidden OK: Return and Enter close the window
     QPushButton* PushButton2 = nullptr; // hidden Cancel: Escape or Ctrl+. closes the window
-    QLabel* StaticText2 = nullptr; // "Item:"
-    QLabel* StaticText3 = nullptr; // "Created Date:"
-    QLabel* StaticText4 = nullptr; // "Completed On:"
+    QLabel* StaticText2 = nullptr;      // "Item:"
+    QLabel* StaticText3 = nullptr;      // "Created Date:"
+    QLabel* StaticText4 = nullptr;      // "Completed On:"
     QLabel* CreatedOnDate = nullptr;
     QLabel* CompletedOnDate = nullptr;
     QLineEdit* EditTitle = nullptr;
@@ -124,7 +124,7 @@ private:
 // The accessor hides the class name, so write `auto* info = InfoWindow();` (or
 // `class InfoWindow*`).
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the accessor is named after its class
+#pragma GCC diagnostic ignored "-Wshadow" // the accessor is named after its class
 class InfoWindow* InfoWindow(RPreferences* preferences = nullptr);
 #pragma GCC diagnostic pop
 // The open info window, null when none is open; never creates one.

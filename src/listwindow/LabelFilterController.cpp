@@ -106,9 +106,7 @@ ListFilterState LabelFilterController::LabelFilterState() const
 }
 
 // Nothing to do: the pointer over the field changes nothing.
-void LabelFilterController::SelectLabel_MouseEnter()
-{
-}
+void LabelFilterController::SelectLabel_MouseEnter() {}
 
 bool LabelFilterController::SelectLabel_MouseDown(int x, int)
 {

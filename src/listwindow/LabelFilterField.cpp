@@ -12,10 +12,8 @@
 #include <QTimer>
 
 LabelFilterField::LabelFilterField(QWidget* content)
-    : QObject(content)
-    , Caption(new QLabel(QStringLiteral("Show:"), content))
-    , Combo(new SearchableComboBox(content))
-    , Timer(new QTimer(this))
+    : QObject(content), Caption(new QLabel(QStringLiteral("Show:"), content)),
+      Combo(new SearchableComboBox(content)), Timer(new QTimer(this))
 {
     Combo->setObjectName(QStringLiteral("SelectLabel"));
     Combo->installEventFilter(this);

@@ -47,8 +47,7 @@ LabelRemoveWindow* LabelRemoveWindow::Instance(QWidget* parent)
     return sOpen;
 }
 
-LabelRemoveWindow::LabelRemoveWindow(QWidget* parent)
-    : QDialog(parent)
+LabelRemoveWindow::LabelRemoveWindow(QWidget* parent) : QDialog(parent)
 {
     Layout();
     CreateControls();

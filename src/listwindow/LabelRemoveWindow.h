@@ -26,9 +26,9 @@ public:
     int32_t shouldRemove(int32_t count);
 
     void Canvas1_Paint(QPainter& g); // the warning icon
-    void PushButton1_Action(); // "Remove Items": answers 1
-    void PushButton2_Action(); // "Keep Unlabeled": answers 2
-    void PushButton3_Action(); // "Cancel": answers 0
+    void PushButton1_Action();       // "Remove Items": answers 1
+    void PushButton2_Action();       // "Keep Unlabeled": answers 2
+    void PushButton3_Action();       // "Cancel": answers 0
 
     QWidget* Canvas1 = nullptr; // shows the warning icon
     QLabel* TopicStatic = nullptr;

@@ -58,9 +58,8 @@ void OpenProgressWindow::setProgress(qint64 read, qint64 total)
         return;
     }
     Bar->setValue(int(std::clamp<qint64>(read, 0, total) * kSteps / total));
-    Bar->setAccessibleDescription(QStringLiteral("%1 of %2 MB read")
-                                      .arg(read / (1024 * 1024))
-                                      .arg(total / (1024 * 1024)));
+    Bar->setAccessibleDescription(
+        QStringLiteral("%1 of %2 MB read").arg(read / (1024 * 1024)).arg(total / (1024 * 1024)));
 }
 
 QString OpenProgressWindow::TitleText(const QString& documentName)

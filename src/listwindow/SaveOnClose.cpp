@@ -26,10 +26,7 @@ struct SaveOnClose::Job {
     qsizetype size = -1;
 };
 
-SaveOnClose::SaveOnClose(QWidget* window)
-    : QObject(window), mWindow(window)
-{
-}
+SaveOnClose::SaveOnClose(QWidget* window) : QObject(window), mWindow(window) {}
 
 SaveOnClose::~SaveOnClose()
 {
@@ -98,10 +95,13 @@ void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableForma
     });
     // A finish heard of after the write was waited for in place belongs to no write any more.
     QThread* thread = mThread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (thread == mThread)
-            backgroundWriteFinished();
-    }, Qt::QueuedConnection);
+    connect(
+        thread, &QThread::finished, this,
+        [this, thread] {
+            if (thread == mThread)
+                backgroundWriteFinished();
+        },
+        Qt::QueuedConnection);
     setState(State::Writing);
     // Nothing may change the records meanwhile: the changes would be lost with the window.
     emit writingChanged(true);

@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-SearchableComboBox::SearchableComboBox(QWidget* parent)
-    : QComboBox(parent)
+SearchableComboBox::SearchableComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);

@@ -34,21 +34,36 @@ const QString kNewItemPrompt = QStringLiteral("New item... (click here)");
 QString KeyText(const QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Backspace: return QString(QChar(8));
-    case Qt::Key_Tab: return QString(QChar(9));
-    case Qt::Key_Return: return QString(QChar(13));
-    case Qt::Key_Enter: return QString(QChar(3));
-    case Qt::Key_Escape: return QString(QChar(27));
-    case Qt::Key_Left: return QString(QChar(28));
-    case Qt::Key_Right: return QString(QChar(29));
-    case Qt::Key_Up: return QString(QChar(30));
-    case Qt::Key_Down: return QString(QChar(31));
-    case Qt::Key_Delete: return QString(QChar(127));
-    case Qt::Key_Home: return QString(QChar(1));
-    case Qt::Key_End: return QString(QChar(4));
-    case Qt::Key_PageUp: return QString(QChar(11));
-    case Qt::Key_PageDown: return QString(QChar(12));
-    default: return event->text();
+    case Qt::Key_Backspace:
+        return QString(QChar(8));
+    case Qt::Key_Tab:
+        return QString(QChar(9));
+    case Qt::Key_Return:
+        return QString(QChar(13));
+    case Qt::Key_Enter:
+        return QString(QChar(3));
+    case Qt::Key_Escape:
+        return QString(QChar(27));
+    case Qt::Key_Left:
+        return QString(QChar(28));
+    case Qt::Key_Right:
+        return QString(QChar(29));
+    case Qt::Key_Up:
+        return QString(QChar(30));
+    case Qt::Key_Down:
+        return QString(QChar(31));
+    case Qt::Key_Delete:
+        return QString(QChar(127));
+    case Qt::Key_Home:
+        return QString(QChar(1));
+    case Qt::Key_End:
+        return QString(QChar(4));
+    case Qt::Key_PageUp:
+        return QString(QChar(11));
+    case Qt::Key_PageDown:
+        return QString(QChar(12));
+    default:
+        return event->text();
     }
 }
 
@@ -71,12 +86,14 @@ OrderKey orderKeyOf(const HTMLTag& item, const QString& attribute)
         int32_t value = 0;
         bool digits = true;
         for (qsizetype k = 0; k < n && digits; ++k) {
-            const char16_t c = stored.text ? stored.text->at(k).unicode() : char16_t(uchar(stored.utf8[k]));
+            const char16_t c =
+                stored.text ? stored.text->at(k).unicode() : char16_t(uchar(stored.utf8[k]));
             digits = c >= u'0' && c <= u'9';
             value = value * 10 + (c - u'0');
         }
         if (digits) {
-            const char16_t first = stored.text ? stored.text->at(0).unicode() : char16_t(uchar(stored.utf8[0]));
+            const char16_t first =
+                stored.text ? stored.text->at(0).unicode() : char16_t(uchar(stored.utf8[0]));
             return {value, n == 1 || first != u'0'};
         }
     }
@@ -89,8 +106,8 @@ OrderKey orderKeyOf(const HTMLTag& item, const QString& attribute)
 
 const QString& ToDoListBox::StartTypingCharacters()
 {
-    static const QString set = QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyz1234567890!@#$%^&*()-_=+\\][';/.,|}{\":?><");
+    static const QString set =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz1234567890!@#$%^&*()-_=+\\][';/.,|}{\":?><");
     return set;
 }
 
@@ -104,8 +121,7 @@ bool ToDoListBox::IsStartTypingKey(const QString& key)
     return key.size() == 1 && IsStartTypingCharacter(key.at(0));
 }
 
-ToDoListBox::ToDoListBox(QWidget* parent)
-    : QZListBox(parent)
+ToDoListBox::ToDoListBox(QWidget* parent) : QZListBox(parent)
 {
     // Reordering is our own press/move/release tracking.
     setDragEnabled(false);
@@ -173,7 +189,8 @@ void ToDoListBox::reload()
     stopDragTracking();
     mUndoText.clear();
 
-    int32_t size = Preferences ? Preferences->GetNumber(kFontSizeKey, kDefaultFontSize) : kDefaultFontSize;
+    int32_t size =
+        Preferences ? Preferences->GetNumber(kFontSizeKey, kDefaultFontSize) : kDefaultFontSize;
     if (size < 1)
         size = kDefaultFontSize;
     applyFontSize(size, false);
@@ -864,7 +881,8 @@ void ToDoListBox::paintEvent(QPaintEvent* event)
     QZListBox::paintEvent(event);
     // The line where the dragged row would land: above the row it moves up to, below the row
     // it moves down to. Nothing lands on the new-item row.
-    if (mMouseDownRow < 0 || mDropRow < 0 || mDropRow >= ListCount() - 1 || mDropRow == mMouseDownRow)
+    if (mMouseDownRow < 0 || mDropRow < 0 || mDropRow >= ListCount() - 1
+        || mDropRow == mMouseDownRow)
         return;
     const QRect r = CellRect(mDropRow, 0);
     const int y = mDropRow < mMouseDownRow ? r.top() + 1 : r.bottom();

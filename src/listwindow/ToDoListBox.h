@@ -36,7 +36,7 @@ public:
     static bool IsStartTypingCharacter(QChar c);
     static bool IsStartTypingKey(const QString& key);
 
-    static constexpr int kDefaultFontSize = 18;   // no preference stored
+    static constexpr int kDefaultFontSize = 18; // no preference stored
     static constexpr int kMenuDefaultFontSize = 13;
     static constexpr int kMinFontSize = 6;
     static constexpr int kMaxFontSize = 30;
@@ -160,15 +160,15 @@ private:
 
     int mTextSize = kDefaultFontSize;
 
-    int mMouseDownRow = -1;      // item row being dragged
-    int mPressRow = -1;          // item row under the last left press
+    int mMouseDownRow = -1; // item row being dragged
+    int mPressRow = -1;     // item row under the last left press
     QPoint mPressPos;
     int mLastMouseOver = -1;
-    int mDropRow = -1;           // where the current drag would drop, for its marker
+    int mDropRow = -1; // where the current drag would drop, for its marker
     QPoint mDragPos;
     QTimer* mDragScrollTimer = nullptr;
 
-    QString mUndoText;           // a title's text before its edit, for Escape
+    QString mUndoText; // a title's text before its edit, for Escape
 
     // The rows are what a reload would show (no tick or edit since that might change the view).
     bool mRowsAsReloaded = false;

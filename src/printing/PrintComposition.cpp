@@ -30,8 +30,7 @@ LabelListItem::Ptr PrintComposition::labelForRefNum(int32_t refNum, const LabelL
 }
 
 void PrintComposition::buildBlocks(const RowStore& rows, const LabelList& labels, bool useColor,
-                                   const QString& title, const QString& date,
-                                   const QString& memo)
+                                   const QString& title, const QString& date, const QString& memo)
 {
     mLayingOut = false;
     mIndentsFixed = false;
@@ -133,8 +132,7 @@ PrintLayoutColumn* PrintComposition::newPage(bool folded, bool fillerLines)
 void PrintComposition::layOut(bool folded, bool fillerLines)
 {
     beginLayOut(folded, fillerLines);
-    while (!layOutNextPage()) {
-    }
+    while (!layOutNextPage()) {}
 }
 
 void PrintComposition::beginLayOut(bool folded, bool fillerLines)
@@ -190,8 +188,8 @@ void PrintComposition::printPage(QPainter& painter, const QPrinter& printer, int
         return;
     // The painter's origin is the top-left of the printable area; one unit becomes one point.
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
-    const double fit = std::min({1.0, area.width() / kPageSize.width(),
-                                 area.height() / kPageSize.height()});
+    const double fit =
+        std::min({1.0, area.width() / kPageSize.width(), area.height() / kPageSize.height()});
     const double sx = printer.logicalDpiX() / 72.0 * fit;
     const double sy = printer.logicalDpiY() / 72.0 * fit;
     painter.save();

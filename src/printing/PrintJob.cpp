@@ -73,8 +73,8 @@ void PrintJob::start()
     if (mPrinter->outputFormat() == QPrinter::PdfFormat && !mPrinter->outputFileName().isEmpty()) {
         mTarget = mPrinter->outputFileName();
         const QFileInfo target(mTarget);
-        QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.")
-                                 + target.fileName() + QStringLiteral(".XXXXXX"));
+        QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                 + QStringLiteral(".XXXXXX"));
         if (!temporary.open()) {
             end(Result::Failed);
             return;
@@ -114,9 +114,8 @@ void PrintJob::step()
         showProgress();
     if (mProgress) {
         mProgress->Bar->setValue(int(mNext));
-        mProgress->Text->setText(QStringLiteral("Printing page %1 of %2...")
-                                     .arg(mNext + 1)
-                                     .arg(mSheets.size()));
+        mProgress->Text->setText(
+            QStringLiteral("Printing page %1 of %2...").arg(mNext + 1).arg(mSheets.size()));
     }
 }
 

@@ -54,7 +54,7 @@ PrintLayoutTextBlock::Metrics PrintLayoutTextBlock::MetricsOf(const QFont& font)
 }
 
 const PrintLayoutTextBlock::Metrics& PrintLayoutTextBlock::FontMetricsFor(const QString& fontName,
-                                                                         int32_t size, bool bold)
+                                                                          int32_t size, bool bold)
 {
     // Kept for the life of the process on purpose: fonts must not be torn down after the
     // application object has gone.
@@ -196,12 +196,11 @@ void PrintLayoutTextBlock::measure(int32_t& width, int32_t& height, int32_t maxW
     // The lines plus the gap Paint leaves above the first one (its baseline lies one line
     // height below the top).
     height = qCeil(linesHeight) + (m.textHeight - m.textAscent);
-    c = MeasureCache{true, TextFont, effectiveSize(), Bold, maxWidth, LeftMargin, Alignment,
-                     Text, width, height};
+    c = MeasureCache{true,      TextFont, effectiveSize(), Bold,  maxWidth, LeftMargin,
+                     Alignment, Text,     width,           height};
 }
 
-void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth,
-                                 int32_t room)
+void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxWidth, int32_t room)
 {
     const Metrics& m = resolve();
     g.setFont(m.font);

@@ -19,9 +19,9 @@ PrintSettings PrintSettings::Read(const HTMLTag& root)
     PrintSettings s;
     s.font = root.GetValue(QStringLiteral("printfont"), QString());
     // Any other number would make every page longer than the last; a file may hold anything.
-    s.sizeOffset = std::clamp(NumberKit::IntVal(root.GetValue(QStringLiteral("printsizeoffset"),
-                                                               QString())),
-                              kMinSizeOffset, kMaxSizeOffset);
+    s.sizeOffset =
+        std::clamp(NumberKit::IntVal(root.GetValue(QStringLiteral("printsizeoffset"), QString())),
+                   kMinSizeOffset, kMaxSizeOffset);
     const QString folded = root.GetValue(QStringLiteral("folded"), QString());
     if (!folded.isEmpty())
         s.folded = TextKit::EqualsCI(folded, QStringLiteral("true"));

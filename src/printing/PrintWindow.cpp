@@ -89,8 +89,7 @@ QToolButton* layoutButton(QWidget* parent, const char* name, const QString& capt
 
 PrintWindow::PrintWindow(QWidget* parent, RPreferences* preferences)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      mPreferences(preferences),
-      mPreview(kPreviewPictures)
+      mPreferences(preferences), mPreview(kPreviewPictures)
 {
     setWindowTitle(QStringLiteral("Tavlin Print Settings"));
     setWindowModality(Qt::ApplicationModal);
@@ -174,7 +173,8 @@ void PrintWindow::_CreateControls0()
     EditMemoField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EditMemoField->setTabChangesFocus(true);
     EditMemoField->setToolTip(QStringLiteral("Enter a memo to show at the top of the page."));
-    connect(EditMemoField, &QPlainTextEdit::textChanged, this, [this] { EditMemoField_TextChange(); });
+    connect(EditMemoField, &QPlainTextEdit::textChanged, this,
+            [this] { EditMemoField_TextChange(); });
     // Screen readers name each field by its caption.
     StaticText2->setBuddy(EditTitleField);
     StaticText3->setBuddy(EditDateField);
@@ -366,8 +366,8 @@ void PrintWindow::continueLayout()
             const int total = int(mComposition.objectList().size());
             mLayoutProgressBar->setRange(0, total);
             mLayoutProgressBar->setValue(total - mComposition.blocksPending());
-            mLayoutProgressText->setText(QStringLiteral("Laying out page %1...")
-                                             .arg(mComposition.pageCount() + 1));
+            mLayoutProgressText->setText(
+                QStringLiteral("Laying out page %1...").arg(mComposition.pageCount() + 1));
             mLayoutProgress->show();
         }
         mLayoutTurn->start();
@@ -399,8 +399,8 @@ void PrintWindow::setupFontMenu()
     FontPopup->clear();
     FontPopup->addItem(QStringLiteral("System"));
     FontPopup->insertSeparator(1);
-    const QString stored = Document ? Document->GetValue(QStringLiteral("printfont"), QString())
-                                    : QString();
+    const QString stored =
+        Document ? Document->GetValue(QStringLiteral("printfont"), QString()) : QString();
     int selected = 0;
     const QStringList families = QFontDatabase::families();
     for (int i = 0; i < families.size(); ++i) {
@@ -459,7 +459,8 @@ QString PrintWindow::printDocumentName(const QString& title)
     // characters, and short enough for any file system (255 bytes, ".pdf" included).
     QString name;
     for (const QChar c : title)
-        name += (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('-') : c;
+        name +=
+            (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('-') : c;
     name = name.trimmed();
     while (name.toUtf8().size() > 200)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);

@@ -89,7 +89,7 @@ public:
     void FontPopup_Change();
     void PreviewRefresher_Action();
     void NotesFillBox_Action();
-    void LittleArrows1_Up(); // a font size step larger (a beep at the largest)
+    void LittleArrows1_Up();   // a font size step larger (a beep at the largest)
     void LittleArrows1_Down(); // a font size step smaller (a beep at the smallest)
     void UseColorOption_Open();
     void UseColorOption_Action();
@@ -121,8 +121,8 @@ public:
     QLabel* StaticText4 = nullptr; // "Memo:"
     LimitedTextArea* EditMemoField = nullptr;
     QPushButton* BevelButton1 = nullptr; // "Tomorrow"
-    QLabel* StaticText5 = nullptr; // "Customization Options"
-    QLabel* StaticText6 = nullptr; // "Layout:"
+    QLabel* StaticText5 = nullptr;       // "Customization Options"
+    QLabel* StaticText6 = nullptr;       // "Layout:"
     QToolButton* FullPageBtn = nullptr;
     QToolButton* FoldedPageBtn = nullptr;
     QLabel* StaticText8 = nullptr; // "Font & Size:"
@@ -142,7 +142,10 @@ public:
     // Whether a preview is still being laid out.
     bool isLayingOut() const { return mComposition.layingOut(); }
     // The progress of a long lay-out (a bar and a line of text in the window), while it shows.
-    QWidget* layoutProgress() const { return mLayoutProgress->isVisible() ? mLayoutProgress : nullptr; }
+    QWidget* layoutProgress() const
+    {
+        return mLayoutProgress->isVisible() ? mLayoutProgress : nullptr;
+    }
     // How many page pictures the preview keeps.
     static constexpr int kPreviewPictures = 6;
 

@@ -221,7 +221,8 @@ TEST_F(AccessibilityTest, ARowsToggleActionTicksItsItemAsAClickOnTheBoxDoes)
     Settle();
     const QByteArray file = TestKit::readBytes(path(QStringLiteral("labelled.tavlin")));
     EXPECT_TRUE(file.contains("title=\"Call Anna\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
-                              "completed=\"" + today.toUtf8() + "\""))
+                              "completed=\""
+                              + today.toUtf8() + "\""))
         << file.constData();
 }
 
@@ -233,7 +234,8 @@ TEST_F(AccessibilityTest, EachRowsDescriptionNamesItsLabel)
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Milk"));
-    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description), QStringLiteral("Label: Shopping"));
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description),
+              QStringLiteral("Label: Shopping"));
     EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), QStringLiteral("No label"));
     EXPECT_EQ(table->cellAt(2, 0)->text(QAccessible::Description), QString());
     // A renamed label is read at once.

@@ -50,8 +50,7 @@ inline QByteArray DefaultDocumentBytes()
 class ModalAnswerer {
 public:
     explicit ModalAnswerer(QString button = QStringLiteral("OK"))
-        : mButton(std::move(button))
-        , mShown([this](QWidget*) { answer(); })
+        : mButton(std::move(button)), mShown([this](QWidget*) { answer(); })
     {
         // One already showing is answered as well.
         QTimer::singleShot(0, &mShown, [this] { answer(); });

@@ -108,7 +108,8 @@ TEST_F(AppObjectTest, ADocumentWithoutTheSignatureIsReportedAndLeftByteIdentical
     ModalAnswerer answerer;
     App()->Event_OpenDocument(file);
     Settle();
-    EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("There was a problem opening the selected document.")});
+    EXPECT_EQ(answerer.texts(),
+              QStringList{QStringLiteral("There was a problem opening the selected document.")});
     EXPECT_TRUE(MainWindows().isEmpty());
     EXPECT_EQ(TestKit::readBytes(file), bytes);
 }
@@ -140,8 +141,9 @@ TEST_F(AppObjectTest, AFileThatCannotBeReadIsNamedWithTheReason)
     App()->SetupPreferences();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        const QString expected = QStringLiteral("The document \u201C%1\u201D could not be opened: %2.")
-                                     .arg(c.file, QString::fromLatin1(c.reason));
+        const QString expected =
+            QStringLiteral("The document \u201C%1\u201D could not be opened: %2.")
+                .arg(c.file, QString::fromLatin1(c.reason));
         ModalAnswerer answerer;
         TestKit::CapturedStderr stderrText;
         {
@@ -154,7 +156,8 @@ TEST_F(AppObjectTest, AFileThatCannotBeReadIsNamedWithTheReason)
         EXPECT_EQ(answerer.texts(), QStringList{expected});
         // Qt's own notes may be there too.
         const QString written = stderrText.text();
-        EXPECT_TRUE(written.split(QLatin1Char('\n')).contains(QStringLiteral("Tavlin: ") + expected))
+        EXPECT_TRUE(
+            written.split(QLatin1Char('\n')).contains(QStringLiteral("Tavlin: ") + expected))
             << written.toStdString();
         EXPECT_TRUE(MainWindows().isEmpty());
     }
@@ -241,13 +244,15 @@ TEST_F(AppObjectTest, HelpMenuPagesOpenOnTheMakersSiteOnly)
 {
     ASSERT_TRUE(App()->HelpVisitMorvantaSoftware_Action());
     ASSERT_TRUE(App()->HelpProvideFeedback_Action());
-    EXPECT_EQ(mOpened, (QList<QUrl>{QUrl(QStringLiteral("https://www.morvanta.com/")),
-                                    QUrl(QStringLiteral("https://www.morvanta.com/tavlin/feedback.html"))}));
+    EXPECT_EQ(mOpened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://www.morvanta.com/")),
+                           QUrl(QStringLiteral("https://www.morvanta.com/tavlin/feedback.html"))}));
 
     mOpened.clear();
     MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:8080")));
     ASSERT_TRUE(App()->HelpProvideFeedback_Action());
-    EXPECT_EQ(mOpened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080/tavlin/feedback.html"))});
+    EXPECT_EQ(mOpened,
+              QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080/tavlin/feedback.html"))});
 
     // Addresses that are not web pages of a host are refused as the site.
     for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "ftp://example.com"}) {
@@ -271,8 +276,8 @@ TEST_F(AppObjectTest, HelpCommandsRunWithoutAnyWindow)
         port = closed.serverPort();
     }
     ModalAnswerer answerer;
-    for (const char* name : {"HelpVisitMorvantaSoftware", "HelpProvideFeedback", "AppleAbout",
-                             "HelpTavlinHelp"})
+    for (const char* name :
+         {"HelpVisitMorvantaSoftware", "HelpProvideFeedback", "AppleAbout", "HelpTavlinHelp"})
         EXPECT_TRUE(MainMenu()->Dispatch(QString::fromLatin1(name))) << name;
     EXPECT_EQ(mOpened.size(), 2);
     MakerSite::SetHome(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
@@ -292,7 +297,8 @@ TEST_F(AppObjectTest, QuitClosesEveryWindowThroughItsCloseSteps)
     EXPECT_TRUE(MainWindows().isEmpty());
     // Each close stored the window rectangle, so each document was written.
     for (const char* name : {"a.tavlin", "b.tavlin"})
-        EXPECT_TRUE(TestKit::readBytes(path(QString::fromLatin1(name))).contains("BasicListWindow=\""))
+        EXPECT_TRUE(
+            TestKit::readBytes(path(QString::fromLatin1(name))).contains("BasicListWindow=\""))
             << name;
     EXPECT_TRUE(QFileInfo::exists(preferencesFile()));
 }
@@ -307,7 +313,8 @@ TEST_F(AppObjectTest, TerminationSignalClosesEveryWindowSoEveryDocumentIsSaved)
     ASSERT_TRUE(TestKit::waitUntil([&] { return MainWindows().isEmpty(); }));
     App::RemoveTerminationHandlers();
     Settle();
-    EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written on SIGTERM"));
+    EXPECT_TRUE(
+        TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written on SIGTERM"));
 }
 
 TEST_F(AppObjectTest, ASessionEndClosesEveryWindow)
@@ -319,7 +326,8 @@ TEST_F(AppObjectTest, ASessionEndClosesEveryWindow)
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     Settle();
     EXPECT_TRUE(MainWindows().isEmpty());
-    EXPECT_TRUE(TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written at session end"));
+    EXPECT_TRUE(
+        TestKit::readBytes(path(QStringLiteral("a.tavlin"))).contains("Written at session end"));
 }
 
 namespace {
@@ -447,7 +455,8 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
         EXPECT_TRUE(MainWindows().isEmpty());
         EXPECT_TRUE(answerer.texts().isEmpty()) << "nothing is asked";
         const QStringList copies =
-            QDir(documents()).entryList({QStringLiteral("Errands (recovered *).tavlin")}, QDir::Files);
+            QDir(documents())
+                .entryList({QStringLiteral("Errands (recovered *).tavlin")}, QDir::Files);
         ASSERT_EQ(copies.size(), 1) << said.toStdString();
         const QString copy = QDir(documents()).filePath(copies[0]);
         EXPECT_TRUE(TestKit::readBytes(copy).contains("title=\"Recovered\""));

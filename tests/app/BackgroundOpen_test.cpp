@@ -19,7 +19,8 @@ namespace {
 QByteArray manyItems(int items, const QByteArray& rootValue = QByteArray())
 {
     DocumentBuilder doc;
-    doc.title(QStringLiteral("Big List")).rootValue(QStringLiteral("note"), QString::fromUtf8(rootValue));
+    doc.title(QStringLiteral("Big List"))
+        .rootValue(QStringLiteral("note"), QString::fromUtf8(rootValue));
     for (int i = 0; i < items; ++i) {
         doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i))
                      .without(QStringLiteral("priority"))
@@ -42,11 +43,11 @@ class MessageAnswerer {
 public:
     MessageAnswerer()
         : mShown([this](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                mTexts.append(box->text());
-                box->accept();
-            }
-        })
+              if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                  mTexts.append(box->text());
+                  box->accept();
+              }
+          })
     {
     }
     const QStringList& texts() const { return mTexts; }

@@ -32,8 +32,7 @@ QByteArray manyItems(int count)
 // was given.
 class HeldWrite {
 public:
-    explicit HeldWrite(BasicListWindow* window)
-        : mWindow(window)
+    explicit HeldWrite(BasicListWindow* window) : mWindow(window)
     {
         window->Saving()->BackgroundWriteStarting = [this](const QByteArray& bytes) {
             mBytes = bytes;
@@ -101,19 +100,21 @@ TEST_F(BackgroundSaveTest, ClosingWritesOnAWorkerWhileTheEventLoopRuns)
     HeldWrite write(w);
     int turnsWhileWriting = 0;
     bool seenWhileWriting = false;
-    const bool ended = runLoop([&] { w->close(); }, [&] {
-        if (!seenWhileWriting && write.started()) {
-            seenWhileWriting = true;
-            EXPECT_TRUE(w && w->isVisible() && w->SaveInProgress());
-            EXPECT_FALSE(w->centralWidget()->isEnabled()) << "no edits while it is written";
-            EXPECT_TRUE(QFileInfo::exists(FileLock::LockPathFor(file))) << "still locked";
-            EXPECT_EQ(TestKit::readBytes(file), before) << "nothing written yet";
-            write.release();
-        }
-        if (seenWhileWriting && w)
-            ++turnsWhileWriting;
-        return seenWhileWriting && !w;
-    });
+    const bool ended = runLoop(
+        [&] { w->close(); },
+        [&] {
+            if (!seenWhileWriting && write.started()) {
+                seenWhileWriting = true;
+                EXPECT_TRUE(w && w->isVisible() && w->SaveInProgress());
+                EXPECT_FALSE(w->centralWidget()->isEnabled()) << "no edits while it is written";
+                EXPECT_TRUE(QFileInfo::exists(FileLock::LockPathFor(file))) << "still locked";
+                EXPECT_EQ(TestKit::readBytes(file), before) << "nothing written yet";
+                write.release();
+            }
+            if (seenWhileWriting && w)
+                ++turnsWhileWriting;
+            return seenWhileWriting && !w;
+        });
     ASSERT_TRUE(ended);
     EXPECT_TRUE(seenWhileWriting);
     EXPECT_GE(turnsWhileWriting, 1);
@@ -164,16 +165,18 @@ TEST_F(BackgroundSaveTest, AFailedWriteOnTheWorkerCancelsTheClose)
     ModalAnswerer answerer;
     HeldWrite write(w);
     bool failed = false;
-    bool ended = runLoop([&] { w->close(); }, [&] {
-        // The folder goes while the write waits on the worker.
-        if (!failed && write.started()) {
-            failed = true;
-            QDir().rename(folder, folder + QStringLiteral(".away"));
-            TestKit::writeBytes(folder, "not a folder");
-            write.release();
-        }
-        return failed && w && !w->SaveInProgress() && answerer.texts().size() == 1;
-    });
+    bool ended =
+        runLoop([&] { w->close(); },
+                [&] {
+                    // The folder goes while the write waits on the worker.
+                    if (!failed && write.started()) {
+                        failed = true;
+                        QDir().rename(folder, folder + QStringLiteral(".away"));
+                        TestKit::writeBytes(folder, "not a folder");
+                        write.release();
+                    }
+                    return failed && w && !w->SaveInProgress() && answerer.texts().size() == 1;
+                });
     QFile::remove(folder);
     QDir().rename(folder + QStringLiteral(".away"), folder);
     ASSERT_TRUE(ended);
@@ -217,7 +220,8 @@ TEST_F(BackgroundSaveTest, TheInfoWindowIsClosedBeforeTheBytesAreMadeAlsoWhenThe
 {
     for (bool removed : {false, true}) {
         SCOPED_TRACE(removed ? "file removed" : "file there");
-        const QString name = removed ? QStringLiteral("gone.tavlin") : QStringLiteral("kept.tavlin");
+        const QString name =
+            removed ? QStringLiteral("gone.tavlin") : QStringLiteral("kept.tavlin");
         BasicListWindow* opened = openDocument(name, manyItems(5));
         ASSERT_NE(opened, nullptr);
         QPointer<BasicListWindow> w = opened;
@@ -234,16 +238,18 @@ TEST_F(BackgroundSaveTest, TheInfoWindowIsClosedBeforeTheBytesAreMadeAlsoWhenThe
 
         HeldWrite write(w);
         bool held = false;
-        const bool ended = runLoop([&] { w->close(); }, [&] {
-            if (!held && write.started()) {
-                held = true;
-                EXPECT_TRUE(w && w->SaveInProgress());
-                EXPECT_FALSE(info && info->isVisible()) << "the info window takes no edits now";
-                EXPECT_EQ(OpenInfoWindow(), nullptr);
-                write.release();
-            }
-            return held && !w;
-        });
+        const bool ended = runLoop([&] { w->close(); },
+                                   [&] {
+                                       if (!held && write.started()) {
+                                           held = true;
+                                           EXPECT_TRUE(w && w->SaveInProgress());
+                                           EXPECT_FALSE(info && info->isVisible())
+                                               << "the info window takes no edits now";
+                                           EXPECT_EQ(OpenInfoWindow(), nullptr);
+                                           write.release();
+                                       }
+                                       return held && !w;
+                                   });
         ASSERT_TRUE(ended);
         EXPECT_TRUE(write.bytes().contains("title=\"Item 0 typed\""));
         EXPECT_EQ(TestKit::readBytes(path(name)), write.bytes());

@@ -40,13 +40,14 @@ TEST(CommandLineTest, HelpAllListsQtsOwnOptions)
     EXPECT_TRUE(all.Output.startsWith(QStringLiteral("Usage: tavlin [options] [FILE...]")));
     for (const char* option : {"--platform <name>", "--style <style>", "--display <display>",
                                "--reverse", "--version", "--help-all"})
-        EXPECT_TRUE(all.Output.contains(QString::fromLatin1(option))) << option << all.Output.toStdString();
+        EXPECT_TRUE(all.Output.contains(QString::fromLatin1(option)))
+            << option << all.Output.toStdString();
 }
 
 TEST(CommandLineTest, AnUnknownOptionIsAUsageError)
 {
-    for (const QStringList& arguments : {QStringList{"tavlin", "--bogus"},
-                                         QStringList{"tavlin", "a.tavlin", "-x"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"tavlin", "--bogus"}, QStringList{"tavlin", "a.tavlin", "-x"}}) {
         const CommandLine line = CommandLine::Parse(arguments, QStringLiteral("Tavlin 1"));
         EXPECT_FALSE(line.Run);
         EXPECT_EQ(line.Status, 1);
@@ -62,7 +63,8 @@ TEST(CommandLineTest, FilesAndQtsOwnOptionsRun)
         {"tavlin", "-platform", "offscreen", "a.tavlin", "-style", "fusion", "--", "-odd.tavlin"},
         QStringLiteral("Tavlin 1"));
     EXPECT_TRUE(line.Run);
-    EXPECT_EQ(line.Files, (QStringList{QDir::current().absoluteFilePath("a.tavlin"),
-                                       QDir::current().absoluteFilePath("-odd.tavlin")}));
+    EXPECT_EQ(line.Files,
+              (QStringList{QDir::current().absoluteFilePath("a.tavlin"),
+                           QDir::current().absoluteFilePath("-odd.tavlin")}));
     EXPECT_TRUE(CommandLine::Parse({"tavlin"}, QString()).Files.isEmpty());
 }

@@ -14,7 +14,8 @@ const QByteArray kWhole =
     "completed=\"\">"
     "<listitem refnum=\"1002\" title=\"Call mum\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
     "completed=\"\">"
-    "<listitem refnum=\"1003\" title=\"Post the letter\" label=\"0\" memo=\"\" created=\"2010-3-7\" "
+    "<listitem refnum=\"1003\" title=\"Post the letter\" label=\"0\" memo=\"\" "
+    "created=\"2010-3-7\" "
     "completed=\"\">"
     "</list>"
     "<labels lastrefnum=\"1000\"></labels>";
@@ -39,7 +40,8 @@ TEST_F(DamagedDocumentTest, ADocumentCutInsideARecordIsOpenedWithOneMessage)
     const QString said = answerer.texts()[0];
     EXPECT_TRUE(said.contains(QStringLiteral("\u201CErrands.tavlin\u201D is damaged"))) << said;
     EXPECT_TRUE(said.contains(QStringLiteral("(2 items and 0 labels)"))) << said;
-    EXPECT_TRUE(said.contains(QStringLiteral("\u201C<listitem refnum=\"1003\" title=\"Post"))) << said;
+    EXPECT_TRUE(said.contains(QStringLiteral("\u201C<listitem refnum=\"1003\" title=\"Post")))
+        << said;
     BasicListWindow* window = App::WindowForFile(file);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Rows(window->MainList),
@@ -93,8 +95,10 @@ TEST_F(DamagedDocumentTest, AnAllocationFailureWritesEveryDocumentToARecoveryCop
         SCOPED_TRACE(name);
         EXPECT_EQ(TestKit::readBytes(path(QStringLiteral("%1.tavlin").arg(QLatin1String(name)))),
                   Header() + kWhole);
-        const QStringList copies = QDir(documents()).entryList(
-            {QStringLiteral("%1 (recovered *).tavlin").arg(QLatin1String(name))}, QDir::Files);
+        const QStringList copies =
+            QDir(documents())
+                .entryList({QStringLiteral("%1 (recovered *).tavlin").arg(QLatin1String(name))},
+                           QDir::Files);
         ASSERT_EQ(copies.size(), 1) << said;
         const QString copy = QDir(documents()).filePath(copies[0]);
         EXPECT_TRUE(TestKit::readBytes(copy).contains(

@@ -101,8 +101,8 @@ void ExpectReadable(QWidget* window)
             if (!list->viewport()->rect().contains(rect))
                 continue;
             rect.setLeft(rect.left() + 28);
-            const QImage area = shot.copy(
-                QRect(list->viewport()->mapTo(window, rect.topLeft()), rect.size()));
+            const QImage area =
+                shot.copy(QRect(list->viewport()->mapTo(window, rect.topLeft()), rect.size()));
             EXPECT_GE(MeasuredContrast(area), ContrastKit::kReadable)
                 << Describe(list, list->Cell(row, list->ColumnCount() - 1));
             ++checked;
@@ -125,4 +125,3 @@ TEST_P(DarkPaletteTest, EveryTextReadsWellOnItsBackground)
 
 INSTANTIATE_TEST_SUITE_P(Windows, DarkPaletteTest, ::testing::ValuesIn(kWindows),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
-

@@ -79,7 +79,10 @@ TEST_F(DesktopKeysTest, AltLetterOpensTheMenuAndNeverStartsAnItem)
     w->MainList->SetListIndex(-1);
     QTest::keyClick(w->MainList, Qt::Key_F, Qt::AltModifier);
     EXPECT_FALSE(w->MainList->IsEditing());
-    TestKit::waitUntil([&] { return QApplication::activePopupWidget() == MainMenu()->Menu(QStringLiteral("UntitledMenu3")); });
+    TestKit::waitUntil([&] {
+        return QApplication::activePopupWidget()
+            == MainMenu()->Menu(QStringLiteral("UntitledMenu3"));
+    });
     ASSERT_EQ(QApplication::activePopupWidget(), MainMenu()->Menu(QStringLiteral("UntitledMenu3")));
     QApplication::activePopupWidget()->close();
     EXPECT_EQ(Rows(w->MainList), (QStringList{"First", "Second", QString()}));
@@ -287,13 +290,14 @@ TEST_F(AppTest, UnderADarkPaletteTheDesignedColoursStay)
 {
     const QPalette saved = QApplication::palette();
     QApplication::setPalette(DarkPalette());
-    const QByteArray body =
-        DocumentBuilder()
-            .title(QStringLiteral("Dark"))
-            .showCompleted(true)
-            .item(DocumentItem(1001, QStringLiteral("Open")))
-            .item(DocumentItem(1002, QStringLiteral("Done")).completed(QStringLiteral("2010-3-8")).priority(1))
-            .body();
+    const QByteArray body = DocumentBuilder()
+                                .title(QStringLiteral("Dark"))
+                                .showCompleted(true)
+                                .item(DocumentItem(1001, QStringLiteral("Open")))
+                                .item(DocumentItem(1002, QStringLiteral("Done"))
+                                          .completed(QStringLiteral("2010-3-8"))
+                                          .priority(1))
+                                .body();
     BasicListWindow* w = openDocument(QStringLiteral("dark.tavlin"), body);
     ASSERT_NE(w, nullptr);
     w->MainList->SetListIndex(-1);

@@ -73,8 +73,8 @@ const LockCase kCases[] = {
          const QString target = parent + QStringLiteral("-elsewhere");
          EXPECT_TRUE(QDir().mkpath(parent));
          EXPECT_TRUE(QDir().mkpath(target));
-         EXPECT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner
-                                                       | QFile::ExeOwner));
+         EXPECT_TRUE(
+             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
          EXPECT_TRUE(QFile::link(target, lockFolderIn(parent)));
          return QStringLiteral("%1 is not a folder of its own").arg(lockFolderIn(parent));
      }},
@@ -96,7 +96,8 @@ const LockCase kCases[] = {
      }},
 };
 
-class DocumentLockCases : public DocumentLockTest, public ::testing::WithParamInterface<LockCase> {};
+class DocumentLockCases : public DocumentLockTest,
+                          public ::testing::WithParamInterface<LockCase> {};
 
 }
 
@@ -107,8 +108,10 @@ TEST_P(DocumentLockCases, WithoutALockTheDocumentIsNotOpenedAndTheUserIsToldWhy)
     lockParent(parent);
     const QString file = path(QStringLiteral("errands.tavlin"));
     const QString problem = c.prepare(parent, file);
-    const QByteArray bytes =
-        DocumentBuilder().title(QStringLiteral("Errands")).item(DocumentItem(1001, QStringLiteral("Milk"))).bytes();
+    const QByteArray bytes = DocumentBuilder()
+                                 .title(QStringLiteral("Errands"))
+                                 .item(DocumentItem(1001, QStringLiteral("Milk")))
+                                 .bytes();
     ASSERT_TRUE(TestKit::writeBytes(file, bytes));
 
     {
@@ -116,7 +119,8 @@ TEST_P(DocumentLockCases, WithoutALockTheDocumentIsNotOpenedAndTheUserIsToldWhy)
         App()->Event_OpenDocument(file);
         Settle();
         ASSERT_EQ(answerer.texts().size(), 1);
-        EXPECT_EQ(answerer.texts()[0], App::LockUnavailableText(QStringLiteral("errands.tavlin"), problem));
+        EXPECT_EQ(answerer.texts()[0],
+                  App::LockUnavailableText(QStringLiteral("errands.tavlin"), problem));
     }
     EXPECT_TRUE(MainWindows().isEmpty());
     EXPECT_EQ(App::WindowForFile(file), nullptr);

@@ -21,7 +21,10 @@ QByteArray twoItems()
     return DocumentBuilder()
         .title(QStringLiteral("Edit"))
         .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
-        .item(DocumentItem(1002, QStringLiteral("Bread")).created(QStringLiteral("2010-3-8")).priority(1).locpriority(1))
+        .item(DocumentItem(1002, QStringLiteral("Bread"))
+                  .created(QStringLiteral("2010-3-8"))
+                  .priority(1)
+                  .locpriority(1))
         .body();
 }
 
@@ -86,9 +89,8 @@ protected:
     {
         activate(field->window());
         // A busy machine may take a moment to hand a floating window the keyboard.
-        EXPECT_TRUE(TestKit::waitUntil([field] {
-            return QApplication::activeWindow() == field->window();
-        }));
+        EXPECT_TRUE(TestKit::waitUntil(
+            [field] { return QApplication::activeWindow() == field->window(); }));
         field->setFocus(Qt::OtherFocusReason);
         EXPECT_TRUE(TestKit::waitUntil([field] { return holdsFocus(field); }));
         return field;

@@ -19,10 +19,16 @@ QByteArray listDocument()
     return DocumentBuilder()
         .title(QStringLiteral("Filter"))
         .showCompleted(false)
-        .item(DocumentItem(1001, QStringLiteral("Bread")).label(1002).memo(QStringLiteral("rye")).locpriority(1))
+        .item(DocumentItem(1001, QStringLiteral("Bread"))
+                  .label(1002)
+                  .memo(QStringLiteral("rye"))
+                  .locpriority(1))
         .item(DocumentItem(1002, QStringLiteral("Dentist")).label(1001).priority(1))
         .item(DocumentItem(1003, QStringLiteral("Butter")).label(1002).priority(2))
-        .item(DocumentItem(1004, QStringLiteral("Brew beer")).label(1003).completed(QStringLiteral("2010-3-9")).priority(3))
+        .item(DocumentItem(1004, QStringLiteral("Brew beer"))
+                  .label(1003)
+                  .completed(QStringLiteral("2010-3-9"))
+                  .priority(3))
         .standardLabels()
         .label(QStringLiteral("Salt & Pepper"), 1003, QStringLiteral("&h00FABEBE"))
         .body();
@@ -123,8 +129,10 @@ TEST_F(FilterAndKeysTest, TypingSearchesOnce300msAfterTheLastKey)
     QSignalSpy fired(w->ReloadTimer, &QTimer::timeout);
     ASSERT_TRUE(fired.wait(5 * count));
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "completed items stay hidden";
-    EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0")) << "searching keeps the filter";
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()}))
+        << "completed items stay hidden";
+    EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0"))
+        << "searching keeps the filter";
     expectNoReloadFollows(1);
 }
 
@@ -168,11 +176,11 @@ TEST_F(FilterAndKeysTest, TheViewFollowsTheFieldText)
     };
     const Case cases[] = {
         {2, "Shopping", {"Butter", "Bread", ""}},
-        {2, "sHOPPING", {"Butter", "Bread", ""}},   // same text in another case: label view
+        {2, "sHOPPING", {"Butter", "Bread", ""}}, // same text in another case: label view
         // Cleared: every open item, in the order of the filter chosen last.
         {2, "", {"Dentist", "Butter", "Bread", ""}},
         {0, "all labels", {"Bread", "Dentist", "Butter", ""}},
-        {2, "Salt", {""}},                            // a label's name is no item value
+        {2, "Salt", {""}}, // a label's name is no item value
         {2, "Butter", {"Butter", ""}},
     };
     for (const Case& c : cases) {
@@ -214,7 +222,7 @@ TEST_F(FilterAndKeysTest, StartTypingKeysMoveTheFocusToTheList)
         QString key;
         bool moves;
     };
-    const Case cases[] = {{"a", true}, {"Q", true}, {"7", true}, {"\\", true}, {"\"", true},
+    const Case cases[] = {{"a", true}, {"Q", true},  {"7", true},  {"\\", true}, {"\"", true},
                           {"<", true}, {" ", false}, {"`", false}, {"~", false}, {"\x01", false}};
     for (const Case& c : cases) {
         if (QWidget* f = QApplication::focusWidget())
@@ -279,16 +287,18 @@ TEST_F(FilterAndKeysTest, TheContextualMenuOffersDeleteLabelsAndClear)
     ASSERT_TRUE(open());
     QMenu menu;
     EXPECT_FALSE(w->MainList_ConstructContextualMenu(&menu, 0, 0));
-    EXPECT_EQ(itemTexts(menu), (QStringList{"Delete Item...", "-", "Edit Labels...",
-                                            "     Personal To-Do", "     Shopping",
-                                            "     Salt && Pepper", "Clear Label"}));
-    BasicListWindow* bare = openDocument(QStringLiteral("bare.tavlin"),
-                                         "<document_properties label=\"0\"><list lastrefnum=\"1000\">"
-                                         "<labels lastrefnum=\"1000\"></labels>");
+    EXPECT_EQ(itemTexts(menu),
+              (QStringList{"Delete Item...", "-", "Edit Labels...", "     Personal To-Do",
+                           "     Shopping", "     Salt && Pepper", "Clear Label"}));
+    BasicListWindow* bare =
+        openDocument(QStringLiteral("bare.tavlin"),
+                     "<document_properties label=\"0\"><list lastrefnum=\"1000\">"
+                     "<labels lastrefnum=\"1000\"></labels>");
     ASSERT_NE(bare, nullptr);
     QMenu plain;
     bare->MainList_ConstructContextualMenu(&plain, 0, 0);
-    EXPECT_EQ(itemTexts(plain), (QStringList{"Delete Item...", "-", "Edit Labels...", "Clear Label"}));
+    EXPECT_EQ(itemTexts(plain),
+              (QStringList{"Delete Item...", "-", "Edit Labels...", "Clear Label"}));
 }
 
 TEST_F(FilterAndKeysTest, ContextualChoicesLabelAndClearTheSelectedItem)
@@ -411,21 +421,23 @@ TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
 {
     const QChar ellipsis(0x2026);
     const QByteArray stem = QByteArray("Things to do around the house & garden ").repeated(8);
-    const QByteArray body = DocumentBuilder()
-                                .title(QStringLiteral("Long"))
-                                .showCompleted(false)
-                                .item(DocumentItem(1001, QStringLiteral("Bread")))
-                                .label(QString::fromUtf8(stem + "first"), 1001, QStringLiteral("&h00BEBEFA"))
-                                .label(QString::fromUtf8(stem + "second"), 1002, QStringLiteral("&h00BEFABE"))
-                                .label(QStringLiteral("Shopping"), 1003, QStringLiteral("&h00FABEBE"))
-                                .body();
+    const QByteArray body =
+        DocumentBuilder()
+            .title(QStringLiteral("Long"))
+            .showCompleted(false)
+            .item(DocumentItem(1001, QStringLiteral("Bread")))
+            .label(QString::fromUtf8(stem + "first"), 1001, QStringLiteral("&h00BEBEFA"))
+            .label(QString::fromUtf8(stem + "second"), 1002, QStringLiteral("&h00BEFABE"))
+            .label(QStringLiteral("Shopping"), 1003, QStringLiteral("&h00FABEBE"))
+            .body();
     ASSERT_TRUE(open(body));
     QMenu menu;
     w->MainList_ConstructContextualMenu(&menu, 0, 0);
     const QStringList texts = itemTexts(menu);
     ASSERT_EQ(texts.size(), 7) << qPrintable(texts.join(QLatin1Char('|')));
     // 39 characters of the name and "…"; "&" shows as itself.
-    const QString shortened = QStringLiteral("     Things to do around the house && garden ") + ellipsis;
+    const QString shortened =
+        QStringLiteral("     Things to do around the house && garden ") + ellipsis;
     EXPECT_EQ(texts.at(3), shortened);
     EXPECT_EQ(texts.at(4), shortened);
     EXPECT_EQ(texts.at(5), QStringLiteral("     Shopping"));

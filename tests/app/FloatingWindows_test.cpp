@@ -19,7 +19,10 @@ namespace {
 
 QByteArray oneItem()
 {
-    return DocumentBuilder().title(QStringLiteral("Floating")).item(DocumentItem(1001, QStringLiteral("Milk"))).body();
+    return DocumentBuilder()
+        .title(QStringLiteral("Floating"))
+        .item(DocumentItem(1001, QStringLiteral("Milk")))
+        .body();
 }
 
 class FloatingWindowsTest : public AppTest {
@@ -48,8 +51,8 @@ protected:
     // The main window that the window is tied to (transient for), if any.
     static BasicListWindow* tiedTo(QWidget* window)
     {
-        QWindow* parent = window->windowHandle() ? window->windowHandle()->transientParent()
-                                                 : nullptr;
+        QWindow* parent =
+            window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
         for (BasicListWindow* w : MainWindows())
             if (parent && w->windowHandle() == parent)
                 return w;

@@ -19,7 +19,10 @@ QByteArray twoItems()
     return DocumentBuilder()
         .title(QStringLiteral("Get Info"))
         .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
-        .item(DocumentItem(1002, QStringLiteral("Bread")).created(QStringLiteral("2010-3-8")).priority(1).locpriority(1))
+        .item(DocumentItem(1002, QStringLiteral("Bread"))
+                  .created(QStringLiteral("2010-3-8"))
+                  .priority(1)
+                  .locpriority(1))
         .body();
 }
 
@@ -51,13 +54,14 @@ TEST_F(GetInfoTest, TheMenuShortcutTheToolbarAndTheContextualMenuOpenTheOneInfoW
         std::function<void(BasicListWindow*)> ask;
     };
     const Way ways[] = {
-        {"Ctrl+I", [](BasicListWindow* w) {
-             QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier);
-         }},
-        {"toolbar", [](BasicListWindow* w) {
+        {"Ctrl+I",
+         [](BasicListWindow* w) { QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier); }},
+        {"toolbar",
+         [](BasicListWindow* w) {
              w->MainToolbar_Action(toolbarItem(w, QStringLiteral("getinfo")));
          }},
-        {"contextual menu", [](BasicListWindow* w) {
+        {"contextual menu",
+         [](BasicListWindow* w) {
              QAction getInfo(QStringLiteral("Get Info..."));
              w->MainList_ContextualMenuAction(&getInfo);
          }},
@@ -161,7 +165,8 @@ TEST_F(GetInfoTest, TheInfoWindowsPlaceReachesThePreferencesFileWhenTheProgramEn
         Settle();
         EXPECT_TRUE(MainWindows().isEmpty());
         EXPECT_EQ(OpenInfoWindow(), nullptr);
-        const QByteArray expected = "<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" value=\""
+        const QByteArray expected =
+            "<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" value=\""
             + QByteArray::number(60 + n) + ",70,400,330\">";
         EXPECT_TRUE(TestKit::readBytes(preferencesFile()).contains(expected))
             << TestKit::readBytes(preferencesFile()).toStdString();

@@ -116,8 +116,8 @@ TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit
     App()->Event_NewDocument();
     ASSERT_EQ(MainWindows().size(), 1);
     class HelpWindow* help = HelpWindow(App()->Preferences.get());
-    const QPoint place = QGuiApplication::primaryScreen()->availableGeometry().topLeft()
-        + QPoint(41, 43);
+    const QPoint place =
+        QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(41, 43);
     help->move(place);
     help->close();
     Settle();
@@ -177,10 +177,12 @@ TEST_F(HelpCommandsTest, CheckForUpdatesRunsOneCheckAndTellsItsResult)
     EXPECT_EQ(Check4UpdateThread::Running(), check);
 
     QMessageBox* box = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box != nullptr;
-    }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box != nullptr;
+        },
+        20000));
     EXPECT_EQ(box->text(), "No Update Found.");
     box->accept();
     ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }));

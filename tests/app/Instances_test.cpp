@@ -42,8 +42,7 @@ qint64 holderOf(const QString& lockFile)
 
 class Launches {
 public:
-    explicit Launches(const QString& root)
-        : mRoot(root)
+    explicit Launches(const QString& root) : mRoot(root)
     {
         QDir().mkpath(home());
         for (const QString& folder : {run(), otherRun(), readOnlyRun()}) {
@@ -76,7 +75,8 @@ public:
         };
         restore("XDG_RUNTIME_DIR", mSavedRuntime);
         restore(kLockParent, mSavedLocks);
-        QFile::setPermissions(readOnlyRun(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(readOnlyRun(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString home() const { return mRoot + QStringLiteral("/home"); }
@@ -106,8 +106,8 @@ public:
         else
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR",
-                                 "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "DISPLAY",
+                                 "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(mRoot);
@@ -155,7 +155,8 @@ TEST_F(TwoLaunchesTest, ASecondLaunchHandsItsFilesToTheRunningProgram)
 
     QProcess* first = launches.start({a});
     ASSERT_EQ(first->state(), QProcess::Running);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
 
     struct Case {
         const char* name;
@@ -173,7 +174,8 @@ TEST_F(TwoLaunchesTest, ASecondLaunchHandsItsFilesToTheRunningProgram)
         ASSERT_TRUE(second->waitForFinished(60000));
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(c.file)) == first->processId(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return holderOf(FileLock::LockPathFor(c.file)) == first->processId(); }, 60000));
         EXPECT_EQ(first->state(), QProcess::Running);
     }
 
@@ -203,7 +205,8 @@ TEST_F(TwoLaunchesTest, WhatAnEndedProgramLeftBehindDoesNotBlockOpening)
     ASSERT_TRUE(TestKit::writeBytes(SingleInstance::ServerName(), "left over"));
 
     QProcess* program = launches.start({a});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == program->processId(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(a)) == program->processId(); }, 60000));
     // And it is the running one: a later launch hands over to it.
     QProcess* later = launches.start({a});
     ASSERT_TRUE(later->waitForFinished(60000));
@@ -238,13 +241,15 @@ TEST_F(BesideARunningProgramTest, ADocumentHeldByAnotherRunningProgramIsNotOpene
         const QString a = launches.doc("a.tavlin");
         ASSERT_TRUE(TestKit::writeBytes(a, Header() + sharedDocument()));
         QProcess* other = launches.start({a}, c.runtime);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == other->processId(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return holderOf(FileLock::LockPathFor(a)) == other->processId(); }, 60000));
 
         ModalAnswerer answerer;
         App()->Event_OpenDocument(a);
         Settle();
         ASSERT_EQ(answerer.texts().size(), 1);
-        EXPECT_EQ(answerer.texts()[0], App::DocumentInUseText(QStringLiteral("a.tavlin"), other->processId()));
+        EXPECT_EQ(answerer.texts()[0],
+                  App::DocumentInUseText(QStringLiteral("a.tavlin"), other->processId()));
         EXPECT_EQ(App::WindowForFile(a), nullptr);
         EXPECT_TRUE(MainWindows().isEmpty());
         EXPECT_EQ(TestKit::readBytes(a), Header() + sharedDocument());
@@ -260,9 +265,10 @@ TEST_F(BesideARunningProgramTest, WithoutALockADocumentIsNotOpened)
     Launches launches(mDir.filePath(QStringLiteral("unguarded")));
     const QString folder = launches.locks() + QStringLiteral("/tavlin-%1").arg(::getuid());
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadOther | QFile::WriteOther
-                                                  | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadOther | QFile::WriteOther
+                                          | QFile::ExeOther));
     const QString problem = QStringLiteral("the folder %1 is not private to you (its mode is 707, "
                                            "not 700)")
                                 .arg(folder);
@@ -321,7 +327,8 @@ TEST_P(RuntimeFoldersTest, EveryLaunchOfTheUserFindsTheRunningProgram)
     const QString a = launches.doc("a.tavlin");
     ASSERT_TRUE(TestKit::writeBytes(a, Header() + sharedDocument()));
     QProcess* first = launches.start({a}, (launches.*c.first)());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
 
     QProcess* second = launches.start({a}, c.second ? (launches.*c.second)() : QString());
     ASSERT_TRUE(second->waitForFinished(60000)) << "the second launch runs on its own";
@@ -346,10 +353,7 @@ namespace {
 // Standard error of a launch, as far as it has come.
 class ErrorOutput {
 public:
-    explicit ErrorOutput(QProcess* process)
-        : mProcess(process)
-    {
-    }
+    explicit ErrorOutput(QProcess* process) : mProcess(process) {}
     QString text()
     {
         mText += QString::fromLocal8Bit(mProcess->readAllStandardError());
@@ -382,7 +386,8 @@ void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
     for (const QString& file : {a, run.b})
         ASSERT_TRUE(TestKit::writeBytes(file, Header() + sharedDocument()));
     run.first = launches.start({a});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(a)) == run.first->processId(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(a)) == run.first->processId(); }, 60000));
     ASSERT_EQ(::kill(pid_t(run.first->processId()), SIGSTOP), 0);
     run.second = launches.start({run.b});
 }
@@ -403,10 +408,12 @@ TEST_F(TwoLaunchesTest, ALaunchWaitsForARunningProgramThatIsSlowToAnswer)
     ErrorOutput said(second);
     const QString waiting = waitingText(first->processId(), "answer");
     // Past the time the launch used to give up after.
-    (void)QTest::qWaitFor([&] {
-        return said.text().contains(waiting) || second->state() != QProcess::Running
-            || QFileInfo::exists(FileLock::LockPathFor(b));
-    }, 60000);
+    (void)QTest::qWaitFor(
+        [&] {
+            return said.text().contains(waiting) || second->state() != QProcess::Running
+                || QFileInfo::exists(FileLock::LockPathFor(b));
+        },
+        60000);
     EXPECT_EQ(said.text().count(waiting), 1) << said.text();
     EXPECT_EQ(second->state(), QProcess::Running);
     EXPECT_FALSE(QFileInfo::exists(FileLock::LockPathFor(b))) << "b opened in the second launch";
@@ -432,15 +439,19 @@ TEST_F(TwoLaunchesTest, ALaunchTakesOverOnceTheRunningProgramHasEnded)
     QProcess* first = run.first;
     QProcess* second = run.second;
     ErrorOutput said(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return said.text().contains(waitingText(first->processId(), "answer"))
-            || second->state() != QProcess::Running;
-    }, 60000)) << said.text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return said.text().contains(waitingText(first->processId(), "answer"))
+                || second->state() != QProcess::Running;
+        },
+        60000))
+        << said.text().toStdString();
     ASSERT_EQ(second->state(), QProcess::Running) << said.text().toStdString();
 
     first->kill();
     ASSERT_TRUE(first->waitForFinished(60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(b)) == second->processId(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(b)) == second->processId(); }, 60000))
         << said.text().toStdString();
     EXPECT_EQ(second->state(), QProcess::Running);
     endGently(second);
@@ -474,8 +485,7 @@ protected:
 // Holds the worker's write of a window being closed until the test lets it go.
 class HeldWrite {
 public:
-    explicit HeldWrite(BasicListWindow* window)
-        : mWindow(window)
+    explicit HeldWrite(BasicListWindow* window) : mWindow(window)
     {
         window->Saving()->BackgroundWriteStarting = [this](const QByteArray&) {
             mStarted.release();
@@ -521,9 +531,12 @@ TEST_F(RunningHereTest, AHandOverIsConfirmedOnlyOnceItsFilesAreOpen)
     instance.FilesArrived = [&](const QStringList& files) {
         ++handedOver;
         // The launch may not end before its files are open; it says it waits instead.
-        endedBeforeOpening = !QTest::qWaitFor([&] {
-            return said.text().contains(waitingText(QCoreApplication::applicationPid(), "answer"));
-        }, 60000);
+        endedBeforeOpening = !QTest::qWaitFor(
+            [&] {
+                return said.text().contains(
+                    waitingText(QCoreApplication::applicationPid(), "answer"));
+            },
+            60000);
         return App()->OpenHandedOver(files);
     };
     ASSERT_TRUE(runLoopUntil([&] { return launch->state() == QProcess::NotRunning; }));
@@ -574,7 +587,8 @@ TEST_F(RunningHereTest, ALaunchDuringAQuitRunsOnceTheQuittingProgramHasEnded)
 
     // This program has ended: the launch runs on its own.
     instance.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holderOf(FileLock::LockPathFor(b)) == launch->processId(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(b)) == launch->processId(); }, 60000))
         << launch->readAllStandardError().toStdString();
     EXPECT_FALSE(answers.contains(true));
     endGently(launch);

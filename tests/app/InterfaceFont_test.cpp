@@ -53,15 +53,14 @@ void ExpectWholeTexts(QWidget* window)
         const QRect shown = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
                                                 QSize(text, label->fontMetrics().height()), room)
                                 .translated(label->pos());
-        for (QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(
-                 Qt::FindDirectChildrenOnly)) {
+        for (QWidget* sibling :
+             label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (sibling == label || !sibling->isVisibleTo(window) || sibling->isWindow())
                 continue;
             if (auto* other = qobject_cast<QLabel*>(sibling); other && other->text().isEmpty())
                 continue;
             EXPECT_FALSE(sibling->geometry().intersects(shown))
-                << Describe(label, label->text()) << " runs under "
-                << Describe(sibling, QString());
+                << Describe(label, label->text()) << " runs under " << Describe(sibling, QString());
         }
         ++checked;
     }
@@ -115,9 +114,9 @@ TEST_F(LookTest, AtTheDefaultFontTheDesignedSizesStay)
         QSize size;
     };
     // The content sizes the windows are designed with.
-    const Size sizes[] = {{"print", QSize(673, 480)}, {"labels", QSize(300, 288)},
+    const Size sizes[] = {{"print", QSize(673, 480)},       {"labels", QSize(300, 288)},
                           {"removelabel", QSize(500, 140)}, {"help", QSize(550, 300)},
-                          {"about", QSize(285, 179)}, {"info", QSize(350, 300)}};
+                          {"about", QSize(285, 179)},       {"info", QSize(350, 300)}};
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(9);
     QApplication::setFont(font);

@@ -124,7 +124,7 @@ TEST_F(KeyboardStaysTest, AReloadLeavesTheKeyboardWhereItIs)
 // keeps the label's name.
 TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
 {
-    using Choose = std::function<void(QAbstractItemView* popup, const QModelIndex& row)>;
+    using Choose = std::function<void(QAbstractItemView * popup, const QModelIndex& row)>;
     struct Way {
         const char* name;
         int startRow;
@@ -135,11 +135,15 @@ TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
         QTest::keyClick(popup, Qt::Key_Return);
     };
     const Way ways[] = {
-        {"mouse", 0, [](QAbstractItemView* popup, const QModelIndex& row) {
+        {"mouse", 0,
+         [](QAbstractItemView* popup, const QModelIndex& row) {
              popup->setCurrentIndex(row);
              const QPoint at = popup->visualRect(row).center();
              // The popup takes no release until a double click's time after it opened.
-             ASSERT_TRUE(TestKit::waitUntil([&] { return (QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at), !popup->isVisible()); }));
+             ASSERT_TRUE(TestKit::waitUntil([&] {
+                 return (QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at),
+                         !popup->isVisible());
+             }));
          }},
         {"keys", 0, keys},
         {"keys, the label already shown", 2, keys},

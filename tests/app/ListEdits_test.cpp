@@ -21,11 +21,12 @@ QByteArray EditsDocument(const QByteArray& filter = "0", const QByteArray& compl
         .title(QStringLiteral("Edits"));
     const char* priorities[] = {"4", "2", "9", "0", "07", "1", "3", "11", "5", "8", "6", "10"};
     for (int i = 0; i < 12; ++i) {
-        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i) + (i % 4 == 0 ? " milk" : ""))
-                     .label(i % 3 ? 1001 : 1002)
-                     .completed(i == 3 || i == 8 ? QStringLiteral("2010-3-9") : QString())
-                     .value(QStringLiteral("priority"), QString::fromLatin1(priorities[i]))
-                     .locpriority((i * 5) % 7));
+        doc.item(
+            DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i) + (i % 4 == 0 ? " milk" : ""))
+                .label(i % 3 ? 1001 : 1002)
+                .completed(i == 3 || i == 8 ? QStringLiteral("2010-3-9") : QString())
+                .value(QStringLiteral("priority"), QString::fromLatin1(priorities[i]))
+                .locpriority((i * 5) % 7));
     }
     return doc.label(QStringLiteral("Home"), 1001, QStringLiteral("&h00BEBEFA"))
         .label(QStringLiteral("Work"), 1002, QStringLiteral("&h00BEFABE"))
@@ -140,7 +141,11 @@ TEST_F(ListEditsTest, RowsAfterAnEditEqualAFullReload)
         {"delete a middle row", "0", "false", [](W* w) { deleteRow(w, 4); }},
         {"delete the last item row", "0", "false",
          [](W* w) { deleteRow(w, w->MainList->ListCount() - 2); }},
-        {"delete twice", "0", "false", [](W* w) { deleteRow(w, 2); deleteRow(w, 2); }},
+        {"delete twice", "0", "false",
+         [](W* w) {
+             deleteRow(w, 2);
+             deleteRow(w, 2);
+         }},
         {"delete with completed items shown", "0", "true", [](W* w) { deleteRow(w, 3); }},
         {"delete in a label's view", "1001", "false", [](W* w) { deleteRow(w, 1); }},
         {"delete in a search", "0", "false",

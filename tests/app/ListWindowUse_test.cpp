@@ -162,10 +162,14 @@ TEST_F(ListWindowUseTest, KeysOutsideTheStartTypingSetStartNothing)
         Qt::KeyboardModifiers modifiers;
     };
     const Key keys[] = {
-        {"Shift", Qt::Key_Shift, Qt::ShiftModifier}, {"Left", Qt::Key_Left, {}},
-        {"Right", Qt::Key_Right, {}},                {"Up", Qt::Key_Up, {}},
-        {"Down", Qt::Key_Down, {}},                  {"Space", Qt::Key_Space, {}},
-        {"backtick", Qt::Key_QuoteLeft, {}},         {"tilde", Qt::Key_AsciiTilde, Qt::ShiftModifier},
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier},
+        {"Left", Qt::Key_Left, {}},
+        {"Right", Qt::Key_Right, {}},
+        {"Up", Qt::Key_Up, {}},
+        {"Down", Qt::Key_Down, {}},
+        {"Space", Qt::Key_Space, {}},
+        {"backtick", Qt::Key_QuoteLeft, {}},
+        {"tilde", Qt::Key_AsciiTilde, Qt::ShiftModifier},
     };
     for (const Key& k : keys) {
         SCOPED_TRACE(k.name);
@@ -284,7 +288,8 @@ TEST_F(ListWindowUseTest, BackspaceAsksCtrlBackspaceDoesNotAndRemovedItemsLeaveT
 TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscapeGoesBack)
 {
     QList<DocumentItem> records = sixRecords();
-    records[3] = DocumentItem(1004, QStringLiteral("Buy milk")).label(1001).priority(3).locpriority(1);
+    records[3] =
+        DocumentItem(1004, QStringLiteral("Buy milk")).label(1001).priority(3).locpriority(1);
     ASSERT_TRUE(open(sixItems("1002", "false", records)));
     const QStringList shopping{"B", "F", ""};
     ASSERT_EQ(Rows(list()), shopping);
@@ -348,8 +353,9 @@ TEST_F(ListWindowUseTest, TheContextualMenusLabelEntriesRelabelTheClickedItem)
     };
 
     contextClick(2); // C, Personal To-Do
-    EXPECT_EQ(shown, (QStringList{"Delete Item...", "-", "Edit Labels...", "     Personal To-Do",
-                                  "     Shopping", "Clear Label"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Delete Item...", "-", "Edit Labels...", "     Personal To-Do",
+                           "     Shopping", "Clear Label"}));
     EXPECT_EQ(find(QStringLiteral("C"))->GetValue("label", ""), QStringLiteral("1002"));
     EXPECT_EQ(list()->Cell(2), QStringLiteral("C")) << "it keeps its place";
 
@@ -434,7 +440,8 @@ TEST_F(ListWindowUseTest, OpeningFillsTheListOnceWithTheStoredView)
         const auto count = window->MainList->ObjectNumberOfObjects;
         window->MainList->ObjectNumberOfObjects = [&] {
             ++fills;
-            if (window->SelectLabel->currentIndex() < 0 && window->SelectLabel->currentText().isEmpty())
+            if (window->SelectLabel->currentIndex() < 0
+                && window->SelectLabel->currentText().isEmpty())
                 ++emptySearches;
             return count();
         };
@@ -460,7 +467,9 @@ const std::vector<ReloadCase>& reloads()
 {
     static const std::vector<ReloadCase> cases = {
         {"View > Refresh (Ctrl+R)",
-         [](BasicListWindow*) { ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewRefresh"))); }},
+         [](BasicListWindow*) {
+             ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewRefresh")));
+         }},
         {"View > Show Completed",
          [](BasicListWindow*) {
              ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("ViewShowCompleted")));
@@ -558,8 +567,9 @@ TEST_F(ListWindowUseTest, DeleteRemovesTheItemSelectedWhenAskedEvenAfterASearchR
                         b->click();
             };
             if (w->ReloadTimer->isActive())
-                QObject::connect(w->ReloadTimer, &QTimer::timeout, box, pressDelete,
-                                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+                QObject::connect(
+                    w->ReloadTimer, &QTimer::timeout, box, pressDelete,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             else
                 pressDelete();
         });

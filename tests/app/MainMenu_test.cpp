@@ -19,8 +19,10 @@ struct Item {
     bool autoEnable;
 };
 
-const char* const kMenus[][2] = {
-    {"UntitledMenu3", "&File"}, {"EditMenu", "&Edit"}, {"ViewMenu", "&View"}, {"HelpMenu", "&Help"}};
+const char* const kMenus[][2] = {{"UntitledMenu3", "&File"},
+                                 {"EditMenu", "&Edit"},
+                                 {"ViewMenu", "&View"},
+                                 {"HelpMenu", "&Help"}};
 
 const QList<QList<Item>> kItems = {
     {
@@ -48,7 +50,8 @@ const QList<QList<Item>> kItems = {
         {"ViewShowCompleted", "Show &Completed", QKeySequence(), true},
         {"ViewRefresh", "&Refresh", QKeySequence(Qt::CTRL | Qt::Key_R), true},
         {"UntitledMenu0", "", QKeySequence(), true},
-        {"ViewLargerFont", "&Larger Font Size", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), true},
+        {"ViewLargerFont", "&Larger Font Size", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+         true},
         {"ViewSmallerFont", "&Smaller Font Size", QKeySequence(Qt::CTRL | Qt::Key_Minus), true},
         {"ViewDefaultFont", "&Default Font Size", QKeySequence(), true},
     },
@@ -63,7 +66,10 @@ const QList<QList<Item>> kItems = {
 
 QByteArray oneItem()
 {
-    return DocumentBuilder().title(QStringLiteral("Menus")).item(DocumentItem(1001, QStringLiteral("Only"))).body();
+    return DocumentBuilder()
+        .title(QStringLiteral("Menus"))
+        .item(DocumentItem(1001, QStringLiteral("Only")))
+        .body();
 }
 
 class MainMenuTest : public AppTest {};
@@ -176,9 +182,8 @@ TEST_F(MainMenuTest, ShortcutsReachTheFrontWindow)
     activate(w);
     w->MainList->setFocus();
     QStringList dispatched;
-    QObject::connect(MainMenu(), &MainMenu::commandDispatched, [&](const QString& name, bool) {
-        dispatched << name;
-    });
+    QObject::connect(MainMenu(), &MainMenu::commandDispatched,
+                     [&](const QString& name, bool) { dispatched << name; });
     QTest::keyClick(w->MainList, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(w->mSelectLabelHasFocus);
     EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QStringLiteral("All Labels"));

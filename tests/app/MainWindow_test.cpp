@@ -24,9 +24,13 @@ QByteArray fourItems()
     return DocumentBuilder()
         .title(QStringLiteral("Home"))
         .showCompleted(false)
-        .item(DocumentItem(1001, QStringLiteral("Groceries")).label(1002).priority(2).locpriority(1))
+        .item(
+            DocumentItem(1001, QStringLiteral("Groceries")).label(1002).priority(2).locpriority(1))
         .item(DocumentItem(1002, QStringLiteral("Dentist")))
-        .item(DocumentItem(1003, QStringLiteral("Old task")).label(1099).completed(QStringLiteral("2010-3-8")).priority(1))
+        .item(DocumentItem(1003, QStringLiteral("Old task"))
+                  .label(1099)
+                  .completed(QStringLiteral("2010-3-8"))
+                  .priority(1))
         .item(DocumentItem(1004, QStringLiteral("Gift")).label(1001).priority(3))
         .item(DocumentItem(1005, QStringLiteral("Bread")).label(1002).priority(4))
         .standardLabels()
@@ -56,7 +60,8 @@ protected:
         QStyleOptionViewItem option;
         option.initFrom(list);
         option.rect = list->visualRect(index);
-        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.features |=
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
         option.text = list->Cell(row);
         const QRect check =
             list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
@@ -96,9 +101,11 @@ TEST_F(MainWindowTest, ConstructionFollowsTheDesign)
         tags << w->MainToolbar->Item(i)->HelpTag;
     }
     EXPECT_EQ(ids, (QStringList{"newitem", "getinfo", "removeitem", "showlabels", "printlist"}));
-    EXPECT_EQ(labels, (QStringList{"New Item", "Get Info", "Delete Item", "Edit Labels", "Print List"}));
-    EXPECT_EQ(tags, (QStringList{"Add new item to the list.", "View and edit memo.",
-                                 "Permanently delete selected items.", "Show and edit labels.", ""}));
+    EXPECT_EQ(labels,
+              (QStringList{"New Item", "Get Info", "Delete Item", "Edit Labels", "Print List"}));
+    EXPECT_EQ(tags,
+              (QStringList{"Add new item to the list.", "View and edit memo.",
+                           "Permanently delete selected items.", "Show and edit labels.", ""}));
 
     // Resizing keeps the edges the controls are locked to.
     w->resize(w->width() + 100, w->height() + 50);
@@ -117,8 +124,7 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
     BasicListWindow* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Home"));
-    EXPECT_EQ(Rows(w->MainList),
-              (QStringList{"Dentist", "Groceries", "Gift", "Bread", QString()}))
+    EXPECT_EQ(Rows(w->MainList), (QStringList{"Dentist", "Groceries", "Gift", "Bread", QString()}))
         << "completed items stay hidden and the rows follow priority";
 
     struct Bar {
@@ -144,7 +150,8 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
     // What is painted: each labelled row carries its label's colour behind its title, and the
     // row without a label carries none.
     QCoreApplication::processEvents(); // the list lays its rows out on the event loop
-    const QImage painted = w->MainList->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted =
+        w->MainList->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = painted.devicePixelRatio();
     auto rowHasColor = [&](int row, const QColor& color) {
         const QRect r = w->MainList->visualRect(w->MainList->model()->index(row, 0));
@@ -173,7 +180,8 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
 
 TEST_F(MainWindowTest, AStoredLabelFilterShowsThatLabelInItsOwnOrder)
 {
-    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
+    BasicListWindow* w =
+        open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->SelectLabel->currentIndex(), 2);
     EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
@@ -183,7 +191,8 @@ TEST_F(MainWindowTest, AStoredLabelFilterShowsThatLabelInItsOwnOrder)
 
 TEST_F(MainWindowTest, AStoredFilterThatNamesNoLabelSelectsNoRow)
 {
-    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"4711\" title=\"Home\""));
+    BasicListWindow* w =
+        open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"4711\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->SelectLabel->currentIndex(), -1);
     EXPECT_EQ(w->SelectLabel->count(), 3);
@@ -212,14 +221,16 @@ TEST_F(MainWindowTest, TickingAndUntickingSetAndClearTheCompletionDate)
     clickCheckBox(w->MainList, 1);
     w->close();
     Settle();
-    EXPECT_TRUE(file().contains("title=\"Groceries\" label=\"1002\" memo=\"\" created=\"2010-3-7\" completed=\""
-                                + today().toUtf8() + "\""));
+    EXPECT_TRUE(file().contains(
+        "title=\"Groceries\" label=\"1002\" memo=\"\" created=\"2010-3-7\" completed=\""
+        + today().toUtf8() + "\""));
 }
 
 TEST_F(MainWindowTest, ShowCompletedIsPerDocumentWhileItsCheckMarkIsShared)
 {
-    BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"),
-                                      withRoot(fourItems(), "completed=\"false\"", "completed=\"true\""));
+    BasicListWindow* a =
+        openDocument(QStringLiteral("a.tavlin"),
+                     withRoot(fourItems(), "completed=\"false\"", "completed=\"true\""));
     ASSERT_NE(a, nullptr);
     QAction* mark = MainMenu()->Child(QStringLiteral("ViewShowCompleted"));
     EXPECT_EQ(a->getViewShowCompleted(), mark);
@@ -322,8 +333,10 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
     w->close();
     Settle();
     const QByteArray bytes = file();
-    EXPECT_TRUE(bytes.contains("<document_properties label=\"1001\" title=\"Home\" completed=\"false\" "
-                               "BasicListWindow=\"" + rect.toUtf8() + "\">"))
+    EXPECT_TRUE(
+        bytes.contains("<document_properties label=\"1001\" title=\"Home\" completed=\"false\" "
+                       "BasicListWindow=\""
+                       + rect.toUtf8() + "\">"))
         << bytes.toStdString();
     EXPECT_TRUE(QFileInfo::exists(preferencesFile()));
 
@@ -337,7 +350,8 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
 
 TEST_F(MainWindowTest, ClosingWithAllLabelsStoresZero)
 {
-    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
+    BasicListWindow* w =
+        open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     w->SelectLabel->setCurrentIndex(0);
     w->close();
@@ -370,7 +384,8 @@ TEST_F(MainWindowTest, NewDocumentWithoutAFileAnswersFalseAndItsCloseWritesNothi
 
 TEST_F(MainWindowTest, ANewItemTakesTheFilterLabelAndItsPlace)
 {
-    BasicListWindow* w = open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
+    BasicListWindow* w =
+        open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->setFocus();
@@ -493,8 +508,9 @@ TEST_F(MainWindowTest, CloseCommandClosesTheFrontWindowOnly)
 
 TEST_F(MainWindowTest, TextFromTheFileIsShownAsPlainText)
 {
-    BasicListWindow* w = open(withRoot(withRoot(fourItems(), "title=\"Home\"", "title=\"%60b%62Tom%60/b%62 & [*]\""),
-                                       "title=\"Shopping\"", "title=\"Salt & Pepper\""));
+    BasicListWindow* w =
+        open(withRoot(withRoot(fourItems(), "title=\"Home\"", "title=\"%60b%62Tom%60/b%62 & [*]\""),
+                      "title=\"Shopping\"", "title=\"Salt & Pepper\""));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]")),
               w->Document->getDisplayName());

@@ -66,8 +66,9 @@ TEST_F(PrintCommandTest, PrintCommandsOpenThePrintWindow)
     ASSERT_TRUE(looked);
     ASSERT_EQ(titles.size(), 7);
     EXPECT_EQ(titles.at(0), "report_title:Errands");
-    EXPECT_EQ(titles.mid(2), (QStringList{"report_memo:", "title:Item A", "memo:call first",
-                                          "title:Item B", "title:Item C"}));
+    EXPECT_EQ(titles.mid(2),
+              (QStringList{"report_memo:", "title:Item A", "memo:call first", "title:Item B",
+                           "title:Item C"}));
     EXPECT_EQ(w->Document->GetValue(QStringLiteral("folded"), QString()), "true");
 
     QZToolbarItem* printList = nullptr;
@@ -113,7 +114,8 @@ TEST_F(PrintCommandTest, PrintingEndsTheOpenEdit)
         QTest::keyClicks(w->MainList->ActiveCell(), typed.mid(1));
         printAndLook(c.command);
         ASSERT_TRUE(looked) << c.typed;
-        EXPECT_TRUE(titles.contains(QStringLiteral("title:") + typed)) << titles.join(u'|').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("title:") + typed))
+            << titles.join(u'|').toStdString();
         EXPECT_EQ(w->MainList->ActiveCell(), nullptr);
     }
 }

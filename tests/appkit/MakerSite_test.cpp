@@ -27,7 +27,7 @@ protected:
 };
 
 struct Acceptance {
-    const char* site;  // null: the default site
+    const char* site; // null: the default site
     const char* url;
     bool accepted;
 };
@@ -66,8 +66,8 @@ TEST_F(MakerSiteTest, OnlyPagesWithTheSitesSchemeHostAndPortAreTheMakers)
     for (const Acceptance& c : kAcceptance) {
         MakerSite::SetHome(c.site ? QUrl(QString::fromLatin1(c.site)) : QUrl());
         const QUrl url(QString::fromLatin1(c.url), QUrl::StrictMode);
-        const QString label = QString::fromLatin1(c.site ? c.site : "default") + " / "
-            + QString::fromLatin1(c.url);
+        const QString label =
+            QString::fromLatin1(c.site ? c.site : "default") + " / " + QString::fromLatin1(c.url);
         EXPECT_EQ(MakerSite::IsMakerURL(url), c.accepted) << label.toStdString();
         opened.clear();
         EXPECT_EQ(MakerSite::Open(url), c.accepted) << label.toStdString();

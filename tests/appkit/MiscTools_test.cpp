@@ -20,16 +20,15 @@ TEST(MiscTools, BoundWindowSize)
     const QSize minimum(350, 300);
     const QSize maximum(800, 600);
     const BoundCase cases[] = {
-        {{400, 400}, {400, 400}},
-        {{300, 200}, {350, 300}},
-        {{900, 400}, {350, 400}},   // too wide: back to the minimum width
-        {{400, 700}, {400, 300}},   // too tall: back to the minimum height
-        {{900, 700}, {350, 300}},
-        {{100, 700}, {350, 300}},
+        {{400, 400}, {400, 400}}, {{300, 200}, {350, 300}},
+        {{900, 400}, {350, 400}}, // too wide: back to the minimum width
+        {{400, 700}, {400, 300}}, // too tall: back to the minimum height
+        {{900, 700}, {350, 300}}, {{100, 700}, {350, 300}},
         {{800, 600}, {800, 600}},
     };
     for (const BoundCase& c : cases)
-        EXPECT_EQ(MiscTools::BoundWindowSize(c.size, minimum, maximum), c.expected) << c.size.width();
+        EXPECT_EQ(MiscTools::BoundWindowSize(c.size, minimum, maximum), c.expected)
+            << c.size.width();
 }
 
 class WindowRect : public ::testing::Test {

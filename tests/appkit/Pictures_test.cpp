@@ -18,12 +18,9 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {Pictures::InfoIcon, "infoIcon.pct", 32},
-    {Pictures::labelsIcon, "labelsIcon.pct", 32},
-    {Pictures::removeIcon, "removeIcon.pct", 32},
-    {Pictures::iconPic, "iconPic.pct", 128},
-    {Pictures::newItemPic, "newItemPic.pct", 32},
-    {Pictures::printPic, "printPic.pct", 32},
+    {Pictures::InfoIcon, "infoIcon.pct", 32},     {Pictures::labelsIcon, "labelsIcon.pct", 32},
+    {Pictures::removeIcon, "removeIcon.pct", 32}, {Pictures::iconPic, "iconPic.pct", 128},
+    {Pictures::newItemPic, "newItemPic.pct", 32}, {Pictures::printPic, "printPic.pct", 32},
 };
 
 class PicturesTest : public ::testing::Test {

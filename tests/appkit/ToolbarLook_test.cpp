@@ -56,7 +56,9 @@ TEST(ToolbarLook, RealIconsInEveryLook)
         toolbar->SetupBorders(QStringLiteral("b"));
         toolbar->setDisplayMode(1);
     };
-    toolbar->ValidateItem = [&](QZToolbarItem* item) { return !disabled.contains(item->identifier); };
+    toolbar->ValidateItem = [&](QZToolbarItem* item) {
+        return !disabled.contains(item->identifier);
+    };
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -76,10 +78,13 @@ TEST(ToolbarLook, RealIconsInEveryLook)
         g.drawImage(area.topLeft(), shot.copy(area));
     }
     QZToolbarItem* info = toolbar->Item(1);
-    disabled << "getinfo" << "removeitem" << "printlist";
+    disabled << "getinfo"
+             << "removeitem"
+             << "printlist";
     toolbar->validateItems();
     const QImage someDisabled = toolbar->grab().toImage();
-    disabled << "newitem" << "showlabels";
+    disabled << "newitem"
+             << "showlabels";
     toolbar->validateItems();
     const QImage allDisabled = toolbar->grab().toImage();
 

@@ -32,8 +32,7 @@ std::shared_ptr<HTMLTag> element(const QString& name, const QList<QPair<QString,
 
 }
 
-DocumentItem::DocumentItem(int ref, QString title)
-    : mRef(ref)
+DocumentItem::DocumentItem(int ref, QString title) : mRef(ref)
 {
     mValues = {{QStringLiteral("refnum"), QString::number(ref)},
                {QStringLiteral("title"), std::move(title)},
@@ -122,7 +121,8 @@ DocumentBuilder& DocumentBuilder::filter(const QString& label)
 
 DocumentBuilder& DocumentBuilder::showCompleted(bool shown)
 {
-    return rootValue(QStringLiteral("completed"), shown ? QStringLiteral("true") : QStringLiteral("false"));
+    return rootValue(QStringLiteral("completed"),
+                     shown ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 DocumentBuilder& DocumentBuilder::rootValue(const QString& key, const QString& text)
@@ -202,8 +202,9 @@ QByteArray DocumentBuilder::listBytes() const
     int last = 1000;
     for (const DocumentItem& i : mItems)
         last = std::max(last, i.ref());
-    auto list = element(QStringLiteral("list"),
-                        {{QStringLiteral("lastrefnum"), QString::number(mLastItemRef.value_or(last))}});
+    auto list =
+        element(QStringLiteral("list"),
+                {{QStringLiteral("lastrefnum"), QString::number(mLastItemRef.value_or(last))}});
     for (const DocumentItem& i : mItems)
         list->AddTag(element(QStringLiteral("listitem"), i.attributes()));
     QByteArray out;
@@ -218,8 +219,9 @@ QByteArray DocumentBuilder::labelsBytes() const
     int last = 1000;
     for (const Label& l : mLabels)
         last = std::max(last, l.ref);
-    auto labels = element(QStringLiteral("labels"),
-                          {{QStringLiteral("lastrefnum"), QString::number(mLastLabelRef.value_or(last))}});
+    auto labels =
+        element(QStringLiteral("labels"),
+                {{QStringLiteral("lastrefnum"), QString::number(mLastLabelRef.value_or(last))}});
     for (const Label& l : mLabels) {
         labels->AddTag(element(QStringLiteral("labelitem"),
                                {{QStringLiteral("title"), l.title},

@@ -18,8 +18,7 @@
 #include <unistd.h>
 
 namespace TestKit {
-WhenShown::WhenShown(std::function<void(QWidget*)> shown)
-    : mShown(std::move(shown))
+WhenShown::WhenShown(std::function<void(QWidget*)> shown) : mShown(std::move(shown))
 {
     QCoreApplication::instance()->installEventFilter(this);
 }

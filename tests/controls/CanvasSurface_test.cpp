@@ -19,7 +19,10 @@ QImage onScreen(QWidget* window)
     // Updates already asked for are painted first; nothing is repainted afresh.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // A bar at (10, 10) in an active window; the owner enables everything but the captions listed.

@@ -21,8 +21,14 @@ TEST(MK2Gradient, StepsFollowTheRamp)
         {grey(255), grey(221), -5, {}},
         {grey(255), grey(221), 1, {grey(255)}},
         {grey(255), grey(221), 2, {grey(255), grey(238)}},
-        {grey(255), grey(221), 4, {grey(255), QColor(246, 246, 246), grey(238), QColor(229, 229, 229)}},
-        {QColor(10, 20, 30), QColor(10, 20, 30), 3, {QColor(10, 20, 30), QColor(10, 20, 30), QColor(10, 20, 30)}},
+        {grey(255),
+         grey(221),
+         4,
+         {grey(255), QColor(246, 246, 246), grey(238), QColor(229, 229, 229)}},
+        {QColor(10, 20, 30),
+         QColor(10, 20, 30),
+         3,
+         {QColor(10, 20, 30), QColor(10, 20, 30), QColor(10, 20, 30)}},
         {QColor(0, 0, 0), QColor(255, 0, 100), 2, {QColor(0, 0, 0), QColor(127, 0, 50)}},
     };
     for (const Case& c : cases) {

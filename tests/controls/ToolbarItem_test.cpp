@@ -33,7 +33,8 @@ public:
 int labelWidth(const QString& text)
 {
     QImage scratch(1, 1, QImage::Format_ARGB32);
-    return NumberKit::RealToInt(QFontMetricsF(QZToolbarItem::LabelFont(), &scratch).horizontalAdvance(text));
+    return NumberKit::RealToInt(
+        QFontMetricsF(QZToolbarItem::LabelFont(), &scratch).horizontalAdvance(text));
 }
 
 // A label at least minWidth wide in the label font.
@@ -61,14 +62,13 @@ TEST(QZToolbarKit, LabelFontFollowsTheSystemVersion)
         int size;
     };
     const Case cases[] = {
-        {true, 0x1039, "SmallSystem", 0},
-        {true, 0xA00, "SmallSystem", 0},
-        {true, 0x922, "Helvetica", 11},
-        {true, 0x9FF, "Helvetica", 11},
+        {true, 0x1039, "SmallSystem", 0}, {true, 0xA00, "SmallSystem", 0},
+        {true, 0x922, "Helvetica", 11},   {true, 0x9FF, "Helvetica", 11},
         {false, 0x1039, "Helvetica", 11},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QZToolbarKit::LabelTextFontFor(c.ok, c.version), QString::fromLatin1(c.font)) << std::hex << c.version;
+        EXPECT_EQ(QZToolbarKit::LabelTextFontFor(c.ok, c.version), QString::fromLatin1(c.font))
+            << std::hex << c.version;
         EXPECT_EQ(QZToolbarKit::LabelTextSizeFor(c.ok, c.version), c.size) << std::hex << c.version;
     }
     // This platform answers with a modern version.
@@ -218,7 +218,8 @@ TEST(QZToolbarItem, LabelInkPerState)
     const Ink pressed = draw(1);
     const Ink disabled = draw(2);
     QImage scratch(1, 1, QImage::Format_ARGB32);
-    const int baseline = NumberKit::RealToInt(60 - QFontMetricsF(QZToolbarItem::LabelFont(), &scratch).lineSpacing() / 2.0);
+    const int baseline = NumberKit::RealToInt(
+        60 - QFontMetricsF(QZToolbarItem::LabelFont(), &scratch).lineSpacing() / 2.0);
     // "Print" has no descender: its ink ends on the row above the baseline.
     EXPECT_EQ(normal.lowestRow, baseline - 1);
     EXPECT_EQ(pressed.lowestRow, baseline);

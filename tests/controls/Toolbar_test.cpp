@@ -16,8 +16,7 @@ using ControlsTest::solidPicture;
 // An item of a fixed width in every mode, recording the states it is drawn in.
 class FixedItem : public QZToolbarItem {
 public:
-    explicit FixedItem(int width, QString id = QString())
-        : mWidth(width)
+    explicit FixedItem(int width, QString id = QString()) : mWidth(width)
     {
         identifier = std::move(id);
         setIcon(solidPicture(32, 32, QColor(200, 40, 40)));
@@ -59,7 +58,8 @@ protected:
         toolbar->setGeometry(0, 0, 320, 60);
         toolbar->Open = [this] {
             for (auto [w, id] : {std::pair{50, "newitem"}, {40, "getinfo"}, {60, "printlist"}})
-                items.append(static_cast<FixedItem*>(toolbar->AppendItem(std::make_unique<FixedItem>(w, id))));
+                items.append(static_cast<FixedItem*>(
+                    toolbar->AppendItem(std::make_unique<FixedItem>(w, id))));
             toolbar->SetupBorders(QStringLiteral("b"));
             toolbar->setDisplayMode(1);
             log << "open";
@@ -71,7 +71,8 @@ protected:
         toolbar->Action = [this](QZToolbarItem* item) {
             actions << item->identifier;
             // The pressed look is on screen while the owner acts.
-            lookDuringAction = toolbar->drawItemCalls.isEmpty() ? -1 : toolbar->drawItemCalls.last().second;
+            lookDuringAction =
+                toolbar->drawItemCalls.isEmpty() ? -1 : toolbar->drawItemCalls.last().second;
         };
     }
 
@@ -95,7 +96,8 @@ protected:
 TEST_F(ToolbarTest, OpensThenValidatesAndLaysItemsOut)
 {
     open();
-    EXPECT_EQ(log, QStringList({"open", "validate newitem", "validate getinfo", "validate printlist"}));
+    EXPECT_EQ(log,
+              QStringList({"open", "validate newitem", "validate getinfo", "validate printlist"}));
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->Left, 13);
     EXPECT_EQ(items[1]->Left, 76);
@@ -111,11 +113,11 @@ TEST_F(ToolbarTest, HitTestEdgesAreStrict)
         int x, y, expected;
     };
     const Case cases[] = {
-        {13, 30, -1}, {14, 30, 0}, {62, 30, 0}, {63, 30, -1}, // left column and right edge
-        {14, 0, -1}, {14, 1, 0}, {14, 59, 0}, {14, 60, -1},   // top row out, last row in
-        {70, 30, -1},                                         // gap
-        {77, 30, 1}, {115, 30, 1}, {116, 30, -1}, {130, 30, 2}, {188, 30, 2}, {189, 30, -1},
-        {0, 30, -1}, {300, 30, -1},
+        {13, 30, -1}, {14, 30, 0},   {62, 30, 0},   {63, 30, -1}, // left column and right edge
+        {14, 0, -1},  {14, 1, 0},    {14, 59, 0},   {14, 60, -1}, // top row out, last row in
+        {70, 30, -1},                                             // gap
+        {77, 30, 1},  {115, 30, 1},  {116, 30, -1}, {130, 30, 2},
+        {188, 30, 2}, {189, 30, -1}, {0, 30, -1},   {300, 30, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(toolbar->FindToolAtPoint(c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -139,11 +141,12 @@ TEST_F(ToolbarTest, DragOffAndBackRedrawsOnlyOnChanges)
     QTest::mousePress(toolbar, Qt::LeftButton, {}, p);
     QTest::mouseMove(toolbar, p + QPoint(1, 0)); // first drag redraws although still inside
     QTest::mouseMove(toolbar, p + QPoint(2, 0));
-    QTest::mouseMove(toolbar, QPoint(70, 30));   // off the item: normal look
+    QTest::mouseMove(toolbar, QPoint(70, 30)); // off the item: normal look
     QTest::mouseMove(toolbar, QPoint(71, 30));
-    QTest::mouseMove(toolbar, p);                // back: pressed look
+    QTest::mouseMove(toolbar, p); // back: pressed look
     QTest::mouseRelease(toolbar, Qt::LeftButton, {}, p);
-    EXPECT_EQ(toolbar->drawItemCalls, (QList<QPair<int, int>>{{0, 1}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}));
+    EXPECT_EQ(toolbar->drawItemCalls,
+              (QList<QPair<int, int>>{{0, 1}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}));
     EXPECT_EQ(actions, QStringList({"newitem"}));
 }
 
@@ -376,7 +379,8 @@ TEST(ToolbarBorder, DrawBorderSetsThePenAndDrawsTheBottomLineForB)
 TEST_F(ToolbarTest, LateItemsDrawDisabledUntilValidatedAndCloseEmpties)
 {
     open();
-    auto* late = static_cast<FixedItem*>(toolbar->AppendItem(std::make_unique<FixedItem>(30, "late")));
+    auto* late =
+        static_cast<FixedItem*>(toolbar->AppendItem(std::make_unique<FixedItem>(30, "late")));
     EXPECT_TRUE(late->drawnStates.isEmpty()); // appending draws nothing
     EXPECT_EQ(toolbar->AppendItem(nullptr), nullptr);
     toolbar->Draw(nullptr);

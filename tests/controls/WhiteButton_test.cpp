@@ -41,7 +41,10 @@ protected:
         ControlsTest::showActive(window.get());
     }
 
-    QZWhiteButton* button(const char* caption) { return bar->FindByCaption(QString::fromLatin1(caption)); }
+    QZWhiteButton* button(const char* caption)
+    {
+        return bar->FindByCaption(QString::fromLatin1(caption));
+    }
 
     bool addEdit = true;
     std::unique_ptr<QWidget> window;
@@ -73,7 +76,8 @@ TEST_F(WhiteButtonBarTest, NeighboursShareOneColumn)
         int index;
         int left;
     };
-    const Case cases[] = {{0, -1, 0}, {1, 0, 0}, {22, 0, 0}, {23, 1, 22}, {44, 1, 22}, {45, 2, 44}, {83, 2, 44}, {84, -1, 0}, {140, -1, 0}};
+    const Case cases[] = {{0, -1, 0},  {1, 0, 0},   {22, 0, 0},  {23, 1, 22}, {44, 1, 22},
+                          {45, 2, 44}, {83, 2, 44}, {84, -1, 0}, {140, -1, 0}};
     for (const Case& c : cases) {
         for (int y : {5, 23, 100}) { // height is not consulted
             int left = -7;
@@ -132,7 +136,8 @@ TEST_F(WhiteButtonBarTest, ReleaseEdgesFollowTheInsideTest)
         int x, y;
         bool acts;
     };
-    const Case cases[] = {{0, 10, false}, {5, 0, false}, {40, 10, false}, {5, 20, false}, {39, 19, true}, {1, 1, true}, {-3, 10, false}};
+    const Case cases[] = {{0, 10, false}, {5, 0, false}, {40, 10, false}, {5, 20, false},
+                          {39, 19, true}, {1, 1, true},  {-3, 10, false}};
     for (const Case& c : cases) {
         actions.clear();
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(60, 10));
@@ -245,7 +250,8 @@ TEST(QZWhiteButton, PaintsEachLook)
         int state; // set up below: 0 normal, 1 pressed, -1 disabled
         int top, side, upper, lower;
     };
-    for (const Look look : {Look{0, 125, 151, 251, 238}, {1, 125, 151, 175, 166}, {-1, 175, 175, 251, 251}}) {
+    for (const Look look :
+         {Look{0, 125, 151, 251, 238}, {1, 125, 151, 175, 166}, {-1, 175, 175, 251, 251}}) {
         b->Enabled(look.state != -1);
         if (look.state == 1) {
             ASSERT_TRUE(b->DoMouseDown(5, 5));
@@ -310,7 +316,8 @@ TEST(QZWhiteButton, WidthRules)
     EXPECT_EQ(b.Width(), 23); // empty caption
     b.Caption = QStringLiteral("A much longer caption");
     QImage scratch(1, 1, QImage::Format_ARGB32);
-    const double w = QFontMetricsF(QZToolbarKit::FontNamed(QStringLiteral("System"), 0), &scratch).horizontalAdvance(b.Caption);
+    const double w = QFontMetricsF(QZToolbarKit::FontNamed(QStringLiteral("System"), 0), &scratch)
+                         .horizontalAdvance(b.Caption);
     ASSERT_GT(w, 15.0);
     EXPECT_EQ(b.Width(), NumberKit::RealToInt(w + 8.0));
     b.AutoWidth(false);

@@ -31,9 +31,10 @@ QByteArray items(int count, const QByteArray& extra = QByteArray())
     QByteArray out;
     for (int i = 0; i < count; ++i) {
         out += "<listitem refnum=\"" + QByteArray::number(1001 + i) + "\" title=\"Item "
-            + QByteArray::number(i) + " caf\xC3\xA9 \xE2\x9C\x93\" label=\"1001\" memo=\"Line%13two %34q%34\" "
-              "created=\"2010-3-7\" completed=\"\" priority=\"" + QByteArray::number(i % 7) + "\"" + extra
-            + ">";
+            + QByteArray::number(i)
+            + " caf\xC3\xA9 \xE2\x9C\x93\" label=\"1001\" memo=\"Line%13two %34q%34\" "
+              "created=\"2010-3-7\" completed=\"\" priority=\""
+            + QByteArray::number(i % 7) + "\"" + extra + ">";
     }
     return out;
 }
@@ -60,37 +61,51 @@ std::vector<Case> cases()
     return {
         {"new document", QByteArray(), nullptr},
         {"items as written", fileWith(body(kRoot, items(3000))), nullptr},
-        {"foreign records", fileWith(body(
-            "<document_properties label=\"0\"><note a=\"1\"><x c='3'><x  b=\"2\"><!-- a  b -->"
-            "</x><y>text</y>",
-            items(20))), nullptr},
-        {"tags not as written", fileWith(body(kRoot,
-            "<listitem title='It\"s' refnum=\"1001\"><listitem  refnum=\"1002\">"
-            "<listitem refnum=1003 title=\"x\"><listitem t\xC3\xAFtle=\"x\" refnum=\"1004\">"
-            "<listitem refnum=\"1005\" title = \"y\"><listitem refnum=\"1006\"/>"
-            "<LISTITEM refnum=\"1007\"><listitem refnum=\"1008\" title=\"z\" >"
-            "<listitem refnum=\"1009\"><sub a=\"1\"></listitem>" + items(5))), nullptr},
-        {"values longer than a piece", fileWith(body(kRoot,
-            items(10) + "<listitem refnum=\"2000\" title=\"" + bigValue + "\">" + items(10))),
+        {"foreign records",
+         fileWith(body(
+             "<document_properties label=\"0\"><note a=\"1\"><x c='3'><x  b=\"2\"><!-- a  b -->"
+             "</x><y>text</y>",
+             items(20))),
          nullptr},
-        {"changed records", fileWith(body(kRoot, items(2000))), [bigValue](TavlinPortableFormat& doc) {
-            const QList<HTMLTag::Ptr>& list = doc.getTavlinList()->Children();
-            for (qsizetype i = 0; i < list.size(); i += 3)
-                list[i]->SetValue(QStringLiteral("title"), QStringLiteral("Changed \"%1\" <é>").arg(i));
-            for (qsizetype i = 1; i < list.size(); i += 50)
-                list[i]->MarkAsDeleted = true;
-            list[5]->SetValue(QStringLiteral("memo"), QString::fromLatin1(bigValue));
-            list[7]->SetTagName(QStringLiteral("listitem"));
-            list[9]->Text = QStringLiteral("inner text");
-            doc.createNewListItem(QStringLiteral("Typed last"));
-            doc.getNewLabelItem();
-            doc.SetValue(QStringLiteral("title"), QStringLiteral("Renamed"));
-        }},
+        {"tags not as written",
+         fileWith(
+             body(kRoot,
+                  "<listitem title='It\"s' refnum=\"1001\"><listitem  refnum=\"1002\">"
+                  "<listitem refnum=1003 title=\"x\"><listitem t\xC3\xAFtle=\"x\" refnum=\"1004\">"
+                  "<listitem refnum=\"1005\" title = \"y\"><listitem refnum=\"1006\"/>"
+                  "<LISTITEM refnum=\"1007\"><listitem refnum=\"1008\" title=\"z\" >"
+                  "<listitem refnum=\"1009\"><sub a=\"1\"></listitem>"
+                      + items(5))),
+         nullptr},
+        {"values longer than a piece",
+         fileWith(
+             body(kRoot,
+                  items(10) + "<listitem refnum=\"2000\" title=\"" + bigValue + "\">" + items(10))),
+         nullptr},
+        {"changed records", fileWith(body(kRoot, items(2000))),
+         [bigValue](TavlinPortableFormat& doc) {
+             const QList<HTMLTag::Ptr>& list = doc.getTavlinList()->Children();
+             for (qsizetype i = 0; i < list.size(); i += 3)
+                 list[i]->SetValue(QStringLiteral("title"),
+                                   QStringLiteral("Changed \"%1\" <é>").arg(i));
+             for (qsizetype i = 1; i < list.size(); i += 50)
+                 list[i]->MarkAsDeleted = true;
+             list[5]->SetValue(QStringLiteral("memo"), QString::fromLatin1(bigValue));
+             list[7]->SetTagName(QStringLiteral("listitem"));
+             list[9]->Text = QStringLiteral("inner text");
+             doc.createNewListItem(QStringLiteral("Typed last"));
+             doc.getNewLabelItem();
+             doc.SetValue(QStringLiteral("title"), QStringLiteral("Renamed"));
+         }},
     };
 }
 
 const StreamWriteSteps kSteps[] = {
-    {1, false, 1}, {4096, false, 3}, {1, true, 1}, {100, true, 2}, {StreamWriteSteps().chunk, true, 3},
+    {1, false, 1},
+    {4096, false, 3},
+    {1, true, 1},
+    {100, true, 2},
+    {StreamWriteSteps().chunk, true, 3},
 };
 
 class ChunkedSave : public ::testing::Test {
@@ -141,7 +156,8 @@ TEST_F(ChunkedSave, WritesTheBytesOfTheWholeBufferWriter)
         }
         const QString out = dir.filePath(QStringLiteral("out.tavlin"));
         for (const StreamWriteSteps& steps : kSteps) {
-            SCOPED_TRACE(testing::Message() << "chunk " << steps.chunk << " overlap " << steps.overlap);
+            SCOPED_TRACE(testing::Message()
+                         << "chunk " << steps.chunk << " overlap " << steps.overlap);
             EXPECT_EQ(doc->writeToFile(out, steps), whole.size());
             EXPECT_EQ(TestKit::readBytes(out), whole);
         }
@@ -160,11 +176,11 @@ TEST_F(ChunkedSave, WritesTheBytesOfTheWholeBufferWriter)
 TEST_F(ChunkedSave, HoldsAboutOnePieceOfCopiesAtATime)
 {
     Case c{"large", fileWith(body(kRoot, items(20000))), [](TavlinPortableFormat& doc) {
-        // Every other record is made anew (copied); the rest go from the bytes read.
-        const QList<HTMLTag::Ptr>& list = doc.getTavlinList()->Children();
-        for (qsizetype i = 0; i < list.size(); i += 2)
-            list[i]->SetValue(QStringLiteral("title"), QStringLiteral("Changed"));
-    }};
+               // Every other record is made anew (copied); the rest go from the bytes read.
+               const QList<HTMLTag::Ptr>& list = doc.getTavlinList()->Children();
+               for (qsizetype i = 0; i < list.size(); i += 2)
+                   list[i]->SetValue(QStringLiteral("title"), QStringLiteral("Changed"));
+           }};
     auto doc = load(c);
     const qsizetype size = doc->documentBytes().size();
     ASSERT_GT(size, 2 << 20);
@@ -182,8 +198,8 @@ TEST_F(ChunkedSave, HoldsAboutOnePieceOfCopiesAtATime)
 TEST_F(ChunkedSave, AFailedWriteLeavesTheOldFile)
 {
     Case c{"large", fileWith(body(kRoot, items(5000))), [](TavlinPortableFormat& doc) {
-        doc.SetValue(QStringLiteral("title"), QStringLiteral("Changed"));
-    }};
+               doc.SetValue(QStringLiteral("title"), QStringLiteral("Changed"));
+           }};
     auto doc = load(c);
     const QString file = dir.filePath(QStringLiteral("in.tavlin"));
     for (const StreamWriteSteps& steps : kSteps) {
@@ -201,7 +217,8 @@ TEST_F(ChunkedSave, AFailedWriteLeavesTheOldFile)
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(written, -1);
         EXPECT_EQ(TestKit::readBytes(file), c.file);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("in.tavlin")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("in.tavlin")});
     }
 }
 
@@ -210,7 +227,8 @@ TEST_F(ChunkedSave, AFailedWriteLeavesTheOldFile)
 // a part; 100 kills.
 TEST_F(ChunkedSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile)
 {
-    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/tavlin_load_probe");
+    const QString probe =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tavlin_load_probe");
     const QString file = dir.filePath(QStringLiteral("in.tavlin"));
     const QByteArray original = fileWith(body(kRoot, items(3000)));
     // The new document as the probe makes it: the same changes, written in one buffer.
@@ -274,6 +292,6 @@ TEST_F(ChunkedSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile)
     }
     // Kills fell before and after the rename.
     EXPECT_GT(oldKept, 0);
-    std::printf("[          ] kills: %d left the old file, %d the new one (save %lld us)\n", oldKept,
-                newWritten, static_cast<long long>(tookUs));
+    std::printf("[          ] kills: %d left the old file, %d the new one (save %lld us)\n",
+                oldKept, newWritten, static_cast<long long>(tookUs));
 }

@@ -121,8 +121,8 @@ Doc::ItemSet plainSearch(const HTMLTag& list, const QString& text, bool withComp
         bool hit = false;
         for (int i = 0; i < item->AttributeCount() && !hit; ++i) {
             hit = text.isEmpty()
-                || item->GetValue(item->GetAttribute(i), QString()).contains(text,
-                                                                             Qt::CaseInsensitive);
+                || item->GetValue(item->GetAttribute(i), QString())
+                       .contains(text, Qt::CaseInsensitive);
         }
         const bool open = item->GetValue(QStringLiteral("completed"), QString()).isEmpty();
         if (hit && (withCompleted || open))
@@ -137,7 +137,8 @@ TEST(DocumentSearch, AgreesWithThePlainLookup)
     doc.ParseDocument(QString::fromUtf8(
         "<document_properties><list>"
         "<listitem refnum=\"1\" title=\"Call %34\xC3\x85sa%34 about %60Friday%62\" memo=\"a%13b\">"
-        "<listitem refnum=\"2\" title=\"STRASSE und Stra\xC3\x9F" "e\" completed=\"2010-1-1\">"
+        "<listitem refnum=\"2\" title=\"STRASSE und Stra\xC3\x9F"
+        "e\" completed=\"2010-1-1\">"
         "<listitem refnum=\"3\" title=\"\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82\">"
         "<listitem refnum=\"4\" title=\"\xF0\x90\x90\x80 deseret \xF0\x90\x90\xA8\">"
         "<listitem refnum=\"5\" title=\"first\" title=\"second\">"
@@ -147,11 +148,42 @@ TEST(DocumentSearch, AgreesWithThePlainLookup)
         "<listitem>"
         "</list><labels>"));
     const char* texts[] = {
-        "", "a", "A", "\xC3\xA5sa", "\xC3\x85SA", "\"\xC3\x85sa\"", "%34", "34", "<friday>",
-        "%60", "\r", "a\rb", "13", "stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", "strasse",
-        "\xCF\x83\xCE\xAF", "\xCE\xA3\xCE\x99", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80",
-        "deseret \xF0\x90\x90\xA8", "second", "first", "nameless", "100%", "%", "it\"s",
-        "\"13", "%3434", "%\"", "\r\r", "2010", "x", "1",
+        "",
+        "a",
+        "A",
+        "\xC3\xA5sa",
+        "\xC3\x85SA",
+        "\"\xC3\x85sa\"",
+        "%34",
+        "34",
+        "<friday>",
+        "%60",
+        "\r",
+        "a\rb",
+        "13",
+        "stra\xC3\x9F"
+        "e",
+        "STRA\xC3\x9F"
+        "E",
+        "strasse",
+        "\xCF\x83\xCE\xAF",
+        "\xCE\xA3\xCE\x99",
+        "\xF0\x90\x90\xA8",
+        "\xF0\x90\x90\x80",
+        "deseret \xF0\x90\x90\xA8",
+        "second",
+        "first",
+        "nameless",
+        "100%",
+        "%",
+        "it\"s",
+        "\"13",
+        "%3434",
+        "%\"",
+        "\r\r",
+        "2010",
+        "x",
+        "1",
     };
     for (const char* t : texts) {
         const QString text = QString::fromUtf8(t);
@@ -263,19 +295,31 @@ struct DeleteCase {
     bool deleted;
     QStringList calls;
     QStringList labelsAfter;
-    QStringList itemLabelsAfter;  // label text of A and B
+    QStringList itemLabelsAfter; // label text of A and B
     bool itemsMarked;
 };
 
 TEST_F(DocumentQueries, DeletingAUsedLabelAsksTheWindow)
 {
     const DeleteCase cases[] = {
-        {DocumentOwner::RemoveLabelRemoveItems, true, {"ask 2", "reload", "buildFilter"},
-         {"Shopping"}, {"1001", "1001"}, true},
-        {DocumentOwner::RemoveLabelKeepUnlabeled, true, {"ask 2", "reload", "buildFilter"},
-         {"Shopping"}, {"0", "0"}, false},
-        {DocumentOwner::RemoveLabelCancel, false, {"ask 2"}, {"Personal To-Do", "Shopping"},
-         {"1001", "1001"}, false},
+        {DocumentOwner::RemoveLabelRemoveItems,
+         true,
+         {"ask 2", "reload", "buildFilter"},
+         {"Shopping"},
+         {"1001", "1001"},
+         true},
+        {DocumentOwner::RemoveLabelKeepUnlabeled,
+         true,
+         {"ask 2", "reload", "buildFilter"},
+         {"Shopping"},
+         {"0", "0"},
+         false},
+        {DocumentOwner::RemoveLabelCancel,
+         false,
+         {"ask 2"},
+         {"Personal To-Do", "Shopping"},
+         {"1001", "1001"},
+         false},
     };
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(int(c.answer));
@@ -317,7 +361,9 @@ TEST_F(DocumentQueries, DeletingTheFilteredLabelResetsTheFilter)
 
     // The window rebuilds its filter after the reset, so it shows all labels.
     QString filterAtRebuild;
-    owner.onBuildFilter = [&] { filterAtRebuild = doc->GetValue(QStringLiteral("label"), QString()); };
+    owner.onBuildFilter = [&] {
+        filterAtRebuild = doc->GetValue(QStringLiteral("label"), QString());
+    };
     EXPECT_TRUE(doc->deleteLabelItem(shown));
     EXPECT_EQ(filterAtRebuild, "0");
     EXPECT_EQ(doc->GetValue(QStringLiteral("label"), QString()), "0");

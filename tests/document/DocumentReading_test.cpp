@@ -83,7 +83,8 @@ TEST_F(DocumentReading, ForeignRecordsAreChildrenOfTheRootWhenAskedFor)
     // The very records: a change made through one is written.
     doc->TagList(1)->SetValue(QStringLiteral("c"), QStringLiteral("3"));
     doc->TagList(3)->MarkAsDeleted = true;
-    EXPECT_TRUE(doc->documentBytes().contains("<note a=\"1\"><x c=\"3\"><x b=\"2\"></document_properties>"));
+    EXPECT_TRUE(doc->documentBytes().contains(
+        "<note a=\"1\"><x c=\"3\"><x b=\"2\"></document_properties>"));
 }
 
 struct CutCase {
@@ -112,8 +113,8 @@ TEST_F(DocumentReading, AFileCutInsideARecordSaysSoAndKeepsWhatCameBefore)
         {"cut after a record", whole.left(second), false, QString(), 1, 0},
         {"cut inside an item", whole.left(second + 30), true,
          QStringLiteral("<listitem refnum=\"1002\" title="), 1, 0},
-        {"cut inside a label", whole.left(label + 20), true, QStringLiteral("<labelitem title=\"L\""),
-         2, 0},
+        {"cut inside a label", whole.left(label + 20), true,
+         QStringLiteral("<labelitem title=\"L\""), 2, 0},
         {"cut right after a \"<\"", whole.left(second + 1), true, QStringLiteral("<"), 1, 0},
         {"a long record cut", whole.left(second) + "<listitem title=\"" + QByteArray(5000, 'a'),
          true, QStringLiteral("<listitem title=\"") + QString(43, u'a') + QChar(0x2026), 1, 0},
@@ -171,10 +172,10 @@ TEST_F(ReadingUnderAMemoryLimit, TinyForeignRecordsFitInLittleMemory)
     const QString out = probe({QStringLiteral("load"), file(), QStringLiteral("200")});
     EXPECT_EQ(out, "loaded\nsaved\n");
     // Foreign records are written inside the root, as always.
-    const QByteArray saved = fileWith("<document_properties label=\"0\">"
-                                      + QByteArray("<x>").repeated(5000000)
-                                      + "</document_properties><list lastrefnum=\"1000\">"
-                                        "<labels lastrefnum=\"1000\">");
+    const QByteArray saved =
+        fileWith("<document_properties label=\"0\">" + QByteArray("<x>").repeated(5000000)
+                 + "</document_properties><list lastrefnum=\"1000\">"
+                   "<labels lastrefnum=\"1000\">");
     EXPECT_TRUE(TestKit::readBytes(file() + QStringLiteral(".saved")) == saved);
 }
 
@@ -191,7 +192,8 @@ TEST_F(ReadingUnderAMemoryLimit, AFileTooLargeIsRefusedAndItsMemoryGivenBack)
     body += "</list><labels lastrefnum=\"1000\">";
     ASSERT_TRUE(TestKit::writeBytes(file(), fileWith(body)));
     const QString small = dir.filePath(QStringLiteral("small.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(small, fileWith("<document_properties label=\"0\">" + kContainers)));
+    ASSERT_TRUE(
+        TestKit::writeBytes(small, fileWith("<document_properties label=\"0\">" + kContainers)));
     const QString out = probe({QStringLiteral("load"), file(), QStringLiteral("64"), small});
     EXPECT_EQ(out, "refused, out of memory\nsmall file loaded\n");
 }

@@ -138,8 +138,9 @@ TEST(HTMLTag, ContainerWritesCloseTagOnlyWithChildrenOrText)
     b->SetValue("refnum", "1002");
     list.AddTag(a);
     list.AddTag(b);
-    EXPECT_EQ(list.GetStream(), "<list lastrefnum=\"1003\"><listitem refnum=\"1001\">"
-                                "<listitem refnum=\"1002\"></list>");
+    EXPECT_EQ(list.GetStream(),
+              "<list lastrefnum=\"1003\"><listitem refnum=\"1001\">"
+              "<listitem refnum=\"1002\"></list>");
 
     a->MarkAsDeleted = true;
     b->MarkAsDeleted = true;
@@ -272,8 +273,9 @@ TEST(HTMLTag, CloseTagTextReNestsTheChildren)
     EXPECT_EQ(list->GetValue("lastrefnum", ""), "1002");
     EXPECT_EQ(list->TagCount("listitem"), 2);
     EXPECT_EQ(list->TagCount(""), 3);
-    EXPECT_EQ(root.GetStream(), "<META><list lastrefnum=\"1002\"><listitem refnum=\"1001\">"
-                                "<listitem refnum=\"1002\"><other></list></META>");
+    EXPECT_EQ(root.GetStream(),
+              "<META><list lastrefnum=\"1002\"><listitem refnum=\"1001\">"
+              "<listitem refnum=\"1002\"><other></list></META>");
     root.AddTag("<after>");
     EXPECT_EQ(root.TagCount(""), 2);
 }
@@ -347,7 +349,8 @@ TEST(HTMLTag, ReadsAttributesLeniently)
         {"<x a='1' b=\"2\" c=3 d='4'>", "x", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}},
         {"<x a=1 b='2' c=\"3\">", "x", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
         {"<x a=p'q b=\"r's\">", "x", {{"a", "q b=\"r"}}},
-        {"<x a=\"p q\" b=r c='s\"t' d=u>", "x",
+        {"<x a=\"p q\" b=r c='s\"t' d=u>",
+         "x",
          {{"a", "p q"}, {"b", "r"}, {"c", "s\"t"}, {"d", "u"}}},
     };
     for (const auto& c : cases) {
@@ -389,15 +392,26 @@ TEST(HTMLTag, ReadsATagWithVeryManyAttributes)
 TEST(HTMLTag, ReadsTagsTheSameInsideADocumentAndAlone)
 {
     QStringList tags = {
-        "<x a=1 b=2>", "<x a='it\"s'>", "<x a = \"1\">", "<x a=\"1\"b=\"2\">", "<x a=\"unclosed>",
-        "<x a=p'q b=\"r's\">", "<x a=\"p q\" b=r c='s\"t' d=u>", "<x a=>", "<x a=\">",
-        "<x =\"1\" =\"2\">", "<x a=\"1\" b=\"\" c=\"3\">", "<x flag a=\"1\">",
+        "<x a=1 b=2>",
+        "<x a='it\"s'>",
+        "<x a = \"1\">",
+        "<x a=\"1\"b=\"2\">",
+        "<x a=\"unclosed>",
+        "<x a=p'q b=\"r's\">",
+        "<x a=\"p q\" b=r c='s\"t' d=u>",
+        "<x a=>",
+        "<x a=\">",
+        "<x =\"1\" =\"2\">",
+        "<x a=\"1\" b=\"\" c=\"3\">",
+        "<x flag a=\"1\">",
     };
     // Quotes, blanks, "=" and ">" on both sides of every 64-byte boundary.
     for (int pad = 40; pad < 140; pad += 7) {
         const QString fill(pad, u'f');
-        tags << "<item a=\"" + fill + "\" b=\"2\">" << "<item " + fill + "=\"v w\" c='q'>"
-             << "<item a=" + fill + " b=\"x\">" << "<item a=\"" + fill + "\">"
+        tags << "<item a=\"" + fill + "\" b=\"2\">"
+             << "<item " + fill + "=\"v w\" c='q'>"
+             << "<item a=" + fill + " b=\"x\">"
+             << "<item a=\"" + fill + "\">"
              << "<item a=\"x\" b=\"" + fill + "\">";
     }
     QString document = "<root>";
@@ -467,16 +481,14 @@ TEST(HTMLTag, RecordsReadFromADocumentTakeChanges)
     item->RemoveAttribute("a");
     EXPECT_EQ(item->GetStream(), "<item b=\"%60changed%62\" c=\"new\" d=\"newer\">");
     item->AddStream("<item e=\"5\">");
-    EXPECT_EQ(item->GetStream(),
-              "<item b=\"%60changed%62\" c=\"new\" d=\"newer\" e=\"5\">");
+    EXPECT_EQ(item->GetStream(), "<item b=\"%60changed%62\" c=\"new\" d=\"newer\" e=\"5\">");
     item->RemoveAttribute("b");
     EXPECT_EQ(item->GetValue("c", ""), "new");
     EXPECT_EQ(item->GetValue("e", ""), "5");
     EXPECT_EQ(root.TagList(1)->GetStream(), "<item a=\"3\" b=\"4\">");
     root.TagList(1)->SetStream("<other z=\"9\">");
     EXPECT_EQ(root.TagList(1)->GetStream(), "<other z=\"9\">");
-    EXPECT_EQ(root.GetStream(),
-              "<list><item c=\"new\" d=\"newer\" e=\"5\"><other z=\"9\"></list>");
+    EXPECT_EQ(root.GetStream(), "<list><item c=\"new\" d=\"newer\" e=\"5\"><other z=\"9\"></list>");
 }
 
 TEST(HTMLTag, CloseTagsComments)
@@ -576,8 +588,7 @@ TEST(HTMLTag, CloseTagsAreDroppedAndNotOffered)
     EXPECT_EQ(root.GetTagName(), "list");
     ASSERT_EQ(root.TagCount(""), 1);
     EXPECT_EQ(root.TagList(0)->GetTagName(), "listitem");
-    EXPECT_EQ(root.events,
-              (QStringList{"FinishParse", "Store:listitem", "FinishParseDocument"}));
+    EXPECT_EQ(root.events, (QStringList{"FinishParse", "Store:listitem", "FinishParseDocument"}));
 }
 
 TEST(HTMLTag, TakenElementsAreNotAddedAsChildren)
@@ -618,9 +629,10 @@ TEST(HTMLTag, WrittenDocumentsReadBackByteForByte)
     HTMLTag list;
     list.SetTagName("list");
     list.SetValue("lastrefnum", "1003");
-    const QStringList titles = {"Buy milk", "Call \"Åsa\" <today>", "line\rbreak", "",
-                                "it's = 'quoted'", "日本語", "100% & more",
-                                QStringLiteral("\uFEFFbegins with U+FEFF")};
+    const QStringList titles = {"Buy milk",        "Call \"Åsa\" <today>",
+                                "line\rbreak",     "",
+                                "it's = 'quoted'", "日本語",
+                                "100% & more",     QStringLiteral("\uFEFFbegins with U+FEFF")};
     for (int i = 0; i < titles.size(); ++i) {
         const Ptr item = element("listitem");
         item->SetValue("refnum", QString::number(1001 + i));
@@ -645,15 +657,18 @@ TEST(HTMLTag, DocumentsAreWrittenInOneForm)
         QByteArray written;
     };
     const Case cases[] = {
-        {"written form", R"(<list n="1"><item a="1" b="it's">)", R"(<list n="1"><item a="1" b="it's">)"},
+        {"written form", R"(<list n="1"><item a="1" b="it's">)",
+         R"(<list n="1"><item a="1" b="it's">)"},
         {"single quotes", R"(<item a='1' b="2">)", R"(<item a="1" b="2">)"},
-        {"single quotes around a quote", R"(<item a='say "hi"' b="2">)", R"(<item a='say "hi"' b="2">)"},
+        {"single quotes around a quote", R"(<item a='say "hi"' b="2">)",
+         R"(<item a='say "hi"' b="2">)"},
         {"more blanks", R"(<item  a="1"  b="2">)", R"(<item a="1" b="2">)"},
         {"blank before the end", R"(<item a="1" b="2" >)", R"(<item a="1" b="2">)"},
         {"unquoted value", R"(<item a=1 b="2">)", R"(<item a="1" b="2">)"},
         {"name without value", R"(<item a b="2">)", R"(<item a b="2">)"},
         {"upper-case tag name", R"(<ITEM a="1">)", R"(<ITEM a="1">)"},
-        {"non-ASCII name and value", "<item \xc3\xa9=\"\xc3\xa9\">", "<item \xc3\xa9=\"\xc3\xa9\">"},
+        {"non-ASCII name and value", "<item \xc3\xa9=\"\xc3\xa9\">",
+         "<item \xc3\xa9=\"\xc3\xa9\">"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,10 +15,8 @@ struct ColorTextCase {
 TEST(LabelListKit, ColorTextIsWrittenInOneForm)
 {
     const ColorTextCase cases[] = {
-        {"&h00BEBEFA", QColor(190, 190, 250)},
-        {"&h00BEFABE", QColor(190, 250, 190)},
-        {"&h00000000", QColor(0, 0, 0)},
-        {"&h00FFFFFF", QColor(255, 255, 255)},
+        {"&h00BEBEFA", QColor(190, 190, 250)}, {"&h00BEFABE", QColor(190, 250, 190)},
+        {"&h00000000", QColor(0, 0, 0)},       {"&h00FFFFFF", QColor(255, 255, 255)},
         {"&h000A0B0C", QColor(10, 11, 12)},
     };
     for (const ColorTextCase& c : cases)
@@ -32,14 +30,29 @@ TEST(LabelListKit, ColorTextIsReadInEveryCommonForm)
     const QColor lilac(190, 190, 250);
     const QColor black(0, 0, 0);
     const ColorTextCase cases[] = {
-        {"&h00BEBEFA", lilac},  {"&h00bebefa", lilac},   {"&HBEBEFA", lilac},
-        {"#BEBEFA", lilac},     {"#ffBEBEFA", lilac},    {"0xBEBEFA", lilac},
-        {"0X00bebefa", lilac},  {"12500730", lilac},     {"  #BEBEFA \t", lilac},
-        {"&hFF", QColor(0, 0, 255)}, {"0", black},       {"16777215", QColor(255, 255, 255)},
-        {"", black},            {"red", black},          {"#", black},
-        {"&h", black},          {"#BEBEFG", black},      {"&h1234567890", black},
-        {"-5", black},          {"12.5", black},         {"99999999999", black},
-        {"0x-1", black},        {"# BEBEFA", black},
+        {"&h00BEBEFA", lilac},
+        {"&h00bebefa", lilac},
+        {"&HBEBEFA", lilac},
+        {"#BEBEFA", lilac},
+        {"#ffBEBEFA", lilac},
+        {"0xBEBEFA", lilac},
+        {"0X00bebefa", lilac},
+        {"12500730", lilac},
+        {"  #BEBEFA \t", lilac},
+        {"&hFF", QColor(0, 0, 255)},
+        {"0", black},
+        {"16777215", QColor(255, 255, 255)},
+        {"", black},
+        {"red", black},
+        {"#", black},
+        {"&h", black},
+        {"#BEBEFG", black},
+        {"&h1234567890", black},
+        {"-5", black},
+        {"12.5", black},
+        {"99999999999", black},
+        {"0x-1", black},
+        {"# BEBEFA", black},
     };
     for (const ColorTextCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,8 +112,8 @@ TEST_F(LabelWrapper, NamesAreStoredEscaped)
 
 TEST_F(LabelWrapper, ColoursSurviveTheRecord)
 {
-    for (const QColor& c : {QColor(190, 190, 250), QColor(190, 250, 190), QColor(0, 0, 0),
-                            QColor(255, 255, 255)}) {
+    for (const QColor& c :
+         {QColor(190, 190, 250), QColor(190, 250, 190), QColor(0, 0, 0), QColor(255, 255, 255)}) {
         label.setColor(c);
         EXPECT_EQ(label.getColor(), c);
     }

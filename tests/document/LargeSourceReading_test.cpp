@@ -92,8 +92,8 @@ TEST(LargeSourceReading, ReadsLikeASmallSourceAtEveryLimit)
             qsizetype limit;
             bool large;
         };
-        for (const Limit l : {Limit{0, true}, Limit{n - 1, true}, Limit{n, true},
-                              Limit{n + 1, false}}) {
+        for (const Limit l :
+             {Limit{0, true}, Limit{n - 1, true}, Limit{n, true}, Limit{n + 1, false}}) {
             SCOPED_TRACE(l.limit);
             const Read r = readWith(bytes, l.limit);
             EXPECT_EQ(r.valuesAreTexts, l.large);
@@ -110,7 +110,8 @@ TEST(LargeSourceReading, ReadsLikeASmallSourceAtEveryLimit)
 TEST(LargeSourceReading, RecordsOutliveTheSourceAndTakeChanges)
 {
     auto root = std::make_unique<HTMLTag>();
-    root->ParseDocumentBytes("<list n=\"1\"><item a=\"1\" b=\"Gr\xC3\xBC\xC3\x9F" "e\"><item c='x\"'>",
+    root->ParseDocumentBytes("<list n=\"1\"><item a=\"1\" b=\"Gr\xC3\xBC\xC3\x9F"
+                             "e\"><item c='x\"'>",
                              0);
     const Ptr first = root->TagList(0);
     const Ptr second = root->TagList(1);

@@ -46,7 +46,7 @@ TEST_F(DataFolders, WithoutPortableFolderTheUsersFoldersAreUsed)
 
 struct PortableCase {
     const char* name;
-    QStringList folders;  // made beside the program first
+    QStringList folders; // made beside the program first
     const char* documents;
     const char* preferences;
 };
@@ -136,7 +136,8 @@ TEST(FileTypes, DesktopMimeTypeDescribesTheDocument)
 {
     // The tests' source folder as the build names it: __FILE__ may be relative to the
     // compiler's folder (ccache's base_dir), not to the one the test runs in.
-    const QString file = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/application-x-tavlin.xml");
+    const QString file =
+        QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/application-x-tavlin.xml");
     const QByteArray xml = TestKit::readBytes(file);
     ASSERT_FALSE(xml.isEmpty()) << file.toStdString();
     QXmlStreamReader reader(xml);

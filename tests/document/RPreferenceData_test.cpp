@@ -34,7 +34,8 @@ TEST(RPreferenceData, WrittenFormOfEachKind)
     const QDateTime noon(QDate(2008, 5, 1), QTime(12, 0), Qt::LocalTime);
     const std::vector<Case> cases = {
         {"string", [](RPreferenceData& r) { r.SetString(QStringLiteral("caf\u00e9 au lait")); },
-         QStringLiteral("<RPReferenceData0100 key=\"k\" type=\"String\" value=\"caf\u00e9 au lait\">"),
+         QStringLiteral(
+             "<RPReferenceData0100 key=\"k\" type=\"String\" value=\"caf\u00e9 au lait\">"),
          true},
         {"number", [](RPreferenceData& r) { r.SetNumber(18); },
          QStringLiteral("<RPReferenceData0100 key=\"k\" type=\"Number\" value=\"18\">"), true},
@@ -46,9 +47,11 @@ TEST(RPreferenceData, WrittenFormOfEachKind)
          QStringLiteral("<RPReferenceData0100 key=\"k\" value=\"false\">"), false},
         // Wall-clock seconds since 1904-01-01 00:00.
         {"date", [&](RPreferenceData& r) { r.SetDate(noon); },
-         QStringLiteral("<RPReferenceData0100 key=\"k\" type=\"Date\" value=\"3292488000\">"), true},
+         QStringLiteral("<RPReferenceData0100 key=\"k\" type=\"Date\" value=\"3292488000\">"),
+         true},
         {"escaped", [](RPreferenceData& r) { r.SetString(QStringLiteral("a\"b<c>d\re\nf%g")); },
-         QStringLiteral("<RPReferenceData0100 key=\"k\" type=\"String\" value=\"a%34b%60c%62d%13e\nf%g\">"),
+         QStringLiteral(
+             "<RPReferenceData0100 key=\"k\" type=\"String\" value=\"a%34b%60c%62d%13e\nf%g\">"),
          true},
         {"type only", [](RPreferenceData& r) { r.SetType(QStringLiteral("Odd")); },
          QStringLiteral("<RPReferenceData0100 key=\"k\" type=\"Odd\">"), true},
@@ -89,8 +92,8 @@ TEST(RPreferenceData, ChangingKindKeepsAttributeOrder)
 TEST(RPreferenceData, BooleanReading)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"true", true}, {"TRUE", true}, {"True", true}, {"1", true},
-        {"false", false}, {"0", false}, {"", false}, {"yes", false},
+        {"true", true},   {"TRUE", true}, {"True", true}, {"1", true},
+        {"false", false}, {"0", false},   {"", false},    {"yes", false},
         {" true", false}, {"1.0", false}, {"11", false},
     };
     for (const auto& [text, expected] : cases) {
@@ -204,8 +207,7 @@ TEST(RPreferenceData, TextKeepsForeignTagNameAndStoredValues)
     EXPECT_EQ(r.GetTagName(), QStringLiteral("OtherPref"));
     EXPECT_EQ(r.GetString(), QStringLiteral("a<b"));
     EXPECT_FALSE(r.isChanged());
-    EXPECT_EQ(r.GetStream(),
-              QStringLiteral("<OtherPref key=\"k\" value=\"a%60b\" extra=\"1\">"));
+    EXPECT_EQ(r.GetStream(), QStringLiteral("<OtherPref key=\"k\" value=\"a%60b\" extra=\"1\">"));
 }
 
 TEST(RPreferenceData, ChangedMarkAndHexStubs)

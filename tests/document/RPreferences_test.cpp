@@ -68,13 +68,13 @@ TEST_F(PrefsFile, ExactBytesOfEveryKind)
     p.SetBoolean(QStringLiteral("off"), false);
     p.SetNumber(QStringLiteral("low"), std::numeric_limits<int32_t>::min());
     ASSERT_TRUE(p.Commit());
-    const QByteArray expected =
-        kFontSize13 + kUseColour +
-        "<RPReferenceData0100 key=\"name\" type=\"String\" value=\"Caf\xc3\xa9 %34%60x%62%34%13\n50%\">"
-        "<RPReferenceData0100 key=\"when\" type=\"Date\" value=\"3292488000\">"
-        "<RPReferenceData0100 key=\"tint\" value=\"ABC\">"
-        "<RPReferenceData0100 key=\"off\" value=\"false\">"
-        "<RPReferenceData0100 key=\"low\" type=\"Number\" value=\"-2147483648\">";
+    const QByteArray expected = kFontSize13 + kUseColour
+        + "<RPReferenceData0100 key=\"name\" type=\"String\" value=\"Caf\xc3\xa9 "
+          "%34%60x%62%34%13\n50%\">"
+          "<RPReferenceData0100 key=\"when\" type=\"Date\" value=\"3292488000\">"
+          "<RPReferenceData0100 key=\"tint\" value=\"ABC\">"
+          "<RPReferenceData0100 key=\"off\" value=\"false\">"
+          "<RPReferenceData0100 key=\"low\" type=\"Number\" value=\"-2147483648\">";
     EXPECT_EQ(bytes(), expected);
 }
 
@@ -86,10 +86,11 @@ TEST_F(PrefsFile, WindowLocationBytes)
     p.SaveWindowLocation(place, QStringLiteral("InfoWindow"), false);
     p.SaveWindowLocation(place, QStringLiteral("Help"), true);
     ASSERT_TRUE(p.Commit());
-    EXPECT_EQ(bytes(),
-              QByteArray("<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" "
-                         "value=\"0,44,400,300\">"
-                         "<RPReferenceData0100 key=\"Help.window\" type=\"String\" value=\"0,44\">"));
+    EXPECT_EQ(
+        bytes(),
+        QByteArray("<RPReferenceData0100 key=\"InfoWindow.window\" type=\"String\" "
+                   "value=\"0,44,400,300\">"
+                   "<RPReferenceData0100 key=\"Help.window\" type=\"String\" value=\"0,44\">"));
 }
 
 TEST_F(PrefsFile, TextOutsideRecordsIsDroppedAndRecordsWrittenBackToBack)
@@ -113,7 +114,8 @@ TEST_F(PrefsFile, DamagedFiles)
         QStringList keys;
     };
     const std::vector<Case> cases = {
-        {"unfinished last record", kFontSize13 + "<RPReferenceData0100 key=\"lost\" value=\"1",
+        {"unfinished last record",
+         kFontSize13 + "<RPReferenceData0100 key=\"lost\" value=\"1",
          {"todolistfontsize"}},
         {"stray > first", ">" + kFontSize13 + kUseColour, {"todolistfontsize", "useColorPref"}},
         {"stray >> between", kFontSize13 + ">>" + kUseColour, {"todolistfontsize", "useColorPref"}},
@@ -170,37 +172,47 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
     const QByteArray a = "<RPReferenceData0100 key=\"a\" value=\"1\"";
     const std::vector<Case> cases = {
         {"nested tag", a + " <inner x=\"2\">>" + kUseColour, {"a", "useColorPref"}},
-        {"stray < between records", kFontSize13 + "<" + kUseColour,
+        {"stray < between records",
+         kFontSize13 + "<" + kUseColour,
          {"todolistfontsize", "useColorPref"}},
-        {"stray < before records", "< <" + kFontSize13 + kUseColour,
+        {"stray < before records",
+         "< <" + kFontSize13 + kUseColour,
          {"todolistfontsize", "useColorPref"}},
         {"unfinished record before others", a + kUseColour, {"useColorPref"}},
-        {"unescaped < in a value", "<RPReferenceData0100 key=\"a\" value=\"x<y\">>" + kUseColour,
+        {"unescaped < in a value",
+         "<RPReferenceData0100 key=\"a\" value=\"x<y\">>" + kUseColour,
          {"a", "useColorPref"}},
-        {"further tags inside a record", a + " <b> <c d=\"1\">>" + kUseColour,
+        {"further tags inside a record",
+         a + " <b> <c d=\"1\">>" + kUseColour,
          {"a", "useColorPref"}},
-        {"close tag", "</RPReferenceData0100 key=\"a\" value=\"1\">" + kUseColour,
+        {"close tag",
+         "</RPReferenceData0100 key=\"a\" value=\"1\">" + kUseColour,
          {"a", "useColorPref"}},
-        {"close tag with white space after the slash", "</\x0b\x0b-x>" + kUseColour,
+        {"close tag with white space after the slash",
+         "</\x0b\x0b-x>" + kUseColour,
          {"", "useColorPref"}},
-        {"close tag that trims to a comment's name", "</\t!-- x=\"1\">" + kUseColour,
+        {"close tag that trims to a comment's name",
+         "</\t!-- x=\"1\">" + kUseColour,
          {"useColorPref"}},
-        {"nameless attribute", "<RPReferenceData0100 =\"x\" key=\"a\" value=\"1\">" + kUseColour,
+        {"nameless attribute",
+         "<RPReferenceData0100 =\"x\" key=\"a\" value=\"1\">" + kUseColour,
          {"a", "useColorPref"}},
-        {"tag name with <", "<<RPReferenceData0100 key=\"a\" value=\"1\">>" + kUseColour,
+        {"tag name with <",
+         "<<RPReferenceData0100 key=\"a\" value=\"1\">>" + kUseColour,
          {"useColorPref"}},
         {"comment", "<!-- a <note> -->" + kUseColour, {"", "useColorPref"}},
-        {"< in a value that ends its record", "<RPReferenceData0100 key=\"a\" value=\"x<y\">",
+        {"< in a value that ends its record",
+         "<RPReferenceData0100 key=\"a\" value=\"x<y\">",
          {"a"}},
         {"< in values of several records",
          "<RPReferenceData0100 key=\"a\" value=\"x<y\">" + kUseColour
              + "<RPReferenceData0100 key='b' value='<<'>",
          {"a", "useColorPref", "b"}},
-        {"< in an unquoted value", "<RPReferenceData0100 key=a value=x<y>" + kUseColour,
+        {"< in an unquoted value",
+         "<RPReferenceData0100 key=a value=x<y>" + kUseColour,
          {"a", "useColorPref"}},
         {"< in a comment's quotes", "<!-- a=\"<\" -->" + kUseColour, {"", "useColorPref"}},
-        {"close tag whose name is U+FEFF", "</\xef\xbb\xbf>" + kUseColour,
-         {"", "useColorPref"}},
+        {"close tag whose name is U+FEFF", "</\xef\xbb\xbf>" + kUseColour, {"", "useColorPref"}},
         {"names and values that begin with U+FEFF",
          "<\xef\xbb\xbfR key=\"\xef\xbb\xbf\xef\xbb\xbf\" \xef\xbb\xbfv=\xef\xbb\xbfx>",
          {u"\ufeff\ufeff"_s}},
@@ -323,15 +335,18 @@ TEST_F(PrefsFile, ValidUtf8StaysUtf8BesideOldBytes)
         ASSERT_TRUE(p.Open(path()));
         EXPECT_EQ(p.GetString(QStringLiteral("city"), QString()), QString::fromUtf8(read));
         ASSERT_TRUE(p.Commit());
-        EXPECT_EQ(bytes(), "<RPReferenceData0100 key=\"city\" type=\"String\" value=\""
-                               + QByteArray(read) + "\">");
+        EXPECT_EQ(bytes(),
+                  "<RPReferenceData0100 key=\"city\" type=\"String\" value=\"" + QByteArray(read)
+                      + "\">");
     }
 }
 
 TEST_F(PrefsFile, DuplicateKeysFirstIsReadAndWrittenBothKept)
 {
-    const QByteArray first = "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"40\">";
-    const QByteArray second = "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"90\">";
+    const QByteArray first =
+        "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"40\">";
+    const QByteArray second =
+        "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"90\">";
     write(first + second);
     RPreferences p;
     ASSERT_TRUE(p.Open(path()));
@@ -354,8 +369,9 @@ TEST_F(PrefsFile, KeysIgnoreCaseAndTakeTheLatestWritersCase)
     p.SetNumber(QStringLiteral("helpwindow.top"), 41);
     ASSERT_EQ(p.GetAllData().size(), 1);
     ASSERT_TRUE(p.Commit());
-    EXPECT_EQ(bytes(),
-              QByteArray("<RPReferenceData0100 key=\"helpwindow.top\" type=\"Number\" value=\"41\">"));
+    EXPECT_EQ(
+        bytes(),
+        QByteArray("<RPReferenceData0100 key=\"helpwindow.top\" type=\"Number\" value=\"41\">"));
 }
 
 TEST(RPreferences, GettersAcrossKindsAndDefaults)
@@ -429,7 +445,8 @@ TEST_F(PrefsFile, ColoursSurviveTheFile)
             p.SetColor(QStringLiteral("c%1").arg(i), colours[i]);
         ASSERT_TRUE(p.Commit());
     }
-    EXPECT_EQ(bytes().left(42), QByteArray("<RPReferenceData0100 key=\"c0\" value=\"\0\0\0\">", 42));
+    EXPECT_EQ(bytes().left(42),
+              QByteArray("<RPReferenceData0100 key=\"c0\" value=\"\0\0\0\">", 42));
     RPreferences back;
     ASSERT_TRUE(back.Open(path()));
     for (int i = 0; i < 3; ++i)
@@ -552,4 +569,3 @@ TEST_F(PrefsFile, FileThatCannotBeReadIsNeverOverwritten)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("locked"), QStringLiteral("pipe")}));
 }
-

@@ -144,7 +144,8 @@ TEST_F(DocumentFile, LoadAndSaveGiveTheSameBytes)
          "<document_properties label=\"0\"><printer name='a\"b'><note text=\"x\">"
          "</document_properties><list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"},
         {"text beyond ASCII",
-         "<document_properties label=\"0\" title=\"\xC4\x8C" "aj \xE2\x98\x95 f\xC3\xBCr\">"
+         "<document_properties label=\"0\" title=\"\xC4\x8C"
+         "aj \xE2\x98\x95 f\xC3\xBCr\">"
          "<list lastrefnum=\"1001\"><listitem refnum=\"1001\" title=\"\xE6\x97\xA5\xE6\x9C\xAC\" "
          "label=\"0\" memo=\"\" created=\"2011-1-1\" completed=\"\"></list>"
          "<labels lastrefnum=\"1000\">"},
@@ -300,8 +301,7 @@ TEST_F(DocumentFile, MissingOrLateContainersAreRepaired)
          "<document_properties label=\"0\"><list lastrefnum=\"1001\">"
          "<listitem refnum=\"1001\" title=\"A\"></list><labels lastrefnum=\"1000\">",
          1, 0},
-        {"no container",
-         "<document_properties label=\"0\">",
+        {"no container", "<document_properties label=\"0\">",
          "<document_properties label=\"0\"><list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">",
          0, 0},
         {"nothing after the header", "",
@@ -362,8 +362,8 @@ TEST_F(DocumentFile, OrphanItemsGetNumbersAboveTheirOwn)
 {
     auto doc = load(fileWith("<document_properties label=\"0\">"
                              "<listitem refnum=\"1005\" title=\"Orphan\">"));
-    EXPECT_EQ(doc->createNewListItem(QStringLiteral("New"))->GetValue(QStringLiteral("refnum"),
-                                                                      QString()),
+    EXPECT_EQ(doc->createNewListItem(QStringLiteral("New"))
+                  ->GetValue(QStringLiteral("refnum"), QString()),
               "1006");
 }
 
@@ -444,15 +444,16 @@ TEST_F(DocumentFile, NewItems)
     doc.initWithDefaults();
     const HTMLTag::Ptr item = doc.createNewListItem(QStringLiteral("  Buy \"milk\" "));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetStream(), "<listitem refnum=\"1001\" title=\"  Buy %34milk%34 \" "
-                                 "label=\"0\" memo=\"\" created=\"2011-1-31\" completed=\"\">");
+    EXPECT_EQ(item->GetStream(),
+              "<listitem refnum=\"1001\" title=\"  Buy %34milk%34 \" "
+              "label=\"0\" memo=\"\" created=\"2011-1-31\" completed=\"\">");
     EXPECT_EQ(doc.getTavlinList()->TagList(0), item);
     EXPECT_EQ(doc.getTavlinList()->GetValue(QStringLiteral("lastrefnum"), QString()), "1001");
 
     doc.SetValue(QStringLiteral("label"), QStringLiteral("1002"));
-    EXPECT_EQ(doc.createNewListItem(QStringLiteral("B"))->GetValue(QStringLiteral("label"),
-                                                                  QString()),
-              "1002");
+    EXPECT_EQ(
+        doc.createNewListItem(QStringLiteral("B"))->GetValue(QStringLiteral("label"), QString()),
+        "1002");
     EXPECT_EQ(doc.getTavlinList()->TagCount(QString()), 2);
 
     // Without a label on the root, new items get an empty one.
@@ -489,9 +490,9 @@ TEST_F(DocumentFile, ReferenceNumbersNeverRepeat)
     for (const RefNumCase& c : cases) {
         SCOPED_TRACE(c.name);
         bool loaded = false;
-        auto doc = load(fileWith("<document_properties label=\"0\">" + c.list
-                                 + "<labels lastrefnum=\"1000\">"),
-                        &loaded);
+        auto doc = load(
+            fileWith("<document_properties label=\"0\">" + c.list + "<labels lastrefnum=\"1000\">"),
+            &loaded);
         ASSERT_TRUE(loaded);
         const HTMLTag::Ptr item = doc->createNewListItem(QStringLiteral("n"));
         EXPECT_EQ(item->GetValue(QStringLiteral("refnum"), QString()), c.next);
@@ -511,23 +512,33 @@ TEST_F(DocumentFile, NumbersNearTheLimitAreNeverShared)
         QList<int32_t> newLabels;
     };
     const QByteArray emptyList = "<list lastrefnum=\"1000\">";
-    const QByteArray twoLabels = "<labels lastrefnum=\"1002\"><labelitem title=\"A\" refnum=\"1001\">"
-                                 "<labelitem title=\"B\" refnum=\"1002\"></labels>";
+    const QByteArray twoLabels =
+        "<labels lastrefnum=\"1002\"><labelitem title=\"A\" refnum=\"1001\">"
+        "<labelitem title=\"B\" refnum=\"1002\"></labels>";
     const Case cases[] = {
         {"counter beyond the range",
          "<list lastrefnum=\"9999999999\"><listitem refnum=\"1001\"><listitem refnum=\"1002\">"
          "</list>",
-         twoLabels, {1003, 1004}, {1003, 1004}},
+         twoLabels,
+         {1003, 1004},
+         {1003, 1004}},
         {"item at the limit",
          "<list lastrefnum=\"1003\"><listitem refnum=\"2147483647\"><listitem refnum=\"1001\">"
          "<listitem refnum=\"1003\"></list>",
-         twoLabels, {1002, 1004}, {1003, 1004}},
-        {"label counter at the limit", emptyList,
+         twoLabels,
+         {1002, 1004},
+         {1003, 1004}},
+        {"label counter at the limit",
+         emptyList,
          "<labels lastrefnum=\"2147483647\"><labelitem title=\"A\" refnum=\"1001\">"
          "<labelitem title=\"B\" refnum=\"1002\"></labels>",
-         {1001, 1002}, {1003, 1004}},
-        {"one number left", "<list lastrefnum=\"2147483646\">", twoLabels,
-         {2147483647, 1001}, {1003, 1004}},
+         {1001, 1002},
+         {1003, 1004}},
+        {"one number left",
+         "<list lastrefnum=\"2147483646\">",
+         twoLabels,
+         {2147483647, 1001},
+         {1003, 1004}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -575,8 +586,8 @@ TEST_F(DocumentFile, DeletedItemsKeepTheirNumbers)
         last = doc.createNewListItem(QStringLiteral("item"));
     EXPECT_EQ(last->GetValue(QStringLiteral("refnum"), QString()), "1005");
     last->MarkAsDeleted = true;
-    EXPECT_EQ(doc.createNewListItem(QStringLiteral("next"))->GetValue(QStringLiteral("refnum"),
-                                                                     QString()),
+    EXPECT_EQ(doc.createNewListItem(QStringLiteral("next"))
+                  ->GetValue(QStringLiteral("refnum"), QString()),
               "1006");
     EXPECT_EQ(doc.getNewLabelItem()->getRefNum(), 1003);
 }
@@ -640,15 +651,17 @@ TEST_F(DocumentFile, TextIsWrittenAsUtf8AndOldBytesReadAsMacRoman)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         bool loaded = false;
-        auto doc = load(fileWith("<document_properties label=\"0\" title=\"" + c.title + "\">"
-                                 "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
+        auto doc = load(fileWith("<document_properties label=\"0\" title=\"" + c.title
+                                 + "\">"
+                                   "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"),
                         &loaded);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(doc->getDisplayName(), QString::fromUtf8(c.shown));
         ASSERT_TRUE(doc->saveToFile());
         EXPECT_EQ(TestKit::readBytes(path()),
-                  fileWith("<document_properties label=\"0\" title=\"" + c.saved + "\">"
-                           "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"));
+                  fileWith("<document_properties label=\"0\" title=\"" + c.saved
+                           + "\">"
+                             "<list lastrefnum=\"1000\"><labels lastrefnum=\"1000\">"));
     }
 }
 
@@ -745,8 +758,7 @@ TEST_F(DocumentFile, FailedWriteLeavesTheOldFile)
         // Without root, a folder without write permission stops the write too.
         ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         EXPECT_FALSE(doc->saveToFile());
-        QFile::setPermissions(dir.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(TestKit::readBytes(path()), fileWith(kDefaultBody));
     }
 }

@@ -23,8 +23,8 @@ TEST(DateKit, ShortDateReadsBack)
 {
     for (const char* name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP"}) {
         const LocaleScope scope{QLocale(QLatin1String(name))};
-        for (const QDate d : {QDate(2010, 3, 7), QDate(2000, 1, 1), QDate(2099, 12, 31),
-                              QDate(2031, 1, 1)}) {
+        for (const QDate d :
+             {QDate(2010, 3, 7), QDate(2000, 1, 1), QDate(2099, 12, 31), QDate(2031, 1, 1)}) {
             SCOPED_TRACE(std::string(name) + " " + d.toString(Qt::ISODate).toStdString());
             const QString text = DateKit::ShortDate(d);
             EXPECT_TRUE(text.contains(QString::number(d.year()))) << text;

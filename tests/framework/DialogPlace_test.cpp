@@ -23,7 +23,12 @@ TEST(DialogPlace, ADialogAboutAWindowOffTheScreenStandsInTheMiddleOfTheScreen)
     };
     const Case cases[] = {
         {"never shown", [] {}, false},
-        {"shown", [&] { window.showNormal(); (void)QTest::qWaitForWindowExposed(&window); }, true},
+        {"shown",
+         [&] {
+             window.showNormal();
+             (void)QTest::qWaitForWindowExposed(&window);
+         },
+         true},
         {"hidden", [&] { window.hide(); }, false},
     };
     for (const Case& c : cases) {

@@ -32,14 +32,14 @@ TEST(FileKit, DecodesEachSequenceOnItsOwn)
     const std::pair<QByteArray, QString> cases[] = {
         {"caf\xC3\xA9 \x8E", u"caf\u00e9 \u00e9"_s},
         {"\xC3\xA9\xC3", u"\u00e9\u221a"_s},                 // cut short at the end
-        {"\xE2\x80x", u"\u201a\u00c4x"_s},                     // cut short before a letter
-        {"\xC0\xAF", u"\u00bf\u00d8"_s},                       // overlong form
-        {"\xED\xA0\x80", u"\u00cc\u2020\u00c4"_s},            // surrogate
-        {"\x8E\xEF\xBB\xBFx", u"\u00e9\ufeffx"_s},             // U+FEFF is a character here
-        {"\xF0\x9F\x98\x80\xFF", u"\U0001F600\u02c7"_s},      // four bytes, then an odd one
-        {"\xF4\x90\x80\x80", u"\u00d9\u00ea\u00c4\u00c4"_s},   // beyond U+10FFFF
+        {"\xE2\x80x", u"\u201a\u00c4x"_s},                   // cut short before a letter
+        {"\xC0\xAF", u"\u00bf\u00d8"_s},                     // overlong form
+        {"\xED\xA0\x80", u"\u00cc\u2020\u00c4"_s},           // surrogate
+        {"\x8E\xEF\xBB\xBFx", u"\u00e9\ufeffx"_s},           // U+FEFF is a character here
+        {"\xF0\x9F\x98\x80\xFF", u"\U0001F600\u02c7"_s},     // four bytes, then an odd one
+        {"\xF4\x90\x80\x80", u"\u00d9\u00ea\u00c4\u00c4"_s}, // beyond U+10FFFF
         {"\xE2\x80\x9C\xD2ok\xD3\xE2\x80\x9D", u"\u201c\u201cok\u201d\u201d"_s},
-        {"\xEF\xBB\xBF\xA5", u"\u2022"_s},                       // byte order mark dropped
+        {"\xEF\xBB\xBF\xA5", u"\u2022"_s}, // byte order mark dropped
     };
     for (const auto& [bytes, expected] : cases) {
         const QString text = FileKit::DecodeFileText(bytes);
@@ -63,8 +63,8 @@ TEST(FileKit, AtomicWriteReplacesContentAndKeepsPermissionsAndCodes)
 
     ASSERT_TRUE(FileKit::WriteFileAtomically(path, "second, longer", "TvPD", "Tvln"));
     EXPECT_EQ(TestKit::readBytes(path), "second, longer");
-    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                          QFile::ReadOther),
+    EXPECT_EQ(QFile::permissions(path)
+                  & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
               QFile::ReadOwner | QFile::WriteOwner);
     if (TestKit::keepsExtendedAttributes(dir.path())) {
         EXPECT_EQ(FileKit::MacType(path), "TEXT");

@@ -19,9 +19,7 @@ namespace {
 // Sets an environment variable while it lives (a null value unsets it).
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : mName(name)
-        , mSaved(qgetenv(name))
+    ScopedVariable(const char* name, const QByteArray& value) : mName(name), mSaved(qgetenv(name))
     {
         set(value);
     }
@@ -47,7 +45,8 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("locks"))));
         ASSERT_TRUE(QDir().mkpath(run()));
-        ASSERT_TRUE(QFile::setPermissions(run(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(run(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         mLocks.set(QFile::encodeName(mDir.filePath(QStringLiteral("locks"))));
         mRuntime.set(QFile::encodeName(run()));
         ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("docs"))));
@@ -167,7 +166,8 @@ TEST_F(FileLockTest, TheRuntimeFolderOfTheEnvironmentDoesNotMatter)
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
     const QString other = mDir.filePath(QStringLiteral("other-run"));
     ASSERT_TRUE(QDir().mkpath(other));
-    ASSERT_TRUE(QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const struct {
         const char* name;
         QByteArray runtime; // null: not set

@@ -54,8 +54,9 @@ TEST(LockFolderTest, OnlyAFolderPrivateToTheUserIsUsed)
         {"open to other users", "open",
          [](const QString& path) {
              return QDir().mkdir(path)
-                 && QFile::setPermissions(path, kPrivate | QFile::ReadOther | QFile::ExeOther
-                                                    | QFile::ReadGroup | QFile::ExeGroup);
+                 && QFile::setPermissions(path,
+                                          kPrivate | QFile::ReadOther | QFile::ExeOther
+                                              | QFile::ReadGroup | QFile::ExeGroup);
          },
          false, "is not private to you (its mode is 755, not 700)"},
         {"a link to a private folder", "link",
@@ -65,10 +66,10 @@ TEST(LockFolderTest, OnlyAFolderPrivateToTheUserIsUsed)
                  && QFile::link(target, path);
          },
          false, "is not a folder of its own"},
-        {"a file", "file", [](const QString& path) { return TestKit::writeBytes(path, "x"); }, false,
-         "is not a folder of its own"},
-        {"in a folder that does not exist", "gone/tavlin",
-         [](const QString&) { return true; }, false, "could not be made"},
+        {"a file", "file", [](const QString& path) { return TestKit::writeBytes(path, "x"); },
+         false, "is not a folder of its own"},
+        {"in a folder that does not exist", "gone/tavlin", [](const QString&) { return true; },
+         false, "could not be made"},
         {"made by another user", "foreign",
          [](const QString& path) {
              // Only root can give a folder away.
@@ -121,8 +122,8 @@ TEST(LockFolderTest, NoLockIsMadeOutsideAPrivateFolder)
     qputenv(LockFolder::kTestParentVariable, QFile::encodeName(dir.path()));
     const QString folder = dir.filePath(QStringLiteral("tavlin-%1").arg(::getuid()));
     ASSERT_TRUE(QDir().mkdir(folder));
-    ASSERT_TRUE(QFile::setPermissions(folder, kPrivate | QFile::ReadOther | QFile::WriteOther
-                                                  | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        folder, kPrivate | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     const QString file = dir.filePath(QStringLiteral("a.tavlin"));
     ASSERT_TRUE(TestKit::writeBytes(file, "x"));
 

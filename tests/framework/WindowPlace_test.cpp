@@ -31,8 +31,7 @@ TEST(WindowPlace, OntoNearestAreaBringsBackOnlyWhatIsOffEveryArea)
         {"right of the second screen", QRect(2500, 300, 350, 350), QRect(1730, 300, 350, 350)},
         {"below the second screen", QRect(1700, 1100, 350, 350), QRect(1700, 450, 350, 350)},
         {"below the first screen", QRect(100, 3000, 350, 350), QRect(100, 674, 350, 350)},
-        {"larger than the screen it meets", QRect(3000, 300, 900, 700),
-         QRect(1280, 200, 900, 700)},
+        {"larger than the screen it meets", QRect(3000, 300, 900, 700), QRect(1280, 200, 900, 700)},
     };
     for (const OntoCase& c : cases)
         EXPECT_EQ(WindowPlace::OntoNearestArea(c.rect, areas), c.expected) << c.what;

@@ -66,7 +66,8 @@ protected:
 
 TEST_F(HelpWindowTest, OpensWithTheFirstTopicSelectedAndShown)
 {
-    WriteBook("<helpbook>\n<topic title=\"First\" text=\"Line one%13Line two%13%13%60b%62not bold%60/b%62\">\n"
+    WriteBook("<helpbook>\n<topic title=\"First\" text=\"Line one%13Line two%13%13%60b%62not "
+              "bold%60/b%62\">\n"
               "<topic title=\"Second\" text=\"Second text\">\n<topic text=\"untitled\">\n");
     class HelpWindow* w = HelpWindow(&store);
     ASSERT_NE(w, nullptr);
@@ -85,7 +86,8 @@ TEST_F(HelpWindowTest, OpensWithTheFirstTopicSelectedAndShown)
 
 TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextAndNoSelectionShowsNothing)
 {
-    WriteBook("<helpbook><topic title=\"A\" text=\"a\"><topic title=\"B\"><topic title=\"C\" text=\"c\">");
+    WriteBook("<helpbook><topic title=\"A\" text=\"a\"><topic title=\"B\"><topic title=\"C\" "
+              "text=\"c\">");
     class HelpWindow* w = HelpWindow(&store);
     w->TopicList->SetListIndex(2);
     EXPECT_EQ(w->MainText->toPlainText(), "c");

@@ -15,9 +15,9 @@
 class LocalHttpServer : public QObject {
 public:
     enum Mode {
-        Answer,   // the body with a Content-Length, then the connection closes
-        Silent,   // reads the request and answers only when the test releases it
-        Endless,  // a body without end, sent as fast as the client takes it
+        Answer,  // the body with a Content-Length, then the connection closes
+        Silent,  // reads the request and answers only when the test releases it
+        Endless, // a body without end, sent as fast as the client takes it
     };
 
     LocalHttpServer()

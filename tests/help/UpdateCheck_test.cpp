@@ -23,8 +23,8 @@ QByteArray Answer(const QByteArray& versions)
         + "</product></products>";
 }
 
-QByteArray VersionXml(const char* stage, const char* major, const char* minor,
-                      const char* revision, const char* build = nullptr,
+QByteArray VersionXml(const char* stage, const char* major, const char* minor, const char* revision,
+                      const char* build = nullptr,
                       const char* info = "https://www.morvanta.com/tavlin/new.html")
 {
     QByteArray v = QByteArray("<version><stage>") + stage + "</stage><major>" + major
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"no build element counts 0", AppVersion{1, 2, 3, 3, 1},
              Answer(VersionXml("final", "1", "2", "3")), false},
-        Case{"a final build is not offered a beta", k123,
-             Answer(VersionXml("beta", "9", "9", "9")), false},
+        Case{"a final build is not offered a beta", k123, Answer(VersionXml("beta", "9", "9", "9")),
+             false},
         Case{"a beta build is not offered a final", AppVersion{1, 2, 3, 2, 4},
              Answer(VersionXml("final", "9", "9", "9")), false},
         Case{"beta build, newer beta", AppVersion{1, 2, 3, 2, 4},
@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
              Answer(VersionXml("final", "1", "0", "0") + VersionXml("final", "2", "0", "0")),
              false},
         Case{"other stages before it are passed over", k123,
-             Answer(VersionXml("beta", "1", "0", "0") + VersionXml("final", "2", "0", "0")),
-             true},
+             Answer(VersionXml("beta", "1", "0", "0") + VersionXml("final", "2", "0", "0")), true},
         Case{"a second stage child with another word", k123,
              Answer("<version><stage>final</stage><stage>beta</stage><major>2</major>"
                     "<urls><info>https://www.morvanta.com/i</info></urls></version>"),
@@ -118,19 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
              false},
         Case{"other products are passed over", k123,
              "<products><product><identifier>other</identifier>"
-                 + VersionXml("final", "9", "0", "0") + "</product><product>"
-                 "<identifier>tavlin</identifier>" + VersionXml("final", "2", "0", "0")
-                 + "</product></products>",
+                 + VersionXml("final", "9", "0", "0")
+                 + "</product><product>"
+                   "<identifier>tavlin</identifier>"
+                 + VersionXml("final", "2", "0", "0") + "</product></products>",
              true},
         Case{"document element not products", k123,
-             "<answer><product><identifier>tavlin</identifier>"
-                 + VersionXml("final", "2", "0", "0") + "</product></answer>",
+             "<answer><product><identifier>tavlin</identifier>" + VersionXml("final", "2", "0", "0")
+                 + "</product></answer>",
              false},
-        Case{"no urls", k123,
-             Answer("<version><stage>final</stage><major>2</major></version>"), false},
+        Case{"no urls", k123, Answer("<version><stage>final</stage><major>2</major></version>"),
+             false},
         Case{"no info", k123,
-             Answer("<version><stage>final</stage><major>2</major><urls></urls></version>"),
-             false},
+             Answer("<version><stage>final</stage><major>2</major><urls></urls></version>"), false},
         Case{"an empty info is passed over", k123,
              Answer("<version><stage>final</stage><major>2</major><urls><info/>"
                     "<info>https://www.morvanta.com/i</info></urls></version>"),
@@ -143,26 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"malformed XML", k123, "<products><product><identifier>tavlin</product>", false},
         Case{"not XML at all", k123, "<html><body>Not found</body>", false},
         Case{"info on another host", k123,
-             Answer(VersionXml("final", "2", "0", "0", nullptr, "https://evil.example/x")),
-             false},
+             Answer(VersionXml("final", "2", "0", "0", nullptr, "https://evil.example/x")), false},
         Case{"info as a file URL", k123,
              Answer(VersionXml("final", "2", "0", "0", nullptr, "file:///etc/passwd")), false},
         Case{"info as script", k123,
              Answer(VersionXml("final", "2", "0", "0", nullptr, "javascript:alert(1)")), false},
         Case{"info with a user name", k123,
-             Answer(VersionXml("final", "2", "0", "0", nullptr,
-                               "https://user@www.morvanta.com/x")),
+             Answer(VersionXml("final", "2", "0", "0", nullptr, "https://user@www.morvanta.com/x")),
              false},
         Case{"info over plain http on the maker's https host", k123,
              Answer(VersionXml("final", "2", "0", "0", nullptr, "http://www.morvanta.com/x")),
              false},
         Case{"info on another port of the maker's host", k123,
-             Answer(VersionXml("final", "2", "0", "0", nullptr,
-                               "https://www.morvanta.com:8443/x")),
+             Answer(VersionXml("final", "2", "0", "0", nullptr, "https://www.morvanta.com:8443/x")),
              false},
         Case{"info with the maker's port written out", k123,
-             Answer(VersionXml("final", "2", "0", "0", nullptr,
-                               "https://WWW.morvanta.com:443/x")),
+             Answer(VersionXml("final", "2", "0", "0", nullptr, "https://WWW.morvanta.com:443/x")),
              true}),
     [](const ::testing::TestParamInfo<Case>& testInfo) {
         QString name = QString::fromLatin1(testInfo.param.name);
@@ -240,7 +235,8 @@ protected:
         // Nothing may stay open for the next test.
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        ASSERT_TRUE(TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }, 20000));
+        ASSERT_TRUE(
+            TestKit::waitUntil([&] { return Check4UpdateThread::Running() == nullptr; }, 20000));
         Platform::SetURLOpener({});
         MakerSite::SetHome(QUrl());
     }
@@ -285,8 +281,8 @@ protected:
         EXPECT_NE(chosen, nullptr);
         if (chosen)
             chosen->click();
-        EXPECT_TRUE(QTest::qWaitFor([] { return Check4UpdateThread::Running() == nullptr; },
-                                    20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return Check4UpdateThread::Running() == nullptr; }, 20000));
         return text;
     }
 
@@ -472,11 +468,11 @@ TEST_F(UpdateCheckServer, RedirectAwayFromTheMakersSiteEndsTheCheck)
     other.setBody(offer);
     const QByteArray port = QByteArray::number(server.site().port());
     const QList<QByteArray> targets = {
-        other.site().toEncoded() + "/update/check.php",          // another port
-        "http://localhost:" + port + "/update/check.php",        // another host name
-        "https://127.0.0.1:" + port + "/update/check.php",       // another scheme
-        "ftp://127.0.0.1:" + port + "/update/check.php",         // not a web page
-        "//localhost:" + port + "/update/check.php",             // another host, scheme kept
+        other.site().toEncoded() + "/update/check.php",    // another port
+        "http://localhost:" + port + "/update/check.php",  // another host name
+        "https://127.0.0.1:" + port + "/update/check.php", // another scheme
+        "ftp://127.0.0.1:" + port + "/update/check.php",   // not a web page
+        "//localhost:" + port + "/update/check.php",       // another host, scheme kept
     };
     int connections = 0;
     for (const QByteArray& target : targets) {
@@ -503,7 +499,7 @@ TEST_F(UpdateCheckServer, RedirectLoopEndsAfterFiveFollowedRedirects)
 
 struct RedirectCase {
     const char* name;
-    bool absolute;  // the location names the site in full
+    bool absolute; // the location names the site in full
     int hops;
     int status;
     bool offered;
@@ -524,23 +520,23 @@ TEST_P(RedirectOnTheSite, IsFollowedAtMostFiveTimes)
     server.redirectTo(c.absolute ? server.site().toEncoded() + path : path, c.hops, c.status);
     server.setBody(Answer(VersionXml("final", "2", "0", "0", nullptr, Info().toUtf8().data())));
     const QString text = CheckOnce(AppVersion{1, 2, 3});
-    EXPECT_EQ(text, c.offered ? Check4UpdateThread::NewerVersionText()
-                              : Check4UpdateThread::NoUpdateText());
+    EXPECT_EQ(text,
+              c.offered ? Check4UpdateThread::NewerVersionText()
+                        : Check4UpdateThread::NoUpdateText());
     const qsizetype requests = c.offered ? c.hops + 1 : 6;
     ASSERT_EQ(server.requestLines().size(), requests);
     EXPECT_EQ(server.requestLines().last(), "GET " + path + " HTTP/1.1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Redirects, RedirectOnTheSite,
-    ::testing::Values(RedirectCase{"one_relative", false, 1, 302, true},
-                      RedirectCase{"one_absolute_301", true, 1, 301, true},
-                      RedirectCase{"five_relative_307", false, 5, 307, true},
-                      RedirectCase{"five_absolute_308", true, 5, 308, true},
-                      RedirectCase{"six_relative", false, 6, 302, false},
-                      RedirectCase{"six_absolute_303", true, 6, 303, false}),
-    [](const ::testing::TestParamInfo<RedirectCase>& testInfo) {
-        return std::string(testInfo.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Redirects, RedirectOnTheSite,
+                         ::testing::Values(RedirectCase{"one_relative", false, 1, 302, true},
+                                           RedirectCase{"one_absolute_301", true, 1, 301, true},
+                                           RedirectCase{"five_relative_307", false, 5, 307, true},
+                                           RedirectCase{"five_absolute_308", true, 5, 308, true},
+                                           RedirectCase{"six_relative", false, 6, 302, false},
+                                           RedirectCase{"six_absolute_303", true, 6, 303, false}),
+                         [](const ::testing::TestParamInfo<RedirectCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 }

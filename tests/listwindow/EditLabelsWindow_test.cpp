@@ -28,10 +28,7 @@ namespace {
 // The main window's side of a label deletion: the real question, and a record of the rest.
 class QuestionOwner : public DocumentOwner {
 public:
-    explicit QuestionOwner(QWidget* window)
-        : mWindow(window)
-    {
-    }
+    explicit QuestionOwner(QWidget* window) : mWindow(window) {}
     void reloadMainList() override { calls << QStringLiteral("reload"); }
     void BuildSelectLabelMenu() override { calls << QStringLiteral("buildFilter"); }
     RemoveLabelAnswer shouldRemoveLabel(int count) override
@@ -132,10 +129,7 @@ protected:
         return editor->Result();
     }
 
-    void TearDown() override
-    {
-        delete editor;
-    }
+    void TearDown() override { delete editor; }
 
     QTemporaryDir dir;
     std::unique_ptr<QWidget> window;
@@ -692,8 +686,7 @@ TEST_F(EditLabelsWindowTest, DeletingAUsedLabelDoesWhatTheAnswerSays)
             EXPECT_EQ(DocumentNames(*document), QStringList({"Personal To-Do"}));
             EXPECT_EQ(owner->calls, QStringList({"ask 2", "reload", "buildFilter"}));
             // Nothing points at the missing label: the filter is back on every label.
-            EXPECT_EQ(document->GetValue(QStringLiteral("label"), QString()),
-                      QStringLiteral("0"));
+            EXPECT_EQ(document->GetValue(QStringLiteral("label"), QString()), QStringLiteral("0"));
             const HTMLTag::Ptr typed = document->createNewListItem(QStringLiteral("New"));
             EXPECT_EQ(typed->GetValue(QStringLiteral("label"), QString()), QStringLiteral("0"));
         } else {

@@ -111,8 +111,8 @@ TEST_F(InfoWindowTextTest, AHugeTextShowsInPartAndIsNeverCut)
         item->SetValue(c.key, huge);
         info->setup(item, nullptr);
         const bool title = c.key == kTitle;
-        const qsizetype shown = title ? info->EditTitle->text().size()
-                                      : info->EditMemo->document()->characterCount();
+        const qsizetype shown =
+            title ? info->EditTitle->text().size() : info->EditMemo->document()->characterCount();
         EXPECT_LE(shown, InfoWindow::kLongestEditableText + 2);
         EXPECT_TRUE(title ? info->EditTitle->isReadOnly() : info->EditMemo->isReadOnly());
         QWidget* field = title ? static_cast<QWidget*>(info->EditTitle) : info->EditMemo;

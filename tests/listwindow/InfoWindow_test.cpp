@@ -43,7 +43,9 @@ QByteArray fourItems(const char* docTitle = "Info")
     return DocumentBuilder()
         .title(QString::fromUtf8(docTitle))
         .showCompleted(true)
-        .item(DocumentItem(1001, QStringLiteral("Call Anna")).label(1001).memo(QStringLiteral("line one\rline two")))
+        .item(DocumentItem(1001, QStringLiteral("Call Anna"))
+                  .label(1001)
+                  .memo(QStringLiteral("line one\rline two")))
         .item(DocumentItem(1002, QString())
                   .without(QStringLiteral("title"))
                   .without(QStringLiteral("memo"))
@@ -263,10 +265,10 @@ TEST_F(InfoWindowTest, NoRowTheNewItemRowOrSeveralRowsShowEmptyDisabledFields)
     const auto expectEmpty = [](class InfoWindow* info) {
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->shownItem(), nullptr);
-        for (QWidget* field : {static_cast<QWidget*>(info->EditTitle),
-                               static_cast<QWidget*>(info->EditMemo),
-                               static_cast<QWidget*>(info->CreatedOnDate),
-                               static_cast<QWidget*>(info->CompletedOnDate)})
+        for (QWidget* field :
+             {static_cast<QWidget*>(info->EditTitle), static_cast<QWidget*>(info->EditMemo),
+              static_cast<QWidget*>(info->CreatedOnDate),
+              static_cast<QWidget*>(info->CompletedOnDate)})
             EXPECT_FALSE(field->isEnabled());
         EXPECT_EQ(info->EditTitle->text(), "");
         EXPECT_EQ(info->EditMemo->toPlainText(), "");
@@ -351,7 +353,8 @@ TEST_F(InfoWindowTest, TitleEditsReachTheItemAtOnceAndTheRowWhenTheTimerFires)
     ASSERT_TRUE(info->NotifyReminderTimer->isActive());
     const int first = info->NotifyReminderTimer->remainingTime();
     // The next keystroke comes once the countdown has moved on.
-    ASSERT_TRUE(TestKit::waitUntil([&] { return info->NotifyReminderTimer->remainingTime() < first; }));
+    ASSERT_TRUE(
+        TestKit::waitUntil([&] { return info->NotifyReminderTimer->remainingTime() < first; }));
     QTest::keyClick(info->EditTitle, '?');
     EXPECT_EQ(item->GetValue(QStringLiteral("title"), QString()), "Call Anna!?");
     // The countdown runs from the first keystroke: a later one does not restart it.
@@ -500,7 +503,8 @@ TEST_F(InfoWindowTest, TabAtTheEndOfATitleEditOpensTheWindowOnTheMemo)
     EXPECT_EQ(info->shownItem(), itemAt(w, 3));
     EXPECT_EQ(info->EditTitle->text(), "Done today");
     EXPECT_EQ(list->Cell(3), "Done today");
-    TestKit::waitUntil([&] { return QApplication::focusWidget() == static_cast<QWidget*>(info->EditMemo); });
+    TestKit::waitUntil(
+        [&] { return QApplication::focusWidget() == static_cast<QWidget*>(info->EditMemo); });
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(info->EditMemo));
 }
 
@@ -612,7 +616,7 @@ TEST_F(InfoWindowTest, AStoredPlaceIsIgnoredWhenNegativeAndBroughtBackWhenOffEve
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
         const char* stored;
-        std::optional<QRect> expected;  // none: on the screen, size kept
+        std::optional<QRect> expected; // none: on the screen, size kept
         QSize size;
     };
     const Case cases[] = {
@@ -635,8 +639,8 @@ TEST_F(InfoWindowTest, AStoredPlaceIsIgnoredWhenNegativeAndBroughtBackWhenOffEve
             EXPECT_EQ(info->geometry(), *c.expected);
         } else {
             EXPECT_EQ(info->size(), c.size);
-            EXPECT_TRUE(screen.contains(info->geometry())) << info->geometry().x() << ","
-                                                           << info->geometry().y();
+            EXPECT_TRUE(screen.contains(info->geometry()))
+                << info->geometry().x() << "," << info->geometry().y();
         }
         info->close();
         Settle();

@@ -121,8 +121,8 @@ TEST(LabelRemoveWindowTest, EachWayOfAnsweringGivesItsCode)
         {"click Keep Unlabeled", [](LabelRemoveWindow* d) { Click(d->PushButton2); }, 2},
         {"click Cancel", [](LabelRemoveWindow* d) { Click(d->PushButton3); }, 0},
         {"Return", [](LabelRemoveWindow* d) { Type(d, Qt::Key_Return); }, 1},
-        {"keypad Enter",
-         [](LabelRemoveWindow* d) { Type(d, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
+        {"keypad Enter", [](LabelRemoveWindow* d) { Type(d, Qt::Key_Enter, Qt::KeypadModifier); },
+         1},
         {"Return with the focus on Keep Unlabeled",
          [](LabelRemoveWindow* d) {
              d->PushButton2->setFocus();

@@ -60,10 +60,9 @@ protected:
     {
         source.filter.selectedRow = row;
         source.filter.selectedRowText = row == 0 ? QStringLiteral("All Labels")
-            : row == 1                            ? personal->getText()
-                                                  : shopping->getText();
-        source.filter.selectedLabel =
-            row == 0 ? 0 : (row == 1 ? personal : shopping)->getRefNum();
+            : row == 1                           ? personal->getText()
+                                                 : shopping->getText();
+        source.filter.selectedLabel = row == 0 ? 0 : (row == 1 ? personal : shopping)->getRefNum();
         source.filter.text = text;
     }
 
@@ -112,7 +111,11 @@ TEST_F(ListDataSourceTest, TheFieldDecidesBetweenALabelViewAndASearch)
     const std::vector<Case> cases = {
         {"all labels", 0, "All Labels", "false", openItems},
         {"the row's text in another case", 0, "all LABELS", "", openItems},
-        {"with completed items", 0, "All Labels", "TRUE", {"Buy milk", "Call mum", "Pay rent", "No label"}},
+        {"with completed items",
+         0,
+         "All Labels",
+         "TRUE",
+         {"Buy milk", "Call mum", "Pay rent", "No label"}},
         {"completed is any other text", 0, "All Labels", "yes", openItems},
         {"a label's row", 1, "Personal To-Do", "true", {"Call mum", "Pay rent"}},
         {"typed text searches", 2, "milk", "false", {"Buy milk"}},
@@ -202,7 +205,8 @@ TEST_F(ListDataSourceTest, EditsAndNewItemsGoToTheDocument)
     Platform::SetClock(nullptr);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetValue(QStringLiteral("title"), QString()), "Eggs");
-    EXPECT_EQ(added->GetValue(QStringLiteral("label"), QString()), QString::number(shopping->getRefNum()));
+    EXPECT_EQ(added->GetValue(QStringLiteral("label"), QString()),
+              QString::number(shopping->getRefNum()));
     EXPECT_EQ(added->GetValue(QStringLiteral("created"), QString()), "2031-2-3");
     showRow(2, shopping->getText());
     EXPECT_EQ(fill(), (QStringList{"Buy oat milk", "Eggs"}));

@@ -50,7 +50,8 @@ TEST(SaveOnCloseTest, WithoutAnEventLoopTheDocumentIsWrittenInPlace)
     QSignalSpy states(&saving, &SaveOnClose::stateChanged);
     EXPECT_TRUE(saving.Save(f.document, false));
     EXPECT_FALSE(saving.Writing());
-    EXPECT_EQ(statesOf(states), (QList<State>{State::EditingEnded, State::Writing, State::Written}));
+    EXPECT_EQ(statesOf(states),
+              (QList<State>{State::EditingEnded, State::Writing, State::Written}));
     EXPECT_TRUE(TestKit::readBytes(f.file()).contains("title=\"Written at close\""));
 }
 
@@ -85,7 +86,8 @@ TEST(SaveOnCloseTest, OnTheEventLoopTheWorkerWritesAndTheWindowIsToldWhenToClose
     ASSERT_EQ(ready.size(), 1);
     EXPECT_FALSE(ready[0][0].toBool());
     EXPECT_FALSE(saving.Writing());
-    EXPECT_EQ(statesOf(states), (QList<State>{State::EditingEnded, State::Writing, State::Written}));
+    EXPECT_EQ(statesOf(states),
+              (QList<State>{State::EditingEnded, State::Writing, State::Written}));
     ASSERT_EQ(writing.size(), 2);
     EXPECT_TRUE(writing[0][0].toBool());
     EXPECT_FALSE(writing[1][0].toBool());

@@ -83,10 +83,12 @@ struct FakeOwner {
         };
         list.ObjectChangedToCheckedValue = [this](const HTMLTag::Ptr& item, bool state) {
             checkChanges.emplace_back(item, state);
-            item->SetValue(QStringLiteral("completed"), state ? QStringLiteral("2024-6-2") : QString());
+            item->SetValue(QStringLiteral("completed"),
+                           state ? QStringLiteral("2024-6-2") : QString());
         };
         list.ObjectColorForText = [this](const HTMLTag::Ptr& item, bool& useColor) {
-            useColor = item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
+            useColor =
+                item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
             return useColor ? labelColor : QColor(Qt::black);
         };
         list.KeyDown = [this](const QString& key) {
@@ -115,10 +117,7 @@ protected:
         Platform::SetBeepHandler([this] { ++beeps; });
         list.resize(320, 400);
     }
-    void TearDown() override
-    {
-        Platform::SetBeepHandler({});
-    }
+    void TearDown() override { Platform::SetBeepHandler({}); }
 
     void load(const std::vector<ItemSpec>& specs, int32_t label = 0)
     {
@@ -163,7 +162,8 @@ protected:
     {
         QWidget* vp = list.viewport();
         QMouseEvent ev(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)),
-                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                       Qt::NoModifier);
         QApplication::sendEvent(vp, &ev);
     }
     void click(QPoint pos)
@@ -211,18 +211,30 @@ struct OrderCase {
 TEST_F(ToDoListBoxTest, ReloadOrdersByTheViewsNumberKeepingTiesInDocumentOrder)
 {
     const std::vector<OrderCase> cases = {
-        {"ascending by priority", {{"five", "5"}, {"one", "1"}, {"three", "3"}}, 0, {"one", "three", "five"}},
+        {"ascending by priority",
+         {{"five", "5"}, {"one", "1"}, {"three", "3"}},
+         0,
+         {"one", "three", "five"}},
         {"missing and non-numbers count as 0",
-         {{"two", "2"}, {"none"}, {"word", "abc"}, {"one", "1"}, {"empty", ""}}, 0,
+         {{"two", "2"}, {"none"}, {"word", "abc"}, {"one", "1"}, {"empty", ""}},
+         0,
          {"none", "word", "empty", "one", "two"}},
         {"ties keep document order",
-         {{"a", "1"}, {"b", "0"}, {"c", "1"}, {"d", "0"}, {"e", "1"}}, 0, {"b", "d", "a", "c", "e"}},
-        {"numbers, not texts", {{"ten", "10"}, {"nine", "9"}, {"minus", "-2"}, {"frac", "9.7"}}, 0,
+         {{"a", "1"}, {"b", "0"}, {"c", "1"}, {"d", "0"}, {"e", "1"}},
+         0,
+         {"b", "d", "a", "c", "e"}},
+        {"numbers, not texts",
+         {{"ten", "10"}, {"nine", "9"}, {"minus", "-2"}, {"frac", "9.7"}},
+         0,
          {"minus", "nine", "frac", "ten"}},
         {"label filter orders by locpriority",
-         {{"x", "1", "3"}, {"y", "2", "1"}, {"z", "3", "2"}}, 7, {"y", "z", "x"}},
+         {{"x", "1", "3"}, {"y", "2", "1"}, {"z", "3", "2"}},
+         7,
+         {"y", "z", "x"}},
         {"all labels ignores locpriority",
-         {{"x", "1", "3"}, {"y", "2", "1"}, {"z", "3", "2"}}, 0, {"x", "y", "z"}},
+         {{"x", "1", "3"}, {"y", "2", "1"}, {"z", "3", "2"}},
+         0,
+         {"x", "y", "z"}},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +257,7 @@ TEST_F(ToDoListBoxTest, ReloadOrdersByTheViewsNumberKeepingTiesInDocumentOrder)
 
 TEST_F(ToDoListBoxTest, EmptyViewAndOutOfRangeRowsGiveNoRecord)
 {
-    EXPECT_EQ(list.ListCount(), 1);  // built on creation, before any owner
+    EXPECT_EQ(list.ListCount(), 1); // built on creation, before any owner
     load({});
     EXPECT_EQ(list.ListCount(), 1);
     EXPECT_TRUE(list.getObjectStore().isEmpty());
@@ -262,8 +274,11 @@ TEST_F(ToDoListBoxTest, ReloadAskedForDuringAReloadIsIgnored)
 {
     load({{"a", "2"}, {"b", "1"}});
     int inner = 0;
-    ToDoListBox other;  // the guard is shared by every list
-    other.ObjectNumberOfObjects = [&] { ++inner; return 0; };
+    ToDoListBox other; // the guard is shared by every list
+    other.ObjectNumberOfObjects = [&] {
+        ++inner;
+        return 0;
+    };
     auto base = list.ObjectAtIndex;
     list.ObjectAtIndex = [&](int32_t i, QString& t, bool& c) {
         list.reload();
@@ -281,8 +296,12 @@ TEST_F(ToDoListBoxTest, ReloadAskedForDuringAReloadIsIgnored)
 
 TEST_F(ToDoListBoxTest, ReloadTakesTheStoredSizeAndCountsBadOnesAsMissing)
 {
-    struct Case { std::optional<int> stored; int size; };
-    const std::vector<Case> cases = {{std::nullopt, 18}, {13, 13}, {40, 40}, {3, 3}, {0, 18}, {-4, 18}};
+    struct Case {
+        std::optional<int> stored;
+        int size;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, 18}, {13, 13}, {40, 40}, {3, 3}, {0, 18}, {-4, 18}};
     for (const Case& c : cases) {
         RPreferences prefs;
         if (c.stored)
@@ -319,11 +338,15 @@ TEST_F(ToDoListBoxTest, TheCheckBoxFitsInsideItsRowAtEverySize)
 
 TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
 {
-    struct Case { int start; const char* command; int size; };
+    struct Case {
+        int start;
+        const char* command;
+        int size;
+    };
     const std::vector<Case> cases = {
-        {18, "ViewLargerFont", 19}, {30, "ViewLargerFont", 30}, {40, "ViewLargerFont", 30},
-        {3, "ViewLargerFont", 4},   {18, "ViewSmallerFont", 17}, {6, "ViewSmallerFont", 6},
-        {40, "ViewSmallerFont", 39}, {3, "ViewSmallerFont", 6},  {25, "ViewDefaultFont", 13},
+        {18, "ViewLargerFont", 19},  {30, "ViewLargerFont", 30},  {40, "ViewLargerFont", 30},
+        {3, "ViewLargerFont", 4},    {18, "ViewSmallerFont", 17}, {6, "ViewSmallerFont", 6},
+        {40, "ViewSmallerFont", 39}, {3, "ViewSmallerFont", 6},   {25, "ViewDefaultFont", 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.start));
@@ -356,7 +379,8 @@ TEST_F(ToDoListBoxTest, StartTypingSetHasItsSixtySixCharactersIgnoringCase)
     QString distinct;
     for (char16_t u = 0; u <= 0xff; ++u) {
         const QChar c(u);
-        const bool alphanumeric = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        const bool alphanumeric =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
         const bool starts = ToDoListBox::IsStartTypingCharacter(c);
         EXPECT_EQ(starts, alphanumeric || marks.contains(c)) << int(u);
         EXPECT_EQ(ToDoListBox::IsStartTypingKey(QString(c)), starts) << int(u);
@@ -370,7 +394,11 @@ TEST_F(ToDoListBoxTest, StartTypingSetHasItsSixtySixCharactersIgnoringCase)
 
 TEST_F(ToDoListBoxTest, TypingANewItemCreatesAndNumbersIt)
 {
-    struct Case { int32_t label; const char* attribute; const char* other; };
+    struct Case {
+        int32_t label;
+        const char* attribute;
+        const char* other;
+    };
     for (const Case& c : {Case{0, "priority", "locpriority"}, Case{4, "locpriority", "priority"}}) {
         SCOPED_TRACE(c.attribute);
         load({{"a", "0", "0"}, {"b", "1", "1"}, {"c", "2", "2"}}, c.label);
@@ -584,7 +612,7 @@ TEST_F(ToDoListBoxTest, DoubleClickAwayFromTheSelectedRowDoesNothing)
 {
     load({{"a"}});
     showFocused();
-    doubleClick(QPoint(100, 380));  // below the rows, nothing selected
+    doubleClick(QPoint(100, 380)); // below the rows, nothing selected
     EXPECT_FALSE(list.IsEditing());
     click(textPoint(0));
     doubleClick(QPoint(100, 380));
@@ -615,7 +643,8 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         // Sparse numbers in both attributes, so renumbering shows.
         std::vector<ItemSpec> specs;
         for (int i = 0; i < 6; ++i)
-            specs.push_back({QString(QChar('A' + i)), QString::number(i * 10), QString::number(i * 10)});
+            specs.push_back(
+                {QString(QChar('A' + i)), QString::number(i * 10), QString::number(i * 10)});
         load(specs, c.label);
         showFocused();
         // Onto its own place: leave the row and come back.
@@ -627,7 +656,8 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         for (int i = 0; i < 6; ++i) {
             const HTMLTag::Ptr item = list.getObjectAtIndex(i);
             EXPECT_EQ(item->GetValue(changed, ""), QString::number(i)) << i;
-            EXPECT_EQ(item->GetValue(kept, ""), QString::number((item->GetValue("title", "")[0].unicode() - 'A') * 10));
+            EXPECT_EQ(item->GetValue(kept, ""),
+                      QString::number((item->GetValue("title", "")[0].unicode() - 'A') * 10));
         }
         EXPECT_EQ(list.ListCount(), 7);
         EXPECT_EQ(list.getObjectAtIndex(6), nullptr);
@@ -720,9 +750,9 @@ TEST_F(ToDoListBoxTest, DropOnOrBelowTheNewItemRowBeepsAndChangesNothing)
     load({{"A", "5"}, {"B", "6"}, {"C", "7"}});
     showFocused();
     const QStringList before = Titles(list);
-    drag(textPoint(1), textPoint(3));  // the new-item row
+    drag(textPoint(1), textPoint(3)); // the new-item row
     EXPECT_EQ(beeps, 1);
-    drag(textPoint(0), QPoint(100, 390));  // below every row
+    drag(textPoint(0), QPoint(100, 390)); // below every row
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(Titles(list), before);
     EXPECT_EQ(list.ListCount(), 4);
@@ -794,7 +824,8 @@ TEST_F(ToDoListBoxTest, PaintsTheLabelBarAndThePrompt)
     const QColor selectedOutline(50, 50, 50), draggedOutline(125, 125, 125);
     const QColor prompt(150, 150, 150);
     owner.labelColor = red;
-    owner.items = {MakeItem({"labelled", "0", std::nullopt, false, "1001"}), MakeItem({"plain", "1"}),
+    owner.items = {MakeItem({"labelled", "0", std::nullopt, false, "1001"}),
+                   MakeItem({"plain", "1"}),
                    MakeItem({"another", "2", std::nullopt, false, "1001"})};
     PaintedList painted;
     painted.resize(320, 400);
@@ -823,7 +854,8 @@ TEST_F(ToDoListBoxTest, PaintsTheLabelBarAndThePrompt)
         painted.SetListIndex(0);
 
         painted.areas.clear();
-        const QImage img = painted.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage img =
+            painted.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         send(QEvent::MouseButtonRelease, press, Qt::NoButton);
         ASSERT_EQ(painted.areas.size(), 4u);
         const auto at = [&img](int x, int y) { return img.pixelColor(x, y); };
@@ -1007,7 +1039,8 @@ TEST_F(ToDoListBoxTest, ATitleThatDoesNotFitEndsWithAnEllipsis)
 // unchanged keeps every character.
 TEST_F(ToDoListBoxTest, ALongTitleEditedUnchangedKeepsItsWholeText)
 {
-    const QString longTitle = QStringLiteral("Forty characters of an item title here. ").repeated(2500);
+    const QString longTitle =
+        QStringLiteral("Forty characters of an item title here. ").repeated(2500);
     load({{longTitle, "0"}, {"b", "1"}});
     showFocused();
     click(textPoint(0));

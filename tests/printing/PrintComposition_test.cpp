@@ -85,10 +85,11 @@ TEST_F(PrintCompositionTest, BlockListFollowsTheRows)
     auto orphanLabel = Label(0, kBlue); // a damaged label without a number
     orphanLabel->getTag()->SetValue(QStringLiteral("refnum"), QString());
     labels.append(orphanLabel);
-    build(Rows({Item(QStringLiteral("red"), QStringLiteral("memo\rsecond line"), QStringLiteral("1001")),
-                Item(QStringLiteral("spaces"), QStringLiteral("   "), QStringLiteral("1002")),
-                Item(QStringLiteral("none"), QString(), QStringLiteral("0")),
-                Item(QStringLiteral("missing"), QString(), QStringLiteral("4711"))}));
+    build(Rows(
+        {Item(QStringLiteral("red"), QStringLiteral("memo\rsecond line"), QStringLiteral("1001")),
+         Item(QStringLiteral("spaces"), QStringLiteral("   "), QStringLiteral("1002")),
+         Item(QStringLiteral("none"), QString(), QStringLiteral("0")),
+         Item(QStringLiteral("missing"), QString(), QStringLiteral("4711"))}));
     const auto& blocks = composition.objectList();
     ASSERT_EQ(blocks.size(), 3u + 6u);
     struct Expect {
@@ -237,8 +238,8 @@ TEST_F(PrintCompositionTest, OversizedBlocksEndAndStandAlone)
         int32_t offset;
         bool hugeHeader;
     };
-    for (const Case c : {Case{false, 0, false}, Case{true, 8, false}, Case{true, 8, true},
-                         Case{false, 8, true}}) {
+    for (const Case c :
+         {Case{false, 0, false}, Case{true, 8, false}, Case{true, 8, true}, Case{false, 8, true}}) {
         SCOPED_TRACE(testing::Message() << c.folded << " " << c.offset << " " << c.hugeHeader);
         build(Rows({Item(QStringLiteral("Item 0"), huge), Item(QStringLiteral("Item 1"), huge),
                     Item(QStringLiteral("Item 2"))}),
@@ -284,7 +285,8 @@ TEST_F(PrintCompositionTest, ColoursOnPaper)
 
     // Unlabelled titles and the filler lines are black: with only those on the page,
     // nothing is coloured.
-    build(Rows({Item(QStringLiteral("Plain item")), Item(QStringLiteral("Other"), QStringLiteral("memo"))}));
+    build(Rows({Item(QStringLiteral("Plain item")),
+                Item(QStringLiteral("Other"), QStringLiteral("memo"))}));
     layOut(false, true);
     EXPECT_EQ(ColouredPixels(PdfPage(pdf(), 1)), 0);
     EXPECT_EQ(ColouredPixels(composition.renderPage(0)), 0);
@@ -324,7 +326,8 @@ TEST_F(PrintCompositionTest, FillerLinesOnPaper)
 // Text reaches the paper as typed: no markup is read.
 TEST_F(PrintCompositionTest, TitlesAndMemosArePlainText)
 {
-    build(Rows({Item(QStringLiteral("<b>Bold?</b> & <i>x</i>"), QStringLiteral("a &amp; b <br> c"))}));
+    build(Rows(
+        {Item(QStringLiteral("<b>Bold?</b> & <i>x</i>"), QStringLiteral("a &amp; b <br> c"))}));
     layOut();
     const QString text = PdfText(pdf(), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("<b>Bold?</b> & <i>x</i>")));

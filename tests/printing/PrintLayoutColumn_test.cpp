@@ -110,10 +110,10 @@ TEST(PrintLayoutColumn, FoldedChainFillsRightThenLeftThenKeepsTheRest)
     EXPECT_FALSE(items->Clipping);
     EXPECT_TRUE(left->Clipping);
     EXPECT_EQ(page.getClippingColumn(), left);
-    EXPECT_EQ(size_t(items->TextBlock.size() + left->TextBlock.size())
-                  + left->BlockOverflow.size(),
+    EXPECT_EQ(size_t(items->TextBlock.size() + left->TextBlock.size()) + left->BlockOverflow.size(),
               all.size());
-    EXPECT_EQ(left->BlockOverflow.front(), all[size_t(items->TextBlock.size() + left->TextBlock.size())]);
+    EXPECT_EQ(left->BlockOverflow.front(),
+              all[size_t(items->TextBlock.size() + left->TextBlock.size())]);
 
     // Emptying the chain empties both and clears the mark.
     items->removeAllObjects();

@@ -81,7 +81,8 @@ TEST(PrintLayoutTextBlock, MemoTakesItsTitlesIndent)
     heightOf(title, 558);
     heightOf(memo, 558);
     EXPECT_EQ(memo.LeftMargin, title.LeftMargin);
-    EXPECT_GT(memo.LeftMargin, 2 * PrintLayoutTextBlock::FontMetricsFor(QString(), 12, false).textHeight);
+    EXPECT_GT(memo.LeftMargin,
+              2 * PrintLayoutTextBlock::FontMetricsFor(QString(), 12, false).textHeight);
 }
 
 TEST(PrintLayoutTextBlock, AlignmentZeroReadsAsLeft)
@@ -126,8 +127,11 @@ TEST(PrintLayoutTextBlock, PaintStaysWithinItsMeasuredHeight)
     };
     const QString wordy = kLong + QLatin1Char(' ') + kLong;
     const Case cases[] = {
-        {kLong, 14, 1, 558}, {kLong, 22, 1, 270}, {wordy, 12, 1, 150},
-        {kLong, 24, 2, 558}, {QStringLiteral("A centred title"), 24, 2, 558},
+        {kLong, 14, 1, 558},
+        {kLong, 22, 1, 270},
+        {wordy, 12, 1, 150},
+        {kLong, 24, 2, 558},
+        {QStringLiteral("A centred title"), 24, 2, 558},
         {QStringLiteral("Averyveryverylongwordwithoutanyspaceinsideitatallreallynone"), 20, 1, 200},
         {QStringLiteral("line one\rline two\rline three"), 16, 1, 558},
     };
@@ -188,7 +192,7 @@ TEST(PrintLayoutTextBlock, TitleTextIsPlainText)
 // the whole text shows.
 TEST(PrintLayoutTextBlock, AHugeTextIsLaidOutOnlyAsFarAsAPageReaches)
 {
-    const QString pageful = kLong.repeated(40); // some pages at 14 points
+    const QString pageful = kLong.repeated(40);           // some pages at 14 points
     const QString huge = pageful + kLong.repeated(25000); // 4 million characters more
     for (const int32_t alignment : {1, 2, 3}) {
         SCOPED_TRACE(alignment);

@@ -54,9 +54,10 @@ TEST(PrintSettings, WritesInOrderAndReadsBack)
     s.folded = false;
     s.fillerLines = true;
     s.Write(*tag);
-    EXPECT_EQ(tag->GetStream(),
-              QStringLiteral("<document_properties label=\"0\" folded=\"false\" printfont=\"System\" "
-                             "printsizeoffset=\"-8\" fillerlines=\"true\">"));
+    EXPECT_EQ(
+        tag->GetStream(),
+        QStringLiteral("<document_properties label=\"0\" folded=\"false\" printfont=\"System\" "
+                       "printsizeoffset=\"-8\" fillerlines=\"true\">"));
     const PrintSettings back = PrintSettings::Read(*tag);
     EXPECT_EQ(back.font, s.font);
     EXPECT_EQ(back.sizeOffset, s.sizeOffset);

@@ -69,9 +69,9 @@ QString run(const QString& program, const QStringList& args)
 int PdfPageCount(const QString& path)
 {
     const QString info = run(QStringLiteral("pdfinfo"), {path});
-    const auto m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                      QRegularExpression::MultilineOption)
-                       .match(info);
+    const auto m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -92,15 +92,15 @@ QString PdfText(const QString& path, int page, const QRectF& crop)
 
 QList<WordBox> PdfWords(const QString& path, int page)
 {
-    const QString html = run(QStringLiteral("pdftotext"),
-                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                              QStringLiteral("-l"), QString::number(page), path,
-                              QStringLiteral("-")});
+    const QString html =
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
     QList<WordBox> words;
-    auto it = QRegularExpression(QStringLiteral(
-                                     "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" "
-                                     "xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"))
-                  .globalMatch(html);
+    auto it =
+        QRegularExpression(QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" "
+                                          "xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"))
+            .globalMatch(html);
     while (it.hasNext()) {
         const auto m = it.next();
         words.append({m.captured(5),
@@ -114,11 +114,10 @@ QImage PdfPage(const QString& path, int page)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"),
-                                     QStringLiteral("-f"), QString::number(page),
-                                     QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), path,
-                                     prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QString::number(page),
+         QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+         QStringLiteral("-png"), path, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -135,8 +134,8 @@ int ColouredPixels(const QImage& image)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const int spread = std::max({c.red(), c.green(), c.blue()})
-                - std::min({c.red(), c.green(), c.blue()});
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
             if (spread > 40)
                 ++n;
         }

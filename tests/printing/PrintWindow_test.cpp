@@ -108,8 +108,8 @@ protected:
     {
         for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reached "
-                                                       << target->objectName().toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), target)
+            << "Tab never reached " << target->objectName().toStdString();
     }
     void activate()
     {
@@ -318,8 +318,8 @@ TEST_F(PrintWindowTest, SizeArrowsStopAtTheLimitsWithABeep)
         bool beep;
     };
     const Case cases[] = {
-        {"7", true, 8, false},   {"8", true, 8, true},    {"-7", false, -8, false},
-        {"-8", false, -8, true}, {"8", false, 7, false},  {"0", true, 1, false},
+        {"7", true, 8, false},   {"8", true, 8, true},   {"-7", false, -8, false},
+        {"-8", false, -8, true}, {"8", false, 7, false}, {"0", true, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.stored + (c.up ? " up" : " down")).toStdString());
@@ -340,10 +340,9 @@ TEST_F(PrintWindowTest, TabReachesEveryOptionInTheOrderTheyStand)
     open();
     activate();
     const std::vector<QWidget*> order = {
-        window->EditDateField, window->BevelButton1,  window->EditMemoField,
-        window->FullPageBtn,   window->FoldedPageBtn, window->FontPopup,
-        window->LittleArrows1, window->NotesFillBox,  window->UseColorOption,
-        window->PushButton2,   window->PrintBtn,
+        window->EditDateField,  window->BevelButton1, window->EditMemoField, window->FullPageBtn,
+        window->FoldedPageBtn,  window->FontPopup,    window->LittleArrows1, window->NotesFillBox,
+        window->UseColorOption, window->PushButton2,  window->PrintBtn,
     };
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -392,7 +391,7 @@ TEST_F(PrintWindowTest, SpacePressesTheButtonsAndUpAndDownStepTheSize)
         int32_t after;
         int beeps;
     } steps[] = {
-        {Qt::Key_Up, 8, 0}, {Qt::Key_Up, 8, 1},    {Qt::Key_Down, 7, 1},
+        {Qt::Key_Up, 8, 0},   {Qt::Key_Up, 8, 1},    {Qt::Key_Down, 7, 1},
         {Qt::Key_Down, 6, 1}, {Qt::Key_Space, 7, 1},
     };
     int expectedRedraws = 4;
@@ -624,9 +623,9 @@ TEST_F(PrintWindowTest, FullFieldsRefuseMoreAndKeepTheirText)
     const QString full = QStringLiteral("a").repeated(2047) + QLatin1Char('z');
     struct Case {
         const char* what;
-        int held;         // characters in the field first
-        int cursor;       // where the cursor stands (-1: at the end)
-        int selected;     // characters selected after the cursor
+        int held;     // characters in the field first
+        int cursor;   // where the cursor stands (-1: at the end)
+        int selected; // characters selected after the cursor
         std::function<void(QWidget*)> input;
         int heldAfter;
         int beepsAfter;
@@ -646,8 +645,8 @@ TEST_F(PrintWindowTest, FullFieldsRefuseMoreAndKeepTheirText)
         {"Return in a full memo", 2048, 10, 0, key(Qt::Key_Return), 2048, 1},
         {"typing over a selection", 2048, 0, 5, type(QStringLiteral("X")), 2044, 0},
         {"the last character that fits", 2047, 0, 0, type(QStringLiteral("X")), 2048, 0},
-        {"a paste larger than the room", 2040, 0, 0, paste(QStringLiteral("P").repeated(20)),
-         2048, 1},
+        {"a paste larger than the room", 2040, 0, 0, paste(QStringLiteral("P").repeated(20)), 2048,
+         1},
         {"Backspace in a full memo", 2048, -1, 0, key(Qt::Key_Backspace), 2047, 0},
     };
     for (const Case& c : cases) {
@@ -861,14 +860,10 @@ TEST(PrintJobSheets, RangeCopiesCollationAndOrder)
         bool lastFirst;
         std::vector<int> sheets;
     } cases[] = {
-        {"", 1, true, false, {0, 1, 2}},
-        {"2-2", 1, true, false, {1}},
-        {"2-3", 2, true, false, {1, 2, 1, 2}},
-        {"2-3", 2, false, false, {1, 1, 2, 2}},
-        {"", 1, true, true, {2, 1, 0}},
-        {"1,3", 1, true, false, {0, 2}},
-        {"3-9", 1, true, false, {2}},
-        {"5-6", 3, true, false, {}},
+        {"", 1, true, false, {0, 1, 2}},       {"2-2", 1, true, false, {1}},
+        {"2-3", 2, true, false, {1, 2, 1, 2}}, {"2-3", 2, false, false, {1, 1, 2, 2}},
+        {"", 1, true, true, {2, 1, 0}},        {"1,3", 1, true, false, {0, 2}},
+        {"3-9", 1, true, false, {2}},          {"5-6", 3, true, false, {}},
         {"", 0, true, false, {0, 1, 2}},
     };
     for (const auto& c : cases) {
@@ -994,7 +989,8 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
     window->ProgressDelay = 0;
     window->drawPreview();
     EXPECT_TRUE(window->isLayingOut());
-    EXPECT_GE(window->PreviewBox->ListCount(), 1) << "the first page shows while the rest is laid out";
+    EXPECT_GE(window->PreviewBox->ListCount(), 1)
+        << "the first page shows while the rest is laid out";
     ASSERT_NE(window->layoutProgress(), nullptr);
     EXPECT_TRUE(window->layoutProgress()->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), window.data()) << "the settings take input";
@@ -1141,6 +1137,7 @@ TEST_F(PrintWindowTest, ScreenReadersHearEachFieldByItsCaption)
         EXPECT_EQ(iface->text(QAccessible::Name), name);
     }
     window->EditTitleField->setText(QStringLiteral("Errands"));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->EditTitleField)->text(QAccessible::Value),
-              QStringLiteral("Errands"));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(window->EditTitleField)->text(QAccessible::Value),
+        QStringLiteral("Errands"));
 }

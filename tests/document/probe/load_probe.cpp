@@ -123,7 +123,8 @@ int main(int argc, char** argv)
         return save(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (mode == QLatin1String("event") && argc >= 3)
         return event(argc, argv, std::atoll(argv[2]));
-    std::fputs("usage: tavlin_load_probe load <file> <headroom MB> [<small file>] | event <headroom MB> | save <file> <title>\n",
+    std::fputs("usage: tavlin_load_probe load <file> <headroom MB> [<small file>] | event "
+               "<headroom MB> | save <file> <title>\n",
                stderr);
     return 2;
 }
