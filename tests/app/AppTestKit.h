@@ -33,6 +33,19 @@ inline QByteArray Header()
     return DocumentBuilder::Header();
 }
 
+// A document titled `title` with "Milk" (a memo) and "Bread" (a created date, ordered first).
+inline QByteArray MilkAndBread(const QString& title)
+{
+    return DocumentBuilder()
+        .title(title)
+        .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
+        .item(DocumentItem(1002, QStringLiteral("Bread"))
+                  .created(QStringLiteral("2010-3-8"))
+                  .priority(1)
+                  .locpriority(1))
+        .body();
+}
+
 // The default document exactly as a first start writes it.
 inline QByteArray DefaultDocumentBytes()
 {

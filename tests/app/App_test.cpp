@@ -27,6 +27,23 @@ QByteArray twoItems()
         .body();
 }
 
+// The ends with nobody to answer: a termination signal and the end of the session.
+using UnattendedEnds = std::vector<std::pair<const char*, std::function<void()>>>;
+UnattendedEnds unattendedEnds()
+{
+    return {
+        {"SIGTERM",
+         [] {
+             App::InstallTerminationHandlers();
+             ::raise(SIGTERM);
+             EXPECT_TRUE(QTest::qWaitFor([] { return MainWindows().isEmpty(); }, 5000));
+             App::RemoveTerminationHandlers();
+         }},
+        {"session end",
+         [] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }},
+    };
+}
+
 class AppObjectTest : public AppTest {};
 
 }
@@ -423,17 +440,7 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
     const QString folder = path(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/Errands.tavlin");
-    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
-        {"SIGTERM",
-         [] {
-             App::InstallTerminationHandlers();
-             ::raise(SIGTERM);
-             EXPECT_TRUE(QTest::qWaitFor([] { return MainWindows().isEmpty(); }, 5000));
-             App::RemoveTerminationHandlers();
-         }},
-        {"session end",
-         [] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }},
-    };
+    const UnattendedEnds ends = unattendedEnds();
     const SaveFailure& folderGone = saveFailures()[1];
     for (const auto& [how, end] : ends) {
         SCOPED_TRACE(how);
@@ -473,18 +480,8 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
     const QString folder = path(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/Errands.tavlin");
-    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
-        {"SIGTERM",
-         [] {
-             App::InstallTerminationHandlers();
-             ::raise(SIGTERM);
-             EXPECT_TRUE(QTest::qWaitFor([] { return MainWindows().isEmpty(); }, 5000));
-             App::RemoveTerminationHandlers();
-         }},
-        {"session end",
-         [] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }},
-        {"no memory left", [] { App::EndAfterAllocationFailure(); }},
-    };
+    UnattendedEnds ends = unattendedEnds();
+    ends.emplace_back("no memory left", [] { App::EndAfterAllocationFailure(); });
     const SaveFailure& folderGone = saveFailures()[1];
     for (const auto& [how, end] : ends) {
         SCOPED_TRACE(how);

@@ -18,14 +18,7 @@ namespace {
 
 QByteArray twoItems()
 {
-    return DocumentBuilder()
-        .title(QStringLiteral("Edit"))
-        .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
-        .item(DocumentItem(1002, QStringLiteral("Bread"))
-                  .created(QStringLiteral("2010-3-8"))
-                  .priority(1)
-                  .locpriority(1))
-        .body();
+    return MilkAndBread(QStringLiteral("Edit"));
 }
 
 QString textOf(QWidget* field)
@@ -87,12 +80,15 @@ protected:
     // Gives the field the focus in its window and answers it.
     static QWidget* focus(QWidget* field)
     {
-        activate(field->window());
-        // A busy machine may take a moment to hand a floating window the keyboard.
-        EXPECT_TRUE(TestKit::waitUntil(
-            [field] { return QApplication::activeWindow() == field->window(); }));
-        field->setFocus(Qt::OtherFocusReason);
-        EXPECT_TRUE(TestKit::waitUntil([field] { return holdsFocus(field); }));
+        // A busy machine may take a moment to hand a floating window the keyboard, and a late
+        // activation of another window can take it back meanwhile: ask again until it holds.
+        EXPECT_TRUE(TestKit::waitUntil([field] {
+            if (QApplication::activeWindow() != field->window())
+                activate(field->window());
+            if (QApplication::activeWindow() == field->window() && !holdsFocus(field))
+                field->setFocus(Qt::OtherFocusReason);
+            return holdsFocus(field);
+        }));
         return field;
     }
 

@@ -16,14 +16,7 @@ namespace {
 
 QByteArray twoItems()
 {
-    return DocumentBuilder()
-        .title(QStringLiteral("Get Info"))
-        .item(DocumentItem(1001, QStringLiteral("Milk")).memo(QStringLiteral("2 litres")))
-        .item(DocumentItem(1002, QStringLiteral("Bread"))
-                  .created(QStringLiteral("2010-3-8"))
-                  .priority(1)
-                  .locpriority(1))
-        .body();
+    return MilkAndBread(QStringLiteral("Get Info"));
 }
 
 class GetInfoTest : public AppTest {
