@@ -110,9 +110,7 @@ void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableForma
 
 bool SaveOnClose::takeBackgroundWrite()
 {
-    mThread->wait();
-    delete mThread;
-    mThread = nullptr;
+    WaitForWrite();
     const std::shared_ptr<Job> job = std::move(mJob);
     job->document.reset();
     const std::shared_ptr<TavlinPortableFormat> document = std::move(mDocument);

@@ -2,7 +2,6 @@
 #include "PrintComposition.h"
 
 #include "document/ItemRecord.h"
-#include "framework/NumberKit.h"
 
 #include <QHash>
 #include <QPainter>
