@@ -14,8 +14,45 @@ AttributeList::~AttributeList()
         std::free(mData);
 }
 
+bool AttributeList::packable(const Attr* a, qsizetype n, quint32& base)
+{
+    quint32 expected = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Slot name = nameOf(a[i]);
+        const Slot value = valueOf(a[i]);
+        if (isOwned(name) || isOwned(value))
+            return false;
+        if (i == 0) {
+            base = name.at;
+            if (base >= kPackedBaseLimit)
+                return false;
+        } else if (name.at != expected) {
+            return false;
+        }
+        // The name's span as packedAt makes it again: it ends two bytes before the value.
+        if (value.at != name.at + name.len + 2 || value.at + value.len - base > kPackedSpanLimit)
+            return false;
+        expected = value.at + value.len + 2;
+    }
+    return n > 0;
+}
+
+void AttributeList::unpackSlow()
+{
+    const quint32 keep = mCap & kAsWritten;
+    Attr* data = static_cast<Attr*>(std::malloc(sizeof(Attr) * std::max<quint32>(mSize, 1)));
+    if (!data)
+        throw std::bad_alloc();
+    for (quint32 i = 0; i < mSize; ++i)
+        data[i] = packedAt(i);
+    // The packed array is the store's, freed with it.
+    mData = data;
+    mCap = mSize | keep;
+}
+
 void AttributeList::grow(quint32 capacity)
 {
+    unpack();
     Attr* data = static_cast<Attr*>(std::malloc(sizeof(Attr) * capacity));
     if (!data)
         throw std::bad_alloc();
@@ -29,16 +66,19 @@ void AttributeList::grow(quint32 capacity)
 
 void AttributeList::push_back(const Attr& a)
 {
+    unpack();
     mCap &= ~kAsWritten;
     if (mSize >= capacity() || (mCap & kBorrowed))
         grow(std::max<quint32>(4, mSize * 2));
-    mData[mSize++] = a;
+    static_cast<Attr*>(mData)[mSize++] = a;
 }
 
 void AttributeList::erase(qsizetype i)
 {
+    unpack();
     mCap &= ~kAsWritten;
-    std::memmove(mData + i, mData + i + 1, sizeof(Attr) * size_t(mSize - i - 1));
+    Attr* data = static_cast<Attr*>(mData);
+    std::memmove(data + i, data + i + 1, sizeof(Attr) * size_t(mSize - i - 1));
     --mSize;
 }
 
@@ -58,11 +98,22 @@ void AttributeList::append(const Attr* a, qsizetype n, ElementStore* store)
     mCap &= ~kAsWritten;
     if (mSize == 0 && store) {
         clear();
-        mData = static_cast<Attr*>(store->allocate(sizeof(Attr) * size_t(n)));
+        quint32 base = 0;
+        if (packable(a, n, base)) {
+            Packed* p = static_cast<Packed*>(store->allocate(sizeof(Packed) * size_t(n)));
+            for (qsizetype i = 0; i < n; ++i)
+                p[i] = Packed{quint16(a[i].valueAt - base), quint16(a[i].valueLen)};
+            mData = p;
+            mSize = quint32(n);
+            mCap = base | kPacked | kBorrowed;
+            return;
+        }
+        mData = store->allocate(sizeof(Attr) * size_t(n));
         mCap = quint32(n) | kBorrowed;
     } else if (mSize + quint32(n) > capacity() || (mCap & kBorrowed)) {
         grow(mSize + quint32(n));
     }
-    std::memcpy(mData + mSize, a, sizeof(Attr) * size_t(n));
+    unpack();
+    std::memcpy(static_cast<Attr*>(mData) + mSize, a, sizeof(Attr) * size_t(n));
     mSize += quint32(n);
 }

@@ -4,9 +4,9 @@
 
 class ElementStore;
 
-// An element's attributes, 12 bytes each: an array of exactly the read attributes in the
-// document's element store when the element was read from a file (freed with the store), else
-// on the heap. Names and values are slots: spans of the bytes read, or indexes of texts the
+// An element's attributes, 12 bytes each (4 when packed, see Packed): an array of exactly the
+// read attributes in the document's element store when the element was read from a file (freed
+// with the store), else on the heap. Names and values are slots: spans of the bytes read, or indexes of texts the
 // element owns.
 class AttributeList {
 public:
@@ -63,23 +63,49 @@ public:
     AttributeList& operator=(const AttributeList&) = delete;
     qsizetype size() const { return mSize; }
     bool empty() const { return mSize == 0; }
-    // Access that may change an attribute forgets the mark below.
+    // Access that may change an attribute forgets the mark below, and unpacks a packed list.
     Attr* begin()
     {
+        unpack();
         mCap &= ~kAsWritten;
-        return mData;
+        return static_cast<Attr*>(mData);
     }
-    Attr* end() { return mData + mSize; }
-    const Attr* begin() const { return mData; }
-    const Attr* end() const { return mData + mSize; }
-    const Attr* data() const { return mData; }
+    Attr* end()
+    {
+        unpack();
+        return static_cast<Attr*>(mData) + mSize;
+    }
     Attr& operator[](qsizetype i)
     {
+        unpack();
         mCap &= ~kAsWritten;
-        return mData[i];
+        return static_cast<Attr*>(mData)[i];
     }
-    const Attr& operator[](qsizetype i) const { return mData[i]; }
-    const Attr& front() const { return mData[0]; }
+    // Read access hands out copies: a packed list has no Attr to refer to.
+    Attr operator[](qsizetype i) const
+    {
+        return (mCap & kPacked) ? packedAt(i) : static_cast<const Attr*>(mData)[i];
+    }
+    Attr front() const { return (*this)[0]; }
+    class ConstIterator {
+    public:
+        ConstIterator(const AttributeList* list, qsizetype i) : mList(list), mI(i) {}
+        Attr operator*() const { return (*mList)[mI]; }
+        ConstIterator& operator++()
+        {
+            ++mI;
+            return *this;
+        }
+        bool operator!=(const ConstIterator& other) const { return mI != other.mI; }
+
+    private:
+        const AttributeList* mList;
+        qsizetype mI;
+    };
+    ConstIterator begin() const { return ConstIterator(this, 0); }
+    ConstIterator end() const { return ConstIterator(this, mSize); }
+    // Where the attributes lie, for walks that ask for them ahead of use.
+    const void* data() const { return mData; }
     void push_back(const Attr& a);
     void erase(qsizetype i);
     void clear();
@@ -91,11 +117,44 @@ public:
     void markAsWritten(bool on) { mCap = on ? (mCap | kAsWritten) : (mCap & ~kAsWritten); }
 
 private:
+    // Attributes read from a file mostly lie back to back as ' name="value"': each is then
+    // known from its value's place and length alone, 4 bytes instead of 12. Such a list is
+    // packed: the names follow from the values (the first starts at the base, each later one
+    // two bytes after the value before it, each ends two bytes before its value).
+    struct Packed {
+        quint16 valueOff; // from the base
+        quint16 valueLen;
+    };
+    static constexpr quint32 kPackedBaseLimit = 1u << 29;
+    static constexpr quint32 kPackedSpanLimit = 0xFFFFu;
+    Attr packedAt(qsizetype i) const
+    {
+        const Packed* p = static_cast<const Packed*>(mData);
+        const quint32 base = mCap & (kPackedBaseLimit - 1);
+        const quint32 valueAt = base + p[i].valueOff;
+        const quint32 nameAt = i == 0 ? base : base + p[i - 1].valueOff + p[i - 1].valueLen + 2;
+        Attr a;
+        a.valueAt = valueAt;
+        a.valueLen = p[i].valueLen;
+        a.name = ((valueAt - nameAt) << kNameLenBits) | (valueAt - 2 - nameAt);
+        return a;
+    }
+    // Whether n attributes can be packed; base: where the first name starts.
+    static bool packable(const Attr* a, qsizetype n, quint32& base);
+    // A packed list becomes a list of Attr on the heap.
+    void unpack()
+    {
+        if (mCap & kPacked)
+            unpackSlow();
+    }
+    void unpackSlow();
     void grow(quint32 capacity);
-    quint32 capacity() const { return mCap & ~(kBorrowed | kAsWritten); }
+    quint32 capacity() const { return (mCap & kPacked) ? mSize : mCap & ~(kBorrowed | kAsWritten); }
     static constexpr quint32 kBorrowed = 0x80000000u;  // in mCap: memory of a store
     static constexpr quint32 kAsWritten = 0x40000000u; // in mCap: see asWritten()
-    Attr* mData = nullptr;
+    // In mCap: the list is packed (always in a store's memory); the low bits hold the base.
+    static constexpr quint32 kPacked = 0x20000000u;
+    void* mData = nullptr;
     quint32 mSize = 0;
     quint32 mCap = 0;
 };

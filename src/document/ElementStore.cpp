@@ -9,8 +9,9 @@
 
 ElementStore::ElementStore(const QByteArray& bytes) : source(bytes)
 {
-    // Room for the elements of a typical file in a few blocks.
-    mBlockSize = std::clamp<size_t>(size_t(bytes.size()), 16 * 1024, 4 * 1024 * 1024);
+    // The elements take about half the file's size or more: a few blocks hold them, and the
+    // last block's unused room stays a small part of the file's size.
+    mBlockSize = std::clamp<size_t>(size_t(bytes.size()) / 16, 16 * 1024, 4 * 1024 * 1024);
 }
 
 ElementStore::~ElementStore()

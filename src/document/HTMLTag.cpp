@@ -21,6 +21,12 @@ const QString& SparseText::empty()
     return none;
 }
 
+const QList<HTMLTag::Ptr>& HTMLTag::ChildList::none()
+{
+    static const QList<Ptr> empty;
+    return empty;
+}
+
 HTMLTag::HTMLTag() = default;
 
 HTMLTag::HTMLTag(const QString& text)
@@ -372,13 +378,13 @@ void HTMLTag::AddTag(const QString& tagText)
 QList<HTMLTag::Ptr>& HTMLTag::Children()
 {
     expandUnread();
-    return mTagArray;
+    return mTagArray.list();
 }
 
 const QList<HTMLTag::Ptr>& HTMLTag::Children() const
 {
     expandUnread();
-    return mTagArray;
+    return mTagArray.list();
 }
 
 HTMLTag::Ptr HTMLTag::TagList(int index) const
@@ -393,7 +399,7 @@ QList<HTMLTag::Ptr> HTMLTag::TagList(const QString& name) const
 {
     expandUnread();
     if (name.isEmpty())
-        return mTagArray;
+        return mTagArray.list();
     QList<Ptr> out;
     for (const Ptr& child : mTagArray) {
         if (TextKit::EqualsCI(child->GetTagName(), name))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "AttributeList.h"
+#include "TagName.h"
 
 #include <QList>
 #include <QMetaType>
@@ -52,15 +53,50 @@ private:
 // One element of the tag-tree text format: a tag name, ordered attributes (stored escaped),
 // ordered children and a deletion mark. Every record the program keeps is one.
 //
-// Its parts: AttributeList (the attributes, 12 bytes each), ElementStore (the memory of the
-// elements read from one document), ValueEscapes, and its reader and writer
-// (HTMLTagReader.cpp, HTMLTagWriter.cpp).
+// Its parts: AttributeList (the attributes, 4 or 12 bytes each), TagName (its name, shared
+// among elements), ElementStore (the memory of the elements read from one document),
+// ValueEscapes, and its reader and writer (HTMLTagReader.cpp, HTMLTagWriter.cpp).
 //
 // Subclasses take part in reading through the virtual Event_ handlers. A C++ constructor
 // cannot dispatch to a subclass, so a subclass does its "Open" setup in its own constructor.
 class HTMLTag {
 public:
     using Ptr = std::shared_ptr<HTMLTag>;
+
+    // A child list that takes room only once asked for: most elements never have children.
+    class ChildList {
+    public:
+        QList<Ptr>& list()
+        {
+            if (!mList)
+                mList = std::make_unique<QList<Ptr>>();
+            return *mList;
+        }
+        const QList<Ptr>& list() const { return mList ? *mList : none(); }
+        qsizetype size() const { return mList ? mList->size() : 0; }
+        bool isEmpty() const { return !mList || mList->isEmpty(); }
+        const Ptr& operator[](qsizetype i) const { return (*mList)[i]; }
+        QList<Ptr>::const_iterator begin() const { return list().cbegin(); }
+        QList<Ptr>::const_iterator end() const { return list().cend(); }
+        void append(const Ptr& child) { list().append(child); }
+        void append(QList<Ptr>&& children) { list().append(std::move(children)); }
+        // The list itself stays: Children() hands out references to it.
+        void clear()
+        {
+            if (mList)
+                mList->clear();
+        }
+        ChildList& operator=(QList<Ptr> children)
+        {
+            if (mList || !children.isEmpty())
+                list() = std::move(children);
+            return *this;
+        }
+
+    private:
+        static const QList<Ptr>& none();
+        std::unique_ptr<QList<Ptr>> mList;
+    };
 
     HTMLTag();
     // Builds an element and reads the text into it.
@@ -112,7 +148,7 @@ public:
 
     // Names.
     virtual void SetTagName(const QString& name);
-    QString GetTagName() const { return mTagName; }
+    QString GetTagName() const { return mTagName.str(); }
     bool isClose() const { return mCloseTag; }
     bool isPlainData() const { return mPlainData; }
 
@@ -192,8 +228,8 @@ protected:
     void RemoveAttributeAt(qsizetype index);
     void SetStoredValueAt(qsizetype index, const QString& stored);
 
-    QString mTagName = QStringLiteral("META");
-    QList<Ptr> mTagArray;
+    TagName mTagName;
+    ChildList mTagArray;
 
 private:
     using Slot = AttributeList::Slot;

@@ -28,13 +28,25 @@ struct HTMLTag::NameCache {
         }
         QString text = utf8Text(bytes);
         if (mEntries.size() < 8)
-            mEntries.push_back({QByteArray(bytes.data(), bytes.size()), text});
+            mEntries.push_back(
+                {QByteArray(bytes.data(), bytes.size()), text, TagName::shared(text)});
         return text;
+    }
+    // The program's one text for a name get() gave (null when there is none): elements take
+    // it without a look-up of their own.
+    const QString* shared(const QString& name) const
+    {
+        for (const Entry& e : mEntries) {
+            if (e.text.constData() == name.constData() && e.text.size() == name.size())
+                return e.shared;
+        }
+        return nullptr;
     }
 
     struct Entry {
         QByteArray bytes;
         QString text;
+        const QString* shared;
     };
     std::vector<Entry> mEntries;
 };
@@ -223,7 +235,10 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
         mCloseTag = true;
         name.remove(0, 1);
     }
-    mTagName = std::move(name);
+    if (const QString* shared = reading ? reading->names.shared(name) : nullptr)
+        mTagName.setShared(shared);
+    else
+        mTagName = name;
 
     if (mTagName == u"!--") {
         QString body;

@@ -453,6 +453,73 @@ TEST(HTMLTag, ReadsLongNamesAndFarValues)
     EXPECT_EQ(e->GetStream(), "<x " + longName + "=\"too\" a=\"changed\" b=\"2\">");
 }
 
+// Records kept compactly (attributes in the written form, in a short tag) and records too long
+// for that read, change and write the same as a record read alone.
+TEST(HTMLTag, RecordsOfEverySizeReadAndChangeAsAlone)
+{
+    const auto fill = [](int n) { return QString(n, u'v'); };
+    const QStringList tags = {
+        "<item a=\"1\" b=\"\" c=\"3\">",
+        "<item a=\"" + fill(65531) + "\" b=\"2\">",
+        "<item a=\"" + fill(65532) + "\">",
+        "<item a=\"" + fill(65533) + "\" b=\"2\">",
+        "<item a=\"" + fill(65536) + "\" b=\"2\">",
+        "<item a=\"1\" b=\"" + fill(65528) + "\" c=\"3\">",
+        "<item a=\"" + fill(40000) + "\" b=\"" + fill(40000) + "\" c=\"3\">",
+        "<item a=\"1\"  b=\"2\" c=\"3\">",
+        "<item a=\"1\" b = \"2\" c=\"3\">",
+        "<item a=\"1\" b='2' c=\"3\">",
+    };
+    QString document = "<root>";
+    for (const QString& tag : tags)
+        document += tag;
+    HTMLTag root;
+    root.ParseDocument(document);
+    ASSERT_EQ(root.TagCount(""), tags.size());
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Ptr alone = HTMLTag::fromText(tags[i]);
+        const Ptr inside = root.TagList(int(i));
+        EXPECT_EQ(inside->GetStream(), alone->GetStream());
+        EXPECT_EQ(attributeNames(*inside), attributeNames(*alone));
+        EXPECT_EQ(inside->StoredValues(), alone->StoredValues());
+        EXPECT_EQ(inside->GetValue("C", "none"), alone->GetValue("C", "none"));
+        for (const Ptr& e : {inside, alone}) {
+            e->SetValue("c", "changed");
+            e->RemoveAttribute("a");
+            e->AddAttribute("d", "4");
+        }
+        EXPECT_EQ(inside->GetStream(), alone->GetStream());
+        EXPECT_EQ(attributeNames(*inside), attributeNames(*alone));
+    }
+}
+
+// Names are shared among records: renaming one leaves the others; documents with very many
+// or very long names keep each.
+TEST(HTMLTag, TagNamesOfEveryNumberAndLength)
+{
+    QString document = "<root>";
+    QStringList names;
+    for (int i = 0; i < 700; ++i)
+        names << QStringLiteral("name%1").arg(i);
+    names << QString(100, u'n') << "item"
+          << "item";
+    for (const QString& name : names)
+        document += "<" + name + " a=\"1\">";
+    HTMLTag root;
+    root.ParseDocument(document);
+    ASSERT_EQ(root.TagCount(""), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(root.TagList(int(i))->GetTagName(), names[i]);
+        EXPECT_EQ(root.TagList(int(i))->GetStream(), "<" + names[i] + " a=\"1\">");
+    }
+    const Ptr renamed = root.TagList(int(names.size() - 1));
+    renamed->SetTagName("other");
+    EXPECT_EQ(renamed->GetStream(), "<other a=\"1\">");
+    EXPECT_EQ(root.TagList(int(names.size() - 2))->GetTagName(), "item");
+    EXPECT_EQ(HTMLTag::fromText("</" + QString(90, u'x') + ">")->GetTagName(), QString(90, u'x'));
+}
+
 // A record taken from a document stays whole after the document is gone.
 TEST(HTMLTag, RecordsOutliveTheirDocument)
 {
