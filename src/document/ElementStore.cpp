@@ -11,7 +11,7 @@ ElementStore::ElementStore(const QByteArray& bytes) : source(bytes)
 {
     // The elements take about half the file's size or more: a few blocks hold them, and the
     // last block's unused room stays a small part of the file's size.
-    mBlockSize = std::clamp<size_t>(size_t(bytes.size()) / 16, 16 * 1024, 4 * 1024 * 1024);
+    mBlockSize = std::clamp<size_t>(size_t(bytes.size()) / 32, 16 * 1024, 4 * 1024 * 1024);
 }
 
 ElementStore::~ElementStore()

@@ -76,8 +76,9 @@ public:
         qsizetype size() const { return mList ? mList->size() : 0; }
         bool isEmpty() const { return !mList || mList->isEmpty(); }
         const Ptr& operator[](qsizetype i) const { return (*mList)[i]; }
-        QList<Ptr>::const_iterator begin() const { return list().cbegin(); }
-        QList<Ptr>::const_iterator end() const { return list().cend(); }
+        // Walks over every element: no list is looked up for the many without one.
+        const Ptr* begin() const { return mList ? mList->constData() : nullptr; }
+        const Ptr* end() const { return mList ? mList->constData() + mList->size() : nullptr; }
         void append(const Ptr& child) { list().append(child); }
         void append(QList<Ptr>&& children) { list().append(std::move(children)); }
         // The list itself stays: Children() hands out references to it.
