@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QZListBoxModel.h"
 
+#include <algorithm>
+
 int QZListBoxModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -71,8 +73,12 @@ void QZListBoxModel::moveRowTo(int src, int dst)
         return;
     if (!beginMoveRows(QModelIndex(), src, src, QModelIndex(), src < dst ? dst + 1 : dst))
         return;
-    QZListBoxRow moved = std::move(mRows[size_t(src)]);
-    mRows.erase(mRows.begin() + src);
-    mRows.insert(mRows.begin() + dst, std::move(moved));
+    // Only the rows between the two places shift: a move near the top of a long list does not
+    // touch the rows below it.
+    const auto at = mRows.begin();
+    if (src < dst)
+        std::rotate(at + src, at + src + 1, at + dst + 1);
+    else
+        std::rotate(at + dst, at + src, at + src + 1);
     endMoveRows();
 }
