@@ -8,11 +8,13 @@
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -95,7 +97,9 @@ void BM_WindowSearch(benchmark::State& state)
 
 // --- edits at the list: each against the same edit on a short list -------------------------------
 
-// A window open on n items, shown, with a viewport the rows can be clicked in.
+// A window open on n items, shown, with a viewport the rows can be clicked in. It waits for the
+// window to be exposed: before that a repaint paints nothing, and the edits would be timed
+// without the painting the user waits for.
 BasicListWindow* openShown(const WindowDocument& file)
 {
     auto* w = new BasicListWindow(BenchKit::NoWindowServices());
@@ -103,6 +107,11 @@ BasicListWindow* openShown(const WindowDocument& file)
         return w;
     w->resize(400, 600);
     w->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
     w->MainList->viewport()->repaint();
     return w;
 }

@@ -9,11 +9,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 
 QZListBox::QZListBox(QWidget* parent)
-    : QListView(parent), mModel(new QZListBoxModel(this)), mDelegate(new QZListBoxDelegate(this))
+    : QAbstractItemView(parent), mModel(new QZListBoxModel(this)), mDelegate(new QZListBoxDelegate(this))
 {
     setModel(mModel);
     setItemDelegate(mDelegate);
@@ -21,8 +22,11 @@ QZListBox::QZListBox(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // The editor opens through EditCell only.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(mModel, &QAbstractItemModel::rowsInserted, this, [this] { rowsChanged(); });
+    connect(mModel, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
+    connect(mModel, &QAbstractItemModel::rowsMoved, this, [this] { rowsChanged(); });
+    connect(mModel, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
     QZListBoxAccessible::InstallFactory();
 }
 
@@ -269,7 +273,7 @@ int QZListBox::SelCount() const
 
 void QZListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QListView::selectionChanged(selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
     Event_Change();
 }
 
@@ -332,7 +336,7 @@ void QZListBox::noteTextCommitted(int row, int column, const QString& text)
 
 void QZListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QListView::closeEditor(editor, hint);
+    QAbstractItemView::closeEditor(editor, hint);
     if (mDelegate->mEditor == editor)
         mDelegate->mEditor = nullptr;
     const int row = mCommittedRow;
@@ -412,7 +416,7 @@ void QZListBox::mousePressEvent(QMouseEvent* event)
             mPressCheckColumn = column;
         }
     }
-    QListView::mousePressEvent(event);
+    QAbstractItemView::mousePressEvent(event);
 }
 
 void QZListBox::mouseReleaseEvent(QMouseEvent* event)
@@ -420,7 +424,7 @@ void QZListBox::mouseReleaseEvent(QMouseEvent* event)
     const int row = mPressCheckRow;
     const int column = mPressCheckColumn;
     mPressCheckRow = -1;
-    QListView::mouseReleaseEvent(event);
+    QAbstractItemView::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
     // A tick needs the press and the release on the same check box.
     if (event->button() == Qt::LeftButton && row >= 0 && RowAt(pos) == row
@@ -432,7 +436,7 @@ void QZListBox::mouseReleaseEvent(QMouseEvent* event)
 
 void QZListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
+    QAbstractItemView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         Event_DoubleClick();
 }
@@ -441,9 +445,12 @@ void QZListBox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void QZListBox::SetDefaultRowHeight(int height)
 {
-    mRowHeight = std::max(1, height);
-    doItemsLayout();
-    viewport()->update();
+    height = std::max(1, height);
+    // Laying out a long list again costs a walk over every row: only a new height needs it.
+    if (height == mRowHeight)
+        return;
+    mRowHeight = height;
+    rowsChanged();
 }
 
 void QZListBox::InvalidateCell(int row, int column)
@@ -479,14 +486,41 @@ void QZListBox::paintDefaultBackground(QPainter& g, int row, const QRect& cell, 
 
 void QZListBox::paintEvent(QPaintEvent* event)
 {
-    QListView::paintEvent(event);
-    // The empty rows below the last row get their background too.
+    QPainter g(viewport());
+    // Only the rows the exposed area crosses are asked for.
     const int count = ListCount();
+    const QRect area = event->rect();
+    const int offset = verticalOffset();
+    const int first = std::max(0, (area.top() + offset) / mRowHeight);
+    const int last = std::min(count - 1, (area.bottom() + offset) / mRowHeight);
+    if (first <= last) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex current = currentIndex();
+        const bool focused = hasFocus() || viewport()->hasFocus();
+        const bool active = isActiveWindow();
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = mModel->index(row);
+            QStyleOptionViewItem o = option;
+            o.rect = visualRect(index);
+            if (selectionModel()->isSelected(index))
+                o.state |= QStyle::State_Selected;
+            if (focused && index == current)
+                o.state |= QStyle::State_HasFocus;
+            if (active)
+                o.state |= QStyle::State_Active;
+            else
+                o.palette.setCurrentColorGroup(QPalette::Inactive);
+            if (alternatingRowColors() && (row & 1))
+                o.features |= QStyleOptionViewItem::Alternate;
+            itemDelegate()->paint(&g, o, index);
+        }
+    }
+    // The empty rows below the last row get their background too.
     int top = count > 0 ? visualRect(mModel->index(count - 1)).bottom() + 1 : 0;
     const int height = viewport()->height();
     if (top >= height)
         return;
-    QPainter g(viewport());
     const int width = viewport()->width();
     for (int row = count; top < height; ++row, top += mRowHeight) {
         const QRect rowRect(0, top, width, mRowHeight);
@@ -500,6 +534,146 @@ void QZListBox::paintEvent(QPaintEvent* event)
             g.restore();
         }
     }
+}
+
+// --- geometry: every row DefaultRowHeight() high, the scroll bar counting rows ----------------
+
+int QZListBox::rowsInView() const
+{
+    return std::max(1, viewport()->height() / mRowHeight);
+}
+
+void QZListBox::rowsChanged()
+{
+    updateGeometries();
+    viewport()->update();
+}
+
+void QZListBox::updateGeometries()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(rowsInView());
+    bar->setRange(0, std::max(0, ListCount() - rowsInView()));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void QZListBox::scrollContentsBy(int, int)
+{
+    // The scroll bar moves in rows, not pixels: the rows are drawn again in their new places.
+    updateEditorGeometries();
+    viewport()->update();
+}
+
+int QZListBox::verticalOffset() const
+{
+    return verticalScrollBar()->value() * mRowHeight;
+}
+
+QRect QZListBox::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != mModel || index.row() >= ListCount())
+        return {};
+    return QRect(0, index.row() * mRowHeight - verticalOffset(), viewport()->width(), mRowHeight);
+}
+
+QModelIndex QZListBox::indexAt(const QPoint& point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width() || point.y() < 0)
+        return {};
+    const int row = (point.y() + verticalOffset()) / mRowHeight;
+    return row < ListCount() ? mModel->index(row) : QModelIndex();
+}
+
+void QZListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != mModel)
+        return;
+    const int row = index.row();
+    const int shown = rowsInView();
+    QScrollBar* bar = verticalScrollBar();
+    int top = bar->value();
+    switch (hint) {
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - shown + 1;
+        break;
+    case PositionAtCenter:
+        top = row - shown / 2;
+        break;
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + shown)
+            top = row - shown + 1;
+        break;
+    }
+    bar->setValue(top);
+}
+
+QModelIndex QZListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int count = ListCount();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return mModel->index(0);
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= rowsInView();
+        break;
+    case MovePageDown:
+        row += rowsInView();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return mModel->index(std::clamp(row, 0, count - 1));
+}
+
+void QZListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect r = rect.normalized();
+    const int offset = verticalOffset();
+    const int first = std::max(0, (std::max(0, r.top()) + offset) / mRowHeight);
+    const int last = std::min(ListCount() - 1, (std::max(0, r.bottom()) + offset) / mRowHeight);
+    QItemSelection selection;
+    if (first <= last && r.right() >= 0 && r.left() < viewport()->width())
+        selection.select(mModel->index(first), mModel->index(last));
+    selectionModel()->select(selection, command);
+}
+
+QRegion QZListBox::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.model() != mModel)
+            continue;
+        const QRect top = visualRect(mModel->index(range.top()));
+        const QRect bottom = visualRect(mModel->index(range.bottom()));
+        region += top.united(bottom);
+    }
+    return region;
 }
 
 // --- events -----------------------------------------------------------------------------------

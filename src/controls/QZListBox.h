@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-#include <QListView>
+#include <QAbstractItemView>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,39 +25,86 @@ struct QZListBoxCell {
     bool textAsked = false;
 };
 
-// One row: a cell per column and the owner's tag for the row. Column 0 is kept in the row
-// itself, so that a one-column list allocates nothing more per row.
+// One row: a cell per column and the owner's tag for the row. A row whose only cell shows a
+// text asked for (or none) keeps just its tag and that cell's marks; its cells are made when
+// one gets a text of its own or the list has more columns. A long list of one-column rows,
+// as the to-do list is, then holds little more than a tag per row.
 struct QZListBoxRow {
-    QZListBoxCell first;
-    std::unique_ptr<std::vector<QZListBoxCell>> more; // columns 1 onwards, when there are any
     QVariant tag;
 
-    QZListBoxCell& cell(int column) { return column == 0 ? first : (*more)[size_t(column - 1)]; }
-    const QZListBoxCell& cell(int column) const
+    // The cell in the column, made (with every column before it) when not yet made.
+    QZListBoxCell& cell(int column)
     {
-        return column == 0 ? first : (*more)[size_t(column - 1)];
+        if (!cells)
+            makeCells(column + 1);
+        else if (size_t(column) >= cells->size())
+            cells->resize(size_t(column) + 1);
+        return (*cells)[size_t(column)];
+    }
+    // The cell in the column as it stands; a column not made is empty.
+    QZListBoxCell cell(int column) const
+    {
+        if (cells)
+            return size_t(column) < cells->size() ? (*cells)[size_t(column)] : QZListBoxCell();
+        QZListBoxCell plain;
+        if (column == 0) {
+            plain.hasCheckBox = hasCheckBox;
+            plain.checked = checked;
+            plain.textAsked = textAsked;
+        }
+        return plain;
+    }
+    // Column 0's marks, cheap to set on a row whose cells are not made.
+    void setMarks(bool withCheckBox, bool isChecked, bool isTextAsked)
+    {
+        if (cells) {
+            QZListBoxCell& first = (*cells)[0];
+            first.hasCheckBox = withCheckBox;
+            first.checked = isChecked;
+            first.textAsked = isTextAsked;
+            return;
+        }
+        hasCheckBox = withCheckBox;
+        checked = isChecked;
+        textAsked = isTextAsked;
     }
     void setColumnCount(int count)
     {
-        if (count <= 1) {
-            more.reset();
-            return;
-        }
-        if (!more)
-            more = std::make_unique<std::vector<QZListBoxCell>>();
-        more->resize(size_t(count - 1));
+        count = std::max(count, 1);
+        if (count > 1)
+            cell(count - 1);
+        if (cells)
+            cells->resize(size_t(count));
     }
+
+private:
+    void makeCells(int count)
+    {
+        cells = std::make_unique<std::vector<QZListBoxCell>>(size_t(std::max(count, 1)));
+        QZListBoxCell& first = (*cells)[0];
+        first.hasCheckBox = hasCheckBox;
+        first.checked = checked;
+        first.textAsked = textAsked;
+    }
+
+    std::unique_ptr<std::vector<QZListBoxCell>> cells;
+    // Column 0's marks while cells is not made.
+    bool hasCheckBox = false;
+    bool checked = false;
+    bool textAsked = false;
 };
 
 // The list box every window shares: rows of cells in one or more columns, a check box per cell
 // where asked for, a tag per row, in-place editing of one cell at a time, and painting that
 // the owner may take over cell by cell. Rows are laid out from the top, all DefaultRowHeight()
-// high; columns side by side across the width.
+// high; columns side by side across the width. Since every row has the same height, a row's
+// place is worked out from its index: adding, removing or moving rows lays nothing out again,
+// however long the list. The scroll bar counts rows.
 //
 // Events go to the owner through the std::function members below (unset: the default answer,
 // false); a subclass handles them by overriding the matching Event_ method and may pass them
 // on to the owner by calling the base's.
-class QZListBox : public QListView {
+class QZListBox : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit QZListBox(QWidget* parent = nullptr);
@@ -134,6 +182,11 @@ public:
     int CheckBoxRowHeight() const;
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
 
+    // The view's geometry, from the row index and the row height.
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
     // What a screen reader reads for the row: the texts of its cells that are not empty,
     // unless a subclass says more.
     virtual QString AccessibleText(int row) const;
@@ -189,6 +242,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -202,6 +263,10 @@ private:
     void paintDefaultBackground(QPainter& g, int row, const QRect& cell, bool selected) const;
     void noteTextCommitted(int row, int column, const QString& text);
     bool cellInRange(int row, int column) const;
+    // Rows wholly shown in the viewport, at least one.
+    int rowsInView() const;
+    // The rows changed in number or place: the scroll range follows, and everything is redrawn.
+    void rowsChanged();
     // Changes a cell in place and redraws its row; nothing for a cell out of range.
     void changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QZListBoxModel.h"
 
+#include <algorithm>
+
 int QZListBoxModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -47,6 +49,7 @@ void QZListBoxModel::resetRows(std::vector<QZListBoxRow>&& rows)
 {
     beginResetModel();
     mRows = std::move(rows);
+    mFirst = 0;
     endResetModel();
 }
 
@@ -61,7 +64,22 @@ void QZListBoxModel::appendRow(QZListBoxRow row)
 void QZListBoxModel::removeRows(int first, int last)
 {
     beginRemoveRows(QModelIndex(), first, last);
-    mRows.erase(mRows.begin() + first, mRows.begin() + last + 1);
+    const auto top = mRows.begin() + qsizetype(mFirst);
+    const size_t removed = size_t(last - first + 1);
+    if (first < count() - 1 - last) {
+        // Fewer rows above than below: those above move down, and the list starts later.
+        std::move_backward(top, top + first, top + last + 1);
+        for (auto spent = top; spent != top + qsizetype(removed); ++spent)
+            *spent = QZListBoxRow();
+        mFirst += removed;
+        // The room left above never outgrows the rows themselves.
+        if (mFirst > mRows.size() - mFirst) {
+            mRows.erase(mRows.begin(), mRows.begin() + qsizetype(mFirst));
+            mFirst = 0;
+        }
+    } else {
+        mRows.erase(top + first, top + last + 1);
+    }
     endRemoveRows();
 }
 
@@ -71,8 +89,12 @@ void QZListBoxModel::moveRowTo(int src, int dst)
         return;
     if (!beginMoveRows(QModelIndex(), src, src, QModelIndex(), src < dst ? dst + 1 : dst))
         return;
-    QZListBoxRow moved = std::move(mRows[size_t(src)]);
-    mRows.erase(mRows.begin() + src);
-    mRows.insert(mRows.begin() + dst, std::move(moved));
+    // Only the rows between the two places shift: a move near the top of a long list does not
+    // touch the rows below it.
+    const auto at = mRows.begin() + qsizetype(mFirst);
+    if (src < dst)
+        std::rotate(at + src, at + src + 1, at + dst + 1);
+    else
+        std::rotate(at + dst, at + src, at + src + 1);
     endMoveRows();
 }

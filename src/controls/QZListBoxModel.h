@@ -15,10 +15,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int count() const { return int(mRows.size()); }
-    const QZListBoxRow& row(int i) const { return mRows[size_t(i)]; }
+    int count() const { return int(mRows.size() - mFirst); }
+    const QZListBoxRow& row(int i) const { return mRows[mFirst + size_t(i)]; }
     // A row to change in place; rowChanged() tells the view.
-    QZListBoxRow& editRow(int i) { return mRows[size_t(i)]; }
+    QZListBoxRow& editRow(int i) { return mRows[mFirst + size_t(i)]; }
     void rowChanged(int i);
 
     void resetRows(std::vector<QZListBoxRow>&& rows);
@@ -29,5 +29,8 @@ public:
     void moveRowTo(int src, int dst);
 
 private:
+    // The rows from mFirst on; those before it were removed from the top. A removal shifts the
+    // shorter side of the list, so deleting near the top of a long list moves few rows.
     std::vector<QZListBoxRow> mRows;
+    size_t mFirst = 0;
 };

@@ -226,9 +226,57 @@ bool anyValueHolds(const HTMLTag& item, const SearchText& text)
     return false;
 }
 
+// The number a stored value holds when it is written as nothing but digits (at most nine, so
+// that it fits), which is what NumberKit::IntVal makes of its decoded text; -1 otherwise.
+int32_t plainNumber(const HTMLTag::StoredText& stored)
+{
+    const qsizetype n = stored.size();
+    if (n < 1 || n > 9)
+        return -1;
+    int32_t value = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c =
+            stored.text ? stored.text->at(k).unicode() : char16_t(uchar(stored.utf8[k]));
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 }
 
 namespace ItemSearch {
+
+QList<HTMLTag::Ptr> ItemsWithLabel(int32_t label, const QList<HTMLTag::Ptr>& children,
+                                   bool withCompleted)
+{
+    QList<HTMLTag::Ptr> items;
+    // Every label: most items are kept, so the list is made once at its largest size.
+    if (label == 0)
+        items.reserve(children.size());
+    for (qsizetype at = 0; at < children.size(); ++at) {
+        PrefetchAhead(children, at);
+        const HTMLTag::Ptr& item = children[at];
+        if (item->MarkAsDeleted)
+            continue;
+        const ItemRecord record(*item);
+        if (label != 0) {
+            // Label numbers are nearly always plain digits: read as stored, most items are
+            // passed over without decoding their label into a text.
+            const qsizetype i = item->AttributeIndex(ItemRecord::kLabel);
+            if (i < 0)
+                continue;
+            const int32_t plain = plainNumber(item->StoredValueText(i));
+            if (plain >= 0 ? plain != label : record.label() != label)
+                continue;
+        }
+        if (!withCompleted && record.isCompleted())
+            continue;
+        items.append(item);
+    }
+    return items;
+}
 
 QList<HTMLTag::Ptr> ItemsHolding(const QString& text, const QList<HTMLTag::Ptr>& children,
                                  bool withCompleted)

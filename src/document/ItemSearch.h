@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 
 // The search of a list's item records for a text, ignoring letter case as QString's
 // case-insensitive search does, and the walk over long item lists that it shares with the other
@@ -15,6 +16,11 @@ namespace ItemSearch {
 // order; completed ones only withCompleted.
 QList<HTMLTag::Ptr> ItemsHolding(const QString& text, const QList<HTMLTag::Ptr>& items,
                                  bool withCompleted);
+
+// The items not marked deleted whose label number, as ItemRecord::label reads it, is label
+// (every item for label 0), in order; completed ones only withCompleted.
+QList<HTMLTag::Ptr> ItemsWithLabel(int32_t label, const QList<HTMLTag::Ptr>& items,
+                                   bool withCompleted);
 
 // Records of a long list lie apart in memory: each item and its attribute list is a block of
 // its own, and a walk over 100,000 items spends much of its time waiting for them. Asking for

@@ -390,26 +390,9 @@ int32_t TavlinPortableFormat::getNextTavlinListRefNum()
 TavlinPortableFormat::ItemSet TavlinPortableFormat::getTavlinItemsForLabel(int32_t labelRef,
                                                                            bool withCompleted) const
 {
-    ItemSet items;
     if (!mTavlinList)
-        return items;
-    const QList<HTMLTag::Ptr>& children = mTavlinList->Children();
-    // Every label: most items are kept, so the list is made once at its largest size.
-    if (labelRef == 0)
-        items.reserve(children.size());
-    for (qsizetype at = 0; at < children.size(); ++at) {
-        ItemSearch::PrefetchAhead(children, at);
-        const HTMLTag::Ptr& item = children[at];
-        if (item->MarkAsDeleted)
-            continue;
-        const ItemRecord record(*item);
-        if (labelRef != 0 && record.label() != labelRef)
-            continue;
-        if (!withCompleted && record.isCompleted())
-            continue;
-        items.append(item);
-    }
-    return items;
+        return ItemSet();
+    return ItemSearch::ItemsWithLabel(labelRef, mTavlinList->Children(), withCompleted);
 }
 
 TavlinPortableFormat::ItemSet

@@ -143,7 +143,7 @@ void HelpWindow::LoadHelp()
         const HTMLTag::Ptr topic = mHelpBook->TagList(i);
         mTopic.append(topic);
         QZListBoxRow row;
-        row.first.text = HelpBook::TopicTitle(*topic);
+        row.cell(0).text = HelpBook::TopicTitle(*topic);
         rows.push_back(std::move(row));
     }
     TopicList->SetRows(std::move(rows));

@@ -96,9 +96,9 @@ HTMLTag::Ptr ListDataSource::MainList_ObjectAtIndex(int32_t index, QString& /*ti
     if (index < 0 || index >= mTemporaryList.size())
         return nullptr;
     HTMLTag::Ptr item = mTemporaryList.at(index);
-    if (item) {
-        completed = ItemRecord(*item).isCompleted();
-    }
+    // Without completed items listed, every item gathered is open: nothing to look up.
+    if (item)
+        completed = mGatheredCompleted && ItemRecord(*item).isCompleted();
     // Between reloads the window keeps no records of its own.
     if (index == mTemporaryList.size() - 1)
         mTemporaryList.clear();
@@ -111,6 +111,7 @@ int32_t ListDataSource::MainList_ObjectNumberOfObjects()
     if (!document)
         return 0;
     const bool withCompleted = showsCompleted();
+    mGatheredCompleted = withCompleted;
     const ListFilterState filter = SourceFilter();
     if (filter.selectedRow < 0 || !TextKit::EqualsCI(filter.text, filter.selectedRowText)) {
         mTemporaryList = document->getTavlinItemsForSearch(filter.text, withCompleted);

@@ -51,4 +51,6 @@ protected:
 
 private:
     TavlinPortableFormat::ItemSet mTemporaryList;
+    // Whether the items gathered include completed ones.
+    bool mGatheredCompleted = true;
 };

@@ -210,11 +210,14 @@ void ToDoListBox::reload()
     std::vector<bool> plain(size_t(n > 1 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
         QZListBoxRow& row = rows.emplace_back();
-        QZListBoxCell& cell = row.first;
-        cell.hasCheckBox = true;
-        HTMLTag::Ptr item = ObjectAtIndex ? ObjectAtIndex(i, cell.text, cell.checked) : nullptr;
-        // A title the owner left unset is read from the record whenever the row shows it.
-        cell.textAsked = item && cell.text.isNull();
+        QString title;
+        bool checked = false;
+        HTMLTag::Ptr item = ObjectAtIndex ? ObjectAtIndex(i, title, checked) : nullptr;
+        // A title the owner left unset is read from the record whenever the row shows it: the
+        // row then holds no text at all.
+        row.setMarks(true, checked, item && title.isNull());
+        if (!title.isNull())
+            row.cell(0).text = title;
         if (n > 1 && item) {
             const OrderKey key = orderKeyOf(*item, attribute);
             keys[size_t(i)] = key.value;

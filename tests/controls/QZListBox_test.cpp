@@ -234,3 +234,68 @@ TEST_F(QZListBoxTest, ADoubleClickIsReportedOnRowsAndBelowThem)
     QTest::mouseDClick(list.viewport(), Qt::RightButton, {}, centre(0, 1));
     EXPECT_EQ(doubleClicks, 2);
 }
+
+// Removals from either end or the middle, moves and additions, in a long sequence, leave the
+// rows (texts, marks and tags) where a plain list of them says; the view's places follow.
+TEST(QZListBoxEdits, RowsFollowEverySequenceOfEdits)
+{
+    QZListBox list;
+    list.resize(200, 50);
+    list.SetDefaultRowHeight(10);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    struct Expected {
+        int tag;
+        bool checked;
+    };
+    std::vector<Expected> expected;
+    const auto add = [&](int tag) {
+        list.AddRow(QStringLiteral("row %1").arg(tag));
+        list.SetRowTag(list.LastIndex(), tag);
+        list.SetCellHasCheckBox(list.LastIndex(), 0, true);
+        list.SetCellCheck(list.LastIndex(), 0, tag % 3 == 0);
+        expected.push_back({tag, tag % 3 == 0});
+    };
+    for (int i = 0; i < 40; ++i)
+        add(i);
+    struct Step {
+        char what; // r: remove first..last, m: move from to, a: add
+        int a;
+        int b;
+    };
+    const Step steps[] = {{'r', 0, 0}, {'r', 0, 2},   {'r', 35, 35}, {'m', 0, 10}, {'m', 20, 3},
+                          {'r', 5, 7}, {'r', 25, 30}, {'a', 100, 0}, {'r', 0, 0},  {'r', 0, 0},
+                          {'r', 1, 1}, {'m', 3, 3},   {'r', 0, 4},   {'a', 101, 0}, {'r', 2, 9},
+                          {'m', 0, 8}, {'r', 0, 0},   {'r', 0, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.what << " " << step.a << " " << step.b);
+        switch (step.what) {
+        case 'r':
+            list.RemoveRows(step.a, step.b);
+            expected.erase(expected.begin() + step.a, expected.begin() + step.b + 1);
+            break;
+        case 'm': {
+            list.MoveRow(step.a, step.b);
+            const Expected moved = expected[size_t(step.a)];
+            expected.erase(expected.begin() + step.a);
+            expected.insert(expected.begin() + step.b, moved);
+            break;
+        }
+        default:
+            add(step.a);
+        }
+        ASSERT_EQ(list.ListCount(), int(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const int row = int(i);
+            EXPECT_EQ(list.RowTag(row).toInt(), expected[i].tag) << row;
+            EXPECT_EQ(list.Cell(row), QStringLiteral("row %1").arg(expected[i].tag)) << row;
+            EXPECT_EQ(list.CellCheck(row), expected[i].checked) << row;
+            EXPECT_TRUE(list.CellHasCheckBox(row)) << row;
+        }
+    }
+    // Rows are placed by index: row 3 is three rows down from the top row shown.
+    list.SetScrollPosition(2);
+    EXPECT_EQ(list.ScrollPosition(), 2);
+    EXPECT_EQ(list.CellRect(3, 0).top() - list.CellRect(2, 0).top(), 10);
+    EXPECT_EQ(list.indexAt(list.CellRect(4, 0).center()).row(), 4);
+}

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDocumentOwner.h"
+#include "document/ItemRecord.h"
 #include "document/TavlinPortableFormat.h"
 
 #include <QTemporaryDir>
@@ -80,6 +81,35 @@ TEST_F(DocumentQueries, ItemsForLabel)
     }
     // The records are the document's own.
     EXPECT_EQ(doc->getTavlinItemsForLabel(1001, false).value(0), item(0));
+}
+
+// However an item writes its label number, the label's list holds it exactly when
+// ItemRecord::label reads that number.
+TEST(DocumentLabelQuery, AgreesWithTheItemsLabelNumber)
+{
+    const char* written[] = {"1002", "01002", "000001002", "0000001002", " 1002", "1002 ",
+                             "+1002", "-1002", "1002.9", "1002x", "1002%13", "%341002%34",
+                             "", "0", "1001", "10020", "2"};
+    QString body = QStringLiteral("<document_properties label=\"0\"><list>");
+    for (const char* label : written)
+        body += QStringLiteral("<listitem title=\"t\" label=\"%1\">").arg(QLatin1String(label));
+    body += QStringLiteral("<listitem title=\"none\"></list><labels>");
+    Doc doc;
+    doc.ParseDocument(body);
+    // Labels also set since reading, kept as texts rather than as the bytes read.
+    const QList<HTMLTag::Ptr>& items = doc.getTavlinList()->Children();
+    ItemRecord(*items[0]).setLabelText(QStringLiteral("1002"));
+    ItemRecord(*items[1]).setLabelText(QStringLiteral("01002 "));
+    for (const int32_t label : {1002, 1001, 2, 10020, 0}) {
+        SCOPED_TRACE(label);
+        Doc::ItemSet expected;
+        for (const HTMLTag::Ptr& item : items) {
+            if (label == 0 || ItemRecord(*item).label() == label)
+                expected.append(item);
+        }
+        EXPECT_EQ(doc.getTavlinItemsForLabel(label, true), expected);
+    }
+    EXPECT_EQ(doc.getTavlinItemsForLabel(1002, true).size(), 10);
 }
 
 struct SearchCase {
