@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchKit.h"
 
+#include "document/StreamOut.h"
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileKit.h"
 
@@ -170,6 +171,115 @@ void BM_DocumentSaveVsRawWrite(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
+// The walk over the elements alone: the list's stream made in pieces that are dropped, so
+// neither a copy of the bytes taken as they lie nor a write is timed.
+void BM_DocumentWalk(benchmark::State& state)
+{
+    struct Drop : StreamOut::Target {
+        bool take(QByteArray& buffer) override
+        {
+            bytes += buffer.size();
+            return true;
+        }
+        bool takeStored(QByteArrayView stored) override
+        {
+            bytes += stored.size();
+            return true;
+        }
+        qint64 bytes = 0;
+    };
+    const DocumentFile file(int(state.range(0)));
+    auto doc = file.load();
+    for (auto _ : state) {
+        Drop drop;
+        StreamOut out(drop, StreamWriteSteps().chunk);
+        doc->getTavlinList()->WriteStream(out);
+        out.finish();
+        benchmark::DoNotOptimize(drop.bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The save's parts against the raw write, each iteration both side by side (see
+// BM_DocumentSaveVsRawWrite). Third argument: 0 the same raw write again (the noise floor),
+// 1 the bytes in one write through FileKit::AtomicFile, 2 the same in pieces of 1 MiB, 3 the
+// document written on the calling thread alone, 4 the save as the close runs it, 5 the
+// document made on the calling thread and written on a second one from the first byte.
+void BM_SaveStepsVsRawWrite(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)), int(state.range(1)));
+    if (!file.dir.isValid()) {
+        state.SkipWithError("no such folder");
+        return;
+    }
+    auto doc = file.load();
+    const QByteArray bytes = doc->documentBytes();
+    const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
+    const QByteArray temporary = raw + ".tmp";
+    const auto rawWrite = [&](const QByteArray& to) {
+        const QByteArray tmp = to + ".tmp";
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        qsizetype done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        const bool written = fd >= 0 && done == bytes.size() && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return written && ::rename(tmp.constData(), to.constData()) == 0;
+    };
+    const int mode = int(state.range(2));
+    double stepNs = 0;
+    double rawNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        switch (mode) {
+        case 0:
+            done = rawWrite(QFile::encodeName(file.path));
+            break;
+        case 1:
+        case 2: {
+            FileKit::AtomicFile out(file.path, QString());
+            const qsizetype piece = mode == 1 ? bytes.size() : qsizetype(1) << 20;
+            done = true;
+            for (qsizetype at = 0; done && at < bytes.size(); at += piece)
+                done = out.write(QByteArrayView(bytes.constData() + at, std::min(piece, bytes.size() - at)));
+            done = done && out.commit();
+            break;
+        }
+        case 3:
+        case 5: {
+            StreamWriteSteps steps;
+            steps.overlap = mode == 5;
+            steps.directCopies = 0;
+            done = doc->writeToFile(file.path, steps) >= 0;
+            break;
+        }
+        default:
+            done = doc->saveToFile();
+        }
+        const qint64 step = timer.nsecsElapsed();
+        timer.restart();
+        if (!done || !rawWrite(raw)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        const qint64 rawTime = timer.nsecsElapsed();
+        state.SetIterationTime(double(step) / 1e9);
+        stepNs += double(step);
+        rawNs += double(rawTime);
+    }
+    if (state.iterations() > 0 && stepNs > 0) {
+        state.counters["raw_ms"] = rawNs / double(state.iterations()) / 1e6;
+        state.counters["vs_raw"] = rawNs / stepNs;
+    }
+}
+
 void BM_ItemsForLabel(benchmark::State& state)
 {
     const DocumentFile file(int(state.range(0)));
@@ -239,6 +349,11 @@ BENCHMARK(BM_DocumentSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 BENCHMARK(BM_DocumentBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSaveVsRawWrite)
     ->ArgsProduct({{10000, 100000}, {1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentWalk)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStepsVsRawWrite)
+    ->ArgsProduct({{100000}, {1, 2}, {0, 1, 2, 3, 4, 5}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemsForLabel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

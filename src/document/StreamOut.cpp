@@ -3,7 +3,6 @@
 
 #include "framework/FileKit.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -79,14 +78,25 @@ private:
 
 // Hands the pieces to a writer thread: copied pieces through a short queue (the maker waits
 // while it is full, so the copies never add up to the document), stored ones by address.
+// Until more than directCopies bytes were copied there is no writer yet: the maker writes
+// each piece itself.
 class QueuedTarget : public StreamOut::Target {
 public:
-    QueuedTarget(FileKit::AtomicFile& file, int queued) : mFile(file), mQueued(std::max(queued, 1))
+    QueuedTarget(FileKit::AtomicFile& file, int queued, qsizetype directCopies)
+        : mFile(file), mQueued(std::max(queued, 1)), mDirectLeft(directCopies)
     {
     }
+    ~QueuedTarget() override { stop(); }
 
     bool take(QByteArray& buffer) override
     {
+        if (!mWriter.joinable()) {
+            if (buffer.size() < mDirectLeft) {
+                mDirectLeft -= buffer.size();
+                return writeDirect(buffer);
+            }
+            start();
+        }
         std::unique_lock lock(mMutex);
         mRoom.wait(lock, [this] { return mFailed || mCopies < mQueued; });
         if (mFailed)
@@ -105,6 +115,8 @@ public:
 
     bool takeStored(QByteArrayView bytes) override
     {
+        if (!mWriter.joinable())
+            return writeDirect(bytes);
         std::lock_guard lock(mMutex);
         if (mFailed)
             return false;
@@ -113,7 +125,36 @@ public:
         return true;
     }
 
-    // The writer thread's work, until close() and the queue is empty.
+    // Waits until every piece handed on is written.
+    void stop()
+    {
+        if (!mWriter.joinable())
+            return;
+        {
+            std::lock_guard lock(mMutex);
+            mClosed = true;
+            mReady.notify_one();
+        }
+        mWriter.join();
+    }
+
+    // After stop().
+    bool failed() const { return mFailed; }
+
+private:
+    bool writeDirect(QByteArrayView bytes)
+    {
+        if (mFailed || !mFile.write(bytes))
+            mFailed = true;
+        return !mFailed;
+    }
+
+    void start()
+    {
+        mWriter = std::thread([this] { run(); });
+    }
+
+    // The writer thread's work, until stop() and the queue is empty.
     void run()
     {
         std::unique_lock lock(mMutex);
@@ -140,26 +181,14 @@ public:
         }
     }
 
-    void close()
-    {
-        std::lock_guard lock(mMutex);
-        mClosed = true;
-        mReady.notify_one();
-    }
-
-    bool failed()
-    {
-        std::lock_guard lock(mMutex);
-        return mFailed;
-    }
-
-private:
     struct Piece {
         QByteArray copy;
         QByteArrayView stored;
     };
     FileKit::AtomicFile& mFile;
     const int mQueued;
+    qsizetype mDirectLeft;
+    std::thread mWriter;
     std::mutex mMutex;
     std::condition_variable mReady;
     std::condition_variable mRoom;
@@ -183,19 +212,13 @@ qsizetype writeToFile(const QString& path, const QString& type, const QString& c
         return -1;
     bool made = false;
     if (steps.overlap) {
-        QueuedTarget target(file, steps.queued);
-        std::thread writer([&target] { target.run(); });
-        // Also when making fails (no memory): the writer may still hold pieces of the stream.
-        auto joined = qScopeGuard([&] {
-            target.close();
-            writer.join();
-        });
+        // Also when making fails (no memory), the target waits for its writer: it may still
+        // hold pieces of the stream.
+        QueuedTarget target(file, steps.queued, steps.directCopies);
         StreamOut out(target, steps.chunk);
         make(context, out);
         made = out.finish();
-        joined.dismiss();
-        target.close();
-        writer.join();
+        target.stop();
         made = made && !target.failed();
         if (peakBuffered)
             *peakBuffered = out.peakBuffered();

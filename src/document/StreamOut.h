@@ -81,11 +81,15 @@ private:
 };
 
 // How a stream goes to a file: in pieces of about chunk bytes, and (overlap) made on the
-// calling thread while a second one writes, with at most queued copied pieces waiting.
+// calling thread while a second one writes, with at most queued copied pieces waiting. The
+// second thread starts only once more than directCopies bytes were copied: bytes taken as
+// they lie cost the maker next to nothing, and handing them to another thread costs more
+// than it saves (a tmpfs write is a copy in memory; another core has the pages cold).
 struct StreamWriteSteps {
     qsizetype chunk = qsizetype(1) << 20;
     bool overlap = true;
     int queued = 3;
+    qsizetype directCopies = qsizetype(2) << 20;
 };
 
 // Makes a stream with make and writes it to the file at path as it is made, atomically as

@@ -100,11 +100,14 @@ std::vector<Case> cases()
     };
 }
 
+// The last member: the copied bytes written on the calling thread before the writer thread
+// starts (0: from the first byte; 512: the writer takes over partway).
 const StreamWriteSteps kSteps[] = {
     {1, false, 1},
     {4096, false, 3},
-    {1, true, 1},
-    {100, true, 2},
+    {1, true, 1, 0},
+    {100, true, 2, 0},
+    {64, true, 2, 512},
     {StreamWriteSteps().chunk, true, 3},
 };
 
@@ -186,6 +189,7 @@ TEST_F(ChunkedSave, HoldsAboutOnePieceOfCopiesAtATime)
     ASSERT_GT(size, 2 << 20);
     StreamWriteSteps steps;
     steps.chunk = 64 * 1024;
+    steps.directCopies = 0;
     qsizetype peak = 0;
     EXPECT_EQ(doc->writeToFile(dir.filePath(QStringLiteral("out.tavlin")), steps, &peak), size);
     EXPECT_GT(peak, 0);
