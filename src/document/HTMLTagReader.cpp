@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -47,6 +48,15 @@ inline qsizetype findBefore(const char* t, qsizetype from, qsizetype n, qsizetyp
     return -1;
 }
 
+// Bytes a name kept as a span neither starts nor ends with: white space, and the bytes of
+// longer UTF-8 sequences.
+constexpr auto kNameEdge = [] {
+    std::array<bool, 256> edge{};
+    for (int c = 0; c < 256; ++c)
+        edge[size_t(c)] = c == ' ' || (c >= '\t' && c <= '\r') || c >= 0x80;
+    return edge;
+}();
+
 // Whether the tag text t (length n) starts with "<" and the name's bytes (ASCII), and the name
 // is an ordinary element's (no close tag, no comment).
 bool isWrittenName(const char* t, qsizetype n, const QString& name)
@@ -77,8 +87,8 @@ bool readWrittenAttributes(const char* t, qsizetype n, qsizetype available, qsiz
         const qsizetype s = blank + 1;
         const qsizetype e = findBefore(t, s, n, available, '=');
         // A name without white space or other than ASCII at its ends, then '="'.
-        if (e <= s || e + 1 >= n || t[e + 1] != '"' || isAsciiSpace(t[s]) || isAsciiSpace(t[e - 1])
-            || ((t[s] | t[e - 1]) & 0x80))
+        if (e <= s || e + 1 >= n || t[e + 1] != '"'
+            || (kNameEdge[uchar(t[s])] | kNameEdge[uchar(t[e - 1])]))
             return false;
         const qsizetype value = e + 2;
         const qsizetype close = findBefore(t, value, n, available, '"');
@@ -129,8 +139,11 @@ struct HTMLTag::NameCache {
                 return e.text;
         }
         QString text = utf8Text(bytes);
-        if (mEntries.size() < kSize)
-            mEntries.push_back({QByteArray(bytes.data(), bytes.size()), text});
+        if (mEntries.size() < kSize) {
+            const bool plain = !bytes.empty() && bytes.front() != '/' && bytes != "!--"
+                && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+            mEntries.push_back({QByteArray(bytes.data(), bytes.size()), text, plain});
+        }
         return text;
     }
     static constexpr size_t kSize = 8;
@@ -139,7 +152,21 @@ struct HTMLTag::NameCache {
     struct Entry {
         QByteArray bytes;
         QString text;
+        // An ordinary element's name in ASCII: the bytes are the text.
+        bool plain = false;
     };
+    // The name last found, when the tag text t (length len) is "<", its bytes, a blank.
+    const Entry* lastBeforeBlank(const char* t, qsizetype len) const
+    {
+        if (mLast >= mEntries.size())
+            return nullptr;
+        const Entry& e = mEntries[mLast];
+        const qsizetype size = e.bytes.size();
+        if (size + 1 >= len || t[1 + size] != ' '
+            || std::memcmp(e.bytes.constData(), t + 1, size_t(size)) != 0)
+            return nullptr;
+        return &e;
+    }
     std::vector<Entry> mEntries;
 };
 
@@ -155,6 +182,8 @@ struct HTMLTag::Reading {
     QByteArray written;
     // Sources this large or larger keep their names and values as texts of their own.
     qsizetype spanLimit = kSpanSourceLimit;
+    // The tag being read starts with "<" and its name, which is a plain one (NameCache).
+    bool plainName = false;
 };
 
 void HTMLTag::ParseDocument(const QString& text)
@@ -214,16 +243,23 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source, qsizetype spanLimit)
             continue;
         }
         // The name first: a close tag, or a tag nobody will look at, needs no element.
-        const void* blank = std::memchr(d + lt, ' ', size_t(len));
-        const qsizetype firstBlank = blank ? static_cast<const char*>(blank) - (d + lt) : -1;
         // A name met before, standing alone between "<" and the blank, is the one it was then
-        // (the kept names have no white space at their ends).
-        const QString* known = reading.names.find(
-            QByteArrayView(d + lt + 1, (firstBlank >= 0 ? firstBlank : len - 1) - 1));
+        // (the kept names have no white space at their ends, and no blank at all).
+        const QString* known = nullptr;
         QString other;
-        if (!known) {
-            other = tagNameOf(d + lt, len, firstBlank, len - 1, &reading.names);
-            known = &other;
+        reading.plainName = false;
+        if (const auto* last = reading.names.lastBeforeBlank(d + lt, len)) {
+            known = &last->text;
+            reading.plainName = last->plain;
+        } else {
+            const void* blank = std::memchr(d + lt, ' ', size_t(len));
+            const qsizetype firstBlank = blank ? static_cast<const char*>(blank) - (d + lt) : -1;
+            known = reading.names.find(
+                QByteArrayView(d + lt + 1, (firstBlank >= 0 ? firstBlank : len - 1) - 1));
+            if (!known) {
+                other = tagNameOf(d + lt, len, firstBlank, len - 1, &reading.names);
+                known = &other;
+            }
         }
         const QString& name = *known;
         if (name.startsWith(u'/'))
@@ -234,6 +270,7 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source, qsizetype spanLimit)
         }
         Ptr element = alloc ? std::allocate_shared<HTMLTag>(*alloc) : std::make_shared<HTMLTag>();
         element->readTag(source, lt, len, &reading, &name);
+        reading.plainName = false;
         if (!Event_StoreParsedTagExternally(element)) {
             expandUnread();
             mTagArray.append(element);
@@ -325,7 +362,8 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     // Most tags of a document are in the writer's own form: read at once, and marked so.
     if (knownName && reading && reading->store && mAttrs.empty() && !mCloseTag
         && reading->store->source.constData() == source.constData()
-        && source.size() < reading->spanLimit && isWrittenName(t, n, *knownName)
+        && source.size() < reading->spanLimit
+        && (reading->plainName || isWrittenName(t, n, *knownName))
         && readWrittenAttributes(t, n, source.size() - off, knownName->size(), off,
                                  reading->attrs)) {
         mTagName = *knownName;
