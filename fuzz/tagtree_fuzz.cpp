@@ -60,6 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
+    // Spans of the bytes or texts of their own (the way of sources too large for spans): the
+    // same reading, the same writing.
+    {
+        const QByteArray utf8 = FileKit::Utf8FileBytes(bytes);
+        HTMLTag spans;
+        spans.ParseDocumentBytes(utf8);
+        HTMLTag texts;
+        texts.ParseDocumentBytes(utf8, 0);
+        if (spans.GetStream() != texts.GetStream()
+            || spans.Children().size() != texts.Children().size())
+            std::abort();
+        for (qsizetype i = 0; i < spans.Children().size(); ++i) {
+            const HTMLTag& a = *spans.Children()[i];
+            const HTMLTag& b = *texts.Children()[i];
+            if (a.GetTagName() != b.GetTagName() || a.AttributeNames() != b.AttributeNames()
+                || a.StoredValues() != b.StoredValues())
+                std::abort();
+        }
+    }
+
     // Records read from a document take changes, and outlive it.
     QList<HTMLTag::Ptr> kept;
     {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,8 +19,119 @@
 
 using namespace TagText;
 
+namespace {
+
+// The first c in t at or after from and before n; -1 when there is none. available: how
+// many bytes from t on may be read (at least n).
+inline qsizetype findBefore(const char* t, qsizetype from, qsizetype n, qsizetype available, char c)
+{
+    if (from >= n)
+        return -1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (from + 16 <= available) {
+        const auto* at = reinterpret_cast<const __m128i*>(t + from);
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted)));
+        if (m) {
+            const qsizetype found = from + qCountTrailingZeroBits(m);
+            return found < n ? found : -1;
+        }
+        from += 16;
+        if (from >= n)
+            return -1;
+    }
+#endif
+    for (; from < n; ++from) {
+        if (t[from] == c)
+            return from;
+    }
+    return -1;
+}
+
+// Bytes a name kept as a span neither starts nor ends with: white space, and the bytes of
+// longer UTF-8 sequences.
+constexpr auto kNameEdge = [] {
+    std::array<bool, 256> edge{};
+    for (int c = 0; c < 256; ++c)
+        edge[size_t(c)] = c == ' ' || (c >= '\t' && c <= '\r') || c >= 0x80;
+    return edge;
+}();
+
+// Whether the tag text t (length n) starts with "<" and the name's bytes (ASCII), and the name
+// is an ordinary element's (no close tag, no comment).
+bool isWrittenName(const char* t, qsizetype n, const QString& name)
+{
+    const qsizetype size = name.size();
+    if (size == 0 || n <= size + 1 || t[0] != '<' || name.at(0) == u'/' || name == u"!--")
+        return false;
+    for (qsizetype k = 0; k < size; ++k) {
+        const char16_t c = name.at(k).unicode();
+        if (c >= 0x80 || uchar(t[1 + k]) != c)
+            return false;
+    }
+    return true;
+}
+
+// The attributes of a start tag in exactly the form the writer gives it: "<", the name (its
+// nameLength bytes), then ' name="value"' after one another, then ">". Fills attrs with
+// spans (the tag at off of the bytes) and returns true for such a tag; false for any other,
+// which the full reading takes. What it reads is what the full reading reads of such a tag.
+bool readWrittenAttributes(const char* t, qsizetype n, qsizetype available, qsizetype nameLength,
+                           qsizetype off, std::vector<AttributeList::Attr>& attrs)
+{
+    attrs.clear();
+    qsizetype blank = 1 + nameLength;
+    if (n < blank + 5 || t[blank] != ' ' || t[n - 1] != '>' || t[n - 2] != '"')
+        return false;
+    for (;;) {
+        const qsizetype s = blank + 1;
+        const qsizetype e = findBefore(t, s, n, available, '=');
+        // A name without white space or other than ASCII at its ends, then '="'.
+        if (e <= s || e + 1 >= n || t[e + 1] != '"'
+            || (kNameEdge[uchar(t[s])] | kNameEdge[uchar(t[e - 1])]))
+            return false;
+        const qsizetype value = e + 2;
+        const qsizetype close = findBefore(t, value, n, available, '"');
+        if (close < 0)
+            return false;
+        AttributeList::Attr attr;
+        if (!AttributeList::pack(attr, {quint32(off + s), quint32(e - s)},
+                                 {quint32(off + value), quint32(close - value)}))
+            return false;
+        attrs.push_back(attr);
+        if (close == n - 2)
+            return true;
+        if (t[close + 1] != ' ')
+            return false;
+        blank = close + 1;
+    }
+}
+
+}
+
 // Tag names repeat from record to record: one shared text per name met while reading.
 struct HTMLTag::NameCache {
+    NameCache() { mEntries.reserve(kSize); }
+    // The text kept for exactly these bytes; null when there is none.
+    const QString* find(QByteArrayView bytes)
+    {
+        const qsizetype n = bytes.size();
+        if (mLast < mEntries.size()) {
+            const Entry& e = mEntries[mLast];
+            if (e.bytes.size() == n
+                && std::memcmp(e.bytes.constData(), bytes.data(), size_t(n)) == 0)
+                return &e.text;
+        }
+        for (size_t k = 0; k < mEntries.size(); ++k) {
+            const Entry& e = mEntries[k];
+            if (e.bytes.size() == n
+                && std::memcmp(e.bytes.constData(), bytes.data(), size_t(n)) == 0) {
+                mLast = k;
+                return &e.text;
+            }
+        }
+        return nullptr;
+    }
     QString get(QByteArrayView bytes)
     {
         for (Entry& e : mEntries) {
@@ -27,9 +139,12 @@ struct HTMLTag::NameCache {
                 return e.text;
         }
         QString text = utf8Text(bytes);
-        if (mEntries.size() < 8)
+        if (mEntries.size() < kSize) {
+            const bool plain = !bytes.empty() && bytes.front() != '/' && bytes != "!--"
+                && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
             mEntries.push_back(
-                {QByteArray(bytes.data(), bytes.size()), text, TagName::shared(text)});
+                {QByteArray(bytes.data(), bytes.size()), text, TagName::shared(text), plain});
+        }
         return text;
     }
     // The program's one text for a name get() gave (null when there is none): elements take
@@ -42,12 +157,28 @@ struct HTMLTag::NameCache {
         }
         return nullptr;
     }
+    static constexpr size_t kSize = 8;
+    size_t mLast = 0;
 
     struct Entry {
         QByteArray bytes;
         QString text;
-        const QString* shared;
+        const QString* shared = nullptr;
+        // An ordinary element's name in ASCII: the bytes are the text.
+        bool plain = false;
     };
+    // The name last found, when the tag text t (length len) is "<", its bytes, a blank.
+    const Entry* lastBeforeBlank(const char* t, qsizetype len) const
+    {
+        if (mLast >= mEntries.size())
+            return nullptr;
+        const Entry& e = mEntries[mLast];
+        const qsizetype size = e.bytes.size();
+        if (size + 1 >= len || t[1 + size] != ' '
+            || std::memcmp(e.bytes.constData(), t + 1, size_t(size)) != 0)
+            return nullptr;
+        return &e;
+    }
     std::vector<Entry> mEntries;
 };
 
@@ -63,6 +194,8 @@ struct HTMLTag::Reading {
     QByteArray written;
     // Sources this large or larger keep their names and values as texts of their own.
     qsizetype spanLimit = kSpanSourceLimit;
+    // The tag being read starts with "<" and its name, which is a plain one (NameCache).
+    bool plainName = false;
 };
 
 void HTMLTag::ParseDocument(const QString& text)
@@ -122,10 +255,25 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source, qsizetype spanLimit)
             continue;
         }
         // The name first: a close tag, or a tag nobody will look at, needs no element.
-        const void* blank = std::memchr(d + lt, ' ', size_t(len));
-        const QString name =
-            tagNameOf(d + lt, len, blank ? static_cast<const char*>(blank) - (d + lt) : -1, len - 1,
-                      &reading.names);
+        // A name met before, standing alone between "<" and the blank, is the one it was then
+        // (the kept names have no white space at their ends, and no blank at all).
+        const QString* known = nullptr;
+        QString other;
+        reading.plainName = false;
+        if (const auto* last = reading.names.lastBeforeBlank(d + lt, len)) {
+            known = &last->text;
+            reading.plainName = last->plain;
+        } else {
+            const void* blank = std::memchr(d + lt, ' ', size_t(len));
+            const qsizetype firstBlank = blank ? static_cast<const char*>(blank) - (d + lt) : -1;
+            known = reading.names.find(
+                QByteArrayView(d + lt + 1, (firstBlank >= 0 ? firstBlank : len - 1) - 1));
+            if (!known) {
+                other = tagNameOf(d + lt, len, firstBlank, len - 1, &reading.names);
+                known = &other;
+            }
+        }
+        const QString& name = *known;
         if (name.startsWith(u'/'))
             continue;
         if (alloc && Event_ChildIsUnused(name)) {
@@ -134,6 +282,7 @@ void HTMLTag::ParseDocumentBytes(const QByteArray& source, qsizetype spanLimit)
         }
         Ptr element = alloc ? std::allocate_shared<HTMLTag>(*alloc) : std::make_shared<HTMLTag>();
         element->readTag(source, lt, len, &reading, &name);
+        reading.plainName = false;
         if (!Event_StoreParsedTagExternally(element)) {
             expandUnread();
             mTagArray.append(element);
@@ -222,6 +371,23 @@ void HTMLTag::readTag(const QByteArray& source, qsizetype off, qsizetype n, Read
     // Positions are 0-based within the tag text t; "not found" is -1. Every character the
     // reading looks for is ASCII, which never stands inside a longer UTF-8 sequence.
     const char* t = source.constData() + off;
+    // Most tags of a document are in the writer's own form: read at once, and marked so.
+    if (knownName && reading && reading->store && mAttrs.empty() && !mCloseTag
+        && reading->store->source.constData() == source.constData()
+        && source.size() < reading->spanLimit
+        && (reading->plainName || isWrittenName(t, n, *knownName))
+        && readWrittenAttributes(t, n, source.size() - off, knownName->size(), off,
+                                 reading->attrs)) {
+        if (const QString* shared = reading->names.shared(*knownName))
+            mTagName.setShared(shared);
+        else
+            mTagName = *knownName;
+        adoptSource(source, true);
+        mAttrs.append(reading->attrs.data(), qsizetype(reading->attrs.size()), reading->store);
+        mAttrs.markAsWritten(true);
+        Event_FinishParse();
+        return;
+    }
     std::vector<quint64> ownMap;
     const TagMap map(t, n, source.size() - off, reading ? reading->map : ownMap);
     const auto find = [&](char c, qsizetype from) { return map.find(c, from); };

@@ -143,7 +143,9 @@ bool TavlinPortableFormat::Event_ChildIsUnused(const QString& tagName) const
     // Everything but the containers and their records becomes a foreign child of the root,
     // which the program only ever writes back.
     const auto is = [&tagName](const QString& wanted) {
-        return tagName.size() == wanted.size() && TextKit::EqualsCI(tagName, wanted);
+        // Names are nearly always written as the program writes them: that case is quick.
+        return tagName.size() == wanted.size()
+            && (tagName == wanted || TextKit::EqualsCI(tagName, wanted));
     };
     return !is(kListItemTag) && !is(kListTag) && !is(kLabelsTag) && !is(kLabelItemTag);
 }
@@ -169,7 +171,7 @@ bool TavlinPortableFormat::Event_StoreParsedTagExternally(const HTMLTag::Ptr& ta
     const QString name = tag->GetTagName();
     // Texts equal ignoring case have equal lengths; most records are items.
     const auto is = [&name](const QString& wanted) {
-        return name.size() == wanted.size() && TextKit::EqualsCI(name, wanted);
+        return name.size() == wanted.size() && (name == wanted || TextKit::EqualsCI(name, wanted));
     };
     if (is(kListItemTag)) {
         ensureContainer(mTavlinList, mListStandIn, kListTag);

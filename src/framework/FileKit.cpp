@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
@@ -160,10 +163,143 @@ QString DecodeFileText(const QByteArray& bytes)
     return text;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVLIN_UTF8_AVX2 1
+namespace {
+
+// UTF-8 checked 32 bytes at a time without a branch per character (the table method of
+// Keiser and Lemire, "Validating UTF-8 in less than one instruction per byte", 2021). Each
+// byte pair is looked up by the high and low half of the first byte and the high half of the
+// second; the flags they share name an error. What needs a third or fourth byte is checked
+// against the bytes two and three back.
+namespace Utf8Avx2 {
+
+constexpr char kTooShort = 1 << 0;
+constexpr char kTooLong = 1 << 1;
+constexpr char kOverlong3 = 1 << 2;
+constexpr char kTooLarge = 1 << 3;
+constexpr char kSurrogate = 1 << 4;
+constexpr char kOverlong2 = 1 << 5;
+constexpr char kTooLarge1000 = 1 << 6;
+constexpr char kOverlong4 = 1 << 6;
+constexpr char kTwoConts = char(1 << 7);
+constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
+
+// The 32 bytes that end n bytes before the end of input (the last n of prev first).
+template <int n>
+__attribute__((target("avx2"))) inline __m256i back(__m256i input, __m256i prev)
+{
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - n);
+}
+
+__attribute__((target("avx2"))) inline __m256i high(__m256i v)
+{
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The error flags of the 32 bytes of input, prev holding the 32 before them.
+__attribute__((target("avx2"))) inline __m256i errors(__m256i input, __m256i prev)
+{
+    const __m256i byte1High = _mm256_setr_epi8(
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+    constexpr char kLarge = kCarry | kTooLarge | kTooLarge1000;
+    const __m256i byte1Low = _mm256_setr_epi8(
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+        kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+        kLarge | kSurrogate, kLarge, kLarge, kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+        kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge,
+        kLarge, kLarge, kLarge, kLarge, kLarge | kSurrogate, kLarge, kLarge);
+    constexpr char kCont = kTooLong | kOverlong2 | kTwoConts;
+    const __m256i byte2High = _mm256_setr_epi8(
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+        kCont | kOverlong3 | kTooLarge1000 | kOverlong4, kCont | kOverlong3 | kTooLarge,
+        kCont | kSurrogate | kTooLarge, kCont | kSurrogate | kTooLarge, kTooShort, kTooShort,
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+        kTooShort, kTooShort, kCont | kOverlong3 | kTooLarge1000 | kOverlong4,
+        kCont | kOverlong3 | kTooLarge, kCont | kSurrogate | kTooLarge,
+        kCont | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort);
+    const __m256i prev1 = back<1>(input, prev);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(byte1High, high(prev1)),
+            _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)))),
+        _mm256_shuffle_epi8(byte2High, high(input)));
+    // Bytes that must continue a sequence of three or four.
+    const __m256i third =
+        _mm256_subs_epu8(back<2>(input, prev), _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth =
+        _mm256_subs_epu8(back<3>(input, prev), _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i must =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(must, special);
+}
+
+struct State {
+    __m256i error;
+    __m256i prev;
+    __m256i prevUnfinished;
+
+    __attribute__((target("avx2"))) void step(__m256i input, __m256i lastStarts)
+    {
+        if (_mm256_movemask_epi8(input) == 0) {
+            error = _mm256_or_si256(error, prevUnfinished);
+            prevUnfinished = _mm256_setzero_si256();
+        } else {
+            error = _mm256_or_si256(error, errors(input, prev));
+            prevUnfinished = _mm256_subs_epu8(input, lastStarts);
+        }
+        prev = input;
+    }
+};
+
+__attribute__((target("avx2"))) bool valid(const unsigned char* b, qsizetype n)
+{
+    // A block whose last bytes begin a sequence the next block must finish.
+    const __m256i lastStarts = _mm256_setr_epi8(
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
+    const __m256i zero = _mm256_setzero_si256();
+    State state{zero, zero, zero};
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        state.step(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), lastStarts);
+        // An error ends the check early in a long text.
+        if ((i & 4095) == 4064 && !_mm256_testz_si256(state.error, state.error))
+            return false;
+    }
+    // The rest, then ASCII: a sequence cut at the end shows as one too short.
+    alignas(32) unsigned char tail[32] = {};
+    if (n > i)
+        std::memcpy(tail, b + i, size_t(n - i));
+    state.step(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)), lastStarts);
+    const __m256i error = _mm256_or_si256(state.error, state.prevUnfinished);
+    return _mm256_testz_si256(error, error);
+}
+
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+}
+#endif
+
 bool IsValidUtf8(QByteArrayView bytes)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
+#if defined(TAVLIN_UTF8_AVX2)
+    if (hasAvx2())
+        return Utf8Avx2::valid(b, n);
+#endif
     qsizetype i = 0;
     while (i < n) {
         // Runs of ASCII, sixteen or eight bytes at a time.

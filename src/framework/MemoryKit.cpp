@@ -22,6 +22,13 @@ void PrepareLargeBuffer(void* data, qsizetype size)
         return;
     void* start = reinterpret_cast<void*>(begin);
     const size_t length = end - begin;
+    // Memory given back to the heap and taken again (a second document read) is mapped
+    // already: walking its pages would cost more than it saves.
+    unsigned char resident[2] = {0, 0};
+    if (::mincore(start, page, &resident[0]) == 0
+        && ::mincore(reinterpret_cast<void*>(end - page), page, &resident[1]) == 0
+        && (resident[0] & resident[1] & 1))
+        return;
 #ifdef MADV_HUGEPAGE
     (void)::madvise(start, length, MADV_HUGEPAGE);
 #endif

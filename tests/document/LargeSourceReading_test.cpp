@@ -106,6 +106,51 @@ TEST(LargeSourceReading, ReadsLikeASmallSourceAtEveryLimit)
     }
 }
 
+// Tags in the writer's own form are read at once; tags near that form take the full reading.
+// Either way each reads as it does without spans, however its parts fall in the bytes.
+TEST(LargeSourceReading, WritersFormReadsLikeEveryOtherForm)
+{
+    const QByteArray longName(3000, 'n');
+    const QByteArray longValue(1000, 'v');
+    const QByteArray tags[] = {
+        "<item a=\"1\" b=\"x y=z 'q' \" c=\"\">",
+        "<item a=\"1\"b=\"2\">",
+        "<item a=\"1\"  b=\"2\">",
+        "<item a=\"1\" b=\"2\" >",
+        "<item a=\"1\" b=\"2\"/>",
+        "<item a=\"1\" b=\"2\"x>",
+        "<item a b=\"1\" c\"d=\"2\">",
+        "<item a==\"1\">",
+        "<item a=\"1\" =\"2\">",
+        "<item \ta=\"1\">",
+        "<item a =\"1\">",
+        "<item a=\"1\" b=\"unclosed>",
+        "<item a=\"1\" b='2'>",
+        "<item a=\"\xC3\x84\" \xC3\x84=\"1\" b\xC3\x84=\"2\" \xC3\x84"
+        "b=\"3\">",
+        "<\xC3\x84 a=\"1\">",
+        "<!-- a=\"1\">",
+        "< item a=\"1\">",
+        "<item>",
+        "<item >",
+        "<item a=\"" + longValue + "\" " + longName + "=\"2\" b=\"3\">",
+        "<item " + longName + "=\"" + longValue + "\">",
+    };
+    for (const QByteArray& tag : tags) {
+        SCOPED_TRACE(tag.left(80).toStdString());
+        // At every offset from a 64-byte boundary.
+        for (int pad = 0; pad < 64; pad += 7) {
+            const QByteArray bytes = "<root" + QByteArray(pad, ' ') + ">" + tag + tag + "<x>";
+            const Read small = readWith(bytes, HTMLTag::kSpanSourceLimit);
+            const Read large = readWith(bytes, 0);
+            EXPECT_EQ(small.children, large.children);
+            EXPECT_EQ(small.names, large.names);
+            EXPECT_EQ(small.values, large.values);
+            ASSERT_EQ(small.children.size(), 3);
+        }
+    }
+}
+
 // Records of a large source are whole without it and take changes like any other.
 TEST(LargeSourceReading, RecordsOutliveTheSourceAndTakeChanges)
 {
