@@ -24,6 +24,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -77,17 +78,44 @@ App::App() : WindowServices(std::make_shared<AppWindowServices>(this))
         connect(guiApp, &QCoreApplication::aboutToQuit, this, &App::onSessionEnd);
         guiApp->installEventFilter(this);
     }
+    Opening = LaunchOpenSettings();
+}
+
+App::OpenSettings App::LaunchOpenSettings()
+{
+    OpenSettings settings;
 #ifdef TAVLIN_TEST_HOOKS
-    Opening.BackgroundFrom =
-        testSetting("TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM", Opening.BackgroundFrom);
-    Opening.ProgressDelay =
-        int(testSetting("TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS", Opening.ProgressDelay));
-    Opening.Load.LargestRecord =
-        testSetting("TAVLIN_TEST_LARGEST_RECORD", Opening.Load.LargestRecord);
-    Opening.Load.ChunkSize = testSetting("TAVLIN_TEST_OPEN_CHUNK", Opening.Load.ChunkSize);
+    settings.BackgroundFrom =
+        testSetting("TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM", settings.BackgroundFrom);
+    settings.ProgressDelay =
+        int(testSetting("TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS", settings.ProgressDelay));
+    settings.Load.LargestRecord =
+        testSetting("TAVLIN_TEST_LARGEST_RECORD", settings.Load.LargestRecord);
+    settings.Load.ChunkSize = testSetting("TAVLIN_TEST_OPEN_CHUNK", settings.Load.ChunkSize);
     if (const qint64 pace = testSetting("TAVLIN_TEST_OPEN_PACE_MS", 0); pace > 0)
-        Opening.Load.Progress = [pace](qint64, qint64) { QThread::msleep(quint64(pace)); };
+        settings.Load.Progress = [pace](qint64, qint64) { QThread::msleep(quint64(pace)); };
 #endif
+    return settings;
+}
+
+void App::BeginReads(const QStringList& files, const OpenSettings& settings, BegunReads& begun)
+{
+    if (settings.BackgroundFrom < 0)
+        return;
+    const QStringList wanted = files.isEmpty() ? QStringList{defaultDocument()} : files;
+    for (const QString& file : wanted) {
+        const QFileInfo info(file);
+        // Only what would be read on a worker anyway: a small file opens at once.
+        if (file.isEmpty() || !info.isFile() || info.size() < settings.BackgroundFrom)
+            continue;
+        const bool already = std::any_of(
+            begun.begin(), begun.end(), [&file](const auto& read) { return read->Path() == file; });
+        if (already)
+            continue;
+        auto document = std::make_shared<TavlinPortableFormat>();
+        document->Load = settings.Load;
+        begun.push_back(std::make_unique<DocumentRead>(std::move(document), file));
+    }
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)
@@ -139,12 +167,22 @@ void App::Event_OpenDocument(const QString& path)
         window->SetCloseReason(SaveOnClose::Reason::Unattended);
     window->OpenProgressDelay = Opening.ProgressDelay;
     window->DocumentLoad = Opening.Load;
+    std::unique_ptr<DocumentRead> begun;
+    for (auto read = mBegunReads.begin(); read != mBegunReads.end(); ++read) {
+        if ((*read)->Path() == path) {
+            begun = std::move(*read);
+            mBegunReads.erase(read);
+            break;
+        }
+    }
     const QFileInfo info(path);
-    if (Opening.BackgroundFrom >= 0 && info.isFile() && info.size() >= Opening.BackgroundFrom) {
+    if (begun
+        || (Opening.BackgroundFrom >= 0 && info.isFile()
+            && info.size() >= Opening.BackgroundFrom)) {
         // Meanwhile the event loop runs: windows paint, other launches are answered.
         connect(window, &BasicListWindow::DocumentOpenFinished, this,
                 [this, window, path](bool opened) { documentOpened(window, path, opened); });
-        if (!window->BeginOpenDocument(path))
+        if (!window->BeginOpenDocument(path, std::move(begun)))
             documentOpened(window, path, false);
         return;
     }
@@ -227,14 +265,17 @@ void App::reportNotOpened(const QString& text, QWidget* over)
     showMessage(text, over);
 }
 
-void App::OpenFiles(const QStringList& files)
+void App::OpenFiles(const QStringList& files, BegunReads begun)
 {
+    mBegunReads = std::move(begun);
     if (files.isEmpty()) {
         Event_NewDocument();
-        return;
+    } else {
+        for (const QString& file : files)
+            Event_OpenDocument(file);
     }
-    for (const QString& file : files)
-        Event_OpenDocument(file);
+    // Those no window took (a file already open, named twice) are stopped.
+    mBegunReads.clear();
 }
 
 bool App::OpenHandedOver(const QStringList& files)
@@ -299,7 +340,7 @@ bool App::HelpCheckForUpdates_Action()
     return true;
 }
 
-QString App::defaultDocument() const
+QString App::defaultDocument()
 {
     const QString folder = MorvantaKit::DocumentsFolder();
     if (folder.isEmpty())

@@ -3,6 +3,7 @@
 #include "document/DocumentRecordsReader.h"
 #include "document/RPreferences.h"
 #include "framework/MenuCommandTarget.h"
+#include "listwindow/DocumentRead.h"
 #include "listwindow/SaveOnClose.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class BasicListWindow;
 class ListWindowServices;
@@ -65,9 +67,26 @@ public:
         DocumentLoadControl Load;
     };
     OpenSettings Opening;
+    // The settings a launch starts with (the application object takes them too).
+    static OpenSettings LaunchOpenSettings();
 
-    // Each file in a window of its own; none: the default document.
-    void OpenFiles(const QStringList& files);
+    // Reads begun at launch for the documents the launch is to open (the files, none: the
+    // default document) that open on a worker, so that they are read while the program builds
+    // its menus and windows. Those begun already are not begun again. The default document is
+    // found only once the application object exists.
+    using BegunReads = std::vector<std::unique_ptr<DocumentRead>>;
+    static void BeginReads(const QStringList& files, const OpenSettings& settings,
+                           BegunReads& begun);
+    static BegunReads BeginReads(const QStringList& files, const OpenSettings& settings)
+    {
+        BegunReads begun;
+        BeginReads(files, settings, begun);
+        return begun;
+    }
+
+    // Each file in a window of its own; none: the default document. A window goes on with the
+    // read begun for its file, if any; the rest are stopped.
+    void OpenFiles(const QStringList& files, BegunReads begun = {});
     // Files handed over by a later launch: opened unless the program is quitting (false: the
     // launch waits for this program to end and then runs on its own).
     bool OpenHandedOver(const QStringList& files);
@@ -75,7 +94,7 @@ public:
     bool QuitUnderWay();
 
     // "Tavlin Data.tavlin" in the documents folder; the file need not exist.
-    QString defaultDocument() const;
+    static QString defaultDocument();
     void SetupPreferences();
 
     // The main list window that shows the file, if any (paths compared once resolved).
@@ -133,6 +152,8 @@ private:
     // Also on standard error, for whoever named the file on a command line.
     void reportNotOpened(const QString& text, QWidget* over);
 
+    // While OpenFiles opens a launch's files.
+    BegunReads mBegunReads;
     bool mEndingUnattended = false;
     bool mQuitUnderWay = false;
     // The windows that the quit left being written; it goes on as each closes.

@@ -58,7 +58,8 @@ QString SingleInstance::LockPath()
     return lockFolderFile("instance.lock");
 }
 
-SingleInstance::Role SingleInstance::Start(const QStringList& files)
+SingleInstance::Role SingleInstance::Start(const QStringList& files,
+                                           std::unique_ptr<QLockFile> taken)
 {
     const LockFolder::Place folder = LockFolder::Get();
     if (folder.path.isEmpty()) {
@@ -66,14 +67,15 @@ SingleInstance::Role SingleInstance::Start(const QStringList& files)
                      folder.problem.toLocal8Bit().constData());
         return Alone;
     }
-    auto lock = std::make_unique<QLockFile>(LockPath());
-    // The running instance holds the lock for its whole life; only a lock whose process has
-    // ended is stale, however old it is, and is taken over.
-    lock->setStaleLockTime(0);
-    const Role role = handOver(*lock, files);
-    if (role != Running)
-        return role;
-    mLock = std::move(lock);
+    if (taken && taken->isLocked()) {
+        mLock = std::move(taken);
+    } else {
+        auto lock = instanceLock();
+        const Role role = handOver(*lock, files);
+        if (role != Running)
+            return role;
+        mLock = std::move(lock);
+    }
     if (!listen()) {
         // Held without a socket, the lock would keep every later launch waiting.
         mLock.reset();
@@ -84,6 +86,24 @@ SingleInstance::Role SingleInstance::Start(const QStringList& files)
         return Alone;
     }
     return Running;
+}
+
+std::unique_ptr<QLockFile> SingleInstance::instanceLock()
+{
+    auto lock = std::make_unique<QLockFile>(LockPath());
+    // The running instance holds the lock for its whole life; only a lock whose process has
+    // ended is stale, however old it is, and is taken over.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+std::unique_ptr<QLockFile> SingleInstance::LockIfFree()
+{
+    if (LockFolder::Get().path.isEmpty())
+        return nullptr;
+    // A launch that finds it held before this one listens polls until it does.
+    auto lock = instanceLock();
+    return lock->tryLock(0) ? std::move(lock) : nullptr;
 }
 
 SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList& files)

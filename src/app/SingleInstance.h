@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,7 +8,6 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 // One running Tavlin per user: the first launch becomes the running instance and listens on a
 // local socket in the user's lock folder (the same for every Tavlin of the user); a later
@@ -26,8 +26,13 @@ public:
     SingleInstance();
     ~SingleInstance() override;
 
-    // Becomes the running instance, or hands the files to the one that runs.
-    Role Start(const QStringList& files);
+    // Becomes the running instance, or hands the files to the one that runs. With the lock
+    // LockIfFree took, it only listens.
+    Role Start(const QStringList& files, std::unique_ptr<QLockFile> taken = nullptr);
+    // Also before the application object exists: the running instance's lock when no Tavlin
+    // runs, so that this launch knows early that it will run; null when another Tavlin holds it
+    // or there is no lock folder.
+    static std::unique_ptr<QLockFile> LockIfFree();
 
     // Raised in the running instance for every later launch, with that launch's files; true
     // once they are open (or the user was told why not), false to refuse them (quitting).
@@ -38,6 +43,7 @@ public:
     static QString LockPath();
 
 private:
+    static std::unique_ptr<QLockFile> instanceLock();
     Role handOver(QLockFile& lock, const QStringList& files);
     bool listen();
     void onConnection();

@@ -29,6 +29,19 @@ int main(int argc, char** argv)
         return commandLine.Status;
     }
 
+    // Files named on the command line (a file manager's "Open with") each open in a window.
+    const QStringList& files = commandLine.Files;
+    // A launch that will be the running Tavlin begins at once to read the large documents it
+    // names, on workers, while it connects to the display and builds its menus and windows.
+    std::unique_ptr<QLockFile> instanceLock;
+    App::BegunReads begun;
+    try {
+        if (!files.isEmpty() && (instanceLock = SingleInstance::LockIfFree()))
+            begun = App::BeginReads(files, App::LaunchOpenSettings());
+    } catch (const std::bad_alloc&) {
+        // They are then read when their windows open.
+    }
+
     GuardedApplication application(argc, argv);
     application.AllocationFailed = [] { App::EndAfterAllocationFailure(); };
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
@@ -38,17 +51,16 @@ int main(int argc, char** argv)
     if (int checked = 0; ResourceCheck::RunIfAsked(checked))
         return checked;
 
-    // Files named on the command line (a file manager's "Open with") each open in a window.
-    const QStringList& files = commandLine.Files;
-
     // One Tavlin per user: a second launch hands its files to the one that runs, which opens
     // them or brings their windows forward; it waits for as long as that one lives.
     SingleInstance instance;
-    if (instance.Start(files) == SingleInstance::HandedOver)
+    if (instance.Start(files, std::move(instanceLock)) == SingleInstance::HandedOver)
         return 0;
 
     int status = 0;
     try {
+        // Those not begun yet (the default document) from now on.
+        App::BeginReads(files, App::LaunchOpenSettings(), begun);
         Startup::Run();
         App::InstallTerminationHandlers();
         auto* app = App();
@@ -58,7 +70,7 @@ int main(int argc, char** argv)
             class App* running = App();
             return running && running->OpenHandedOver(wanted);
         };
-        app->OpenFiles(files);
+        app->OpenFiles(files, std::move(begun));
 
         // With no window there is nothing to work with, and no way to reach the program.
         if (App::WindowCount() > 0)

@@ -260,17 +260,22 @@ bool BasicListWindow::OpenDocument(const QString& path)
     return finishOpen(Document->initWithFile(path));
 }
 
-bool BasicListWindow::BeginOpenDocument(const QString& path)
+bool BasicListWindow::BeginOpenDocument(const QString& path, std::unique_ptr<DocumentRead> begun)
 {
     if (!prepareOpen(path))
         return false;
+    // Begun before the file was claimed, the read may have met a file that was replaced or
+    // written since.
+    if (begun && !begun->StillCurrent())
+        begun.reset();
     // Until it is built, the document is the worker's alone.
     std::shared_ptr<TavlinPortableFormat> document = std::move(Document);
     Document.reset();
     mOpeningFile = path;
     setWindowTitle(plainWindowTitle(QFileInfo(path).fileName()));
     mContent->setEnabled(false);
-    mOpening = new DocumentOpening(this, std::move(document), path, OpenProgressDelay);
+    mOpening = begun ? new DocumentOpening(this, std::move(begun), OpenProgressDelay)
+                     : new DocumentOpening(this, std::move(document), path, OpenProgressDelay);
     connect(mOpening, &DocumentOpening::CancelRequested, this, &QWidget::close);
     connect(mOpening, &DocumentOpening::Finished, this,
             [this](bool loaded) { backgroundOpenFinished(loaded); });

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "DocumentRead.h"
 #include "LabelFilterController.h"
 #include "ListDataSource.h"
 #include "SaveOnClose.h"
@@ -56,8 +57,9 @@ public:
     // window goes on painting; when that takes longer than OpenProgressDelay ms, a progress
     // window with Cancel stands over the window (Cancel closes it without writing anything).
     // DocumentOpenFinished tells the outcome, unless the window closed first. False at once,
-    // and nothing follows, when there is no file or it cannot be claimed.
-    bool BeginOpenDocument(const QString& path);
+    // and nothing follows, when there is no file or it cannot be claimed. A read of the file
+    // begun earlier is gone on with, unless the file has changed since it began.
+    bool BeginOpenDocument(const QString& path, std::unique_ptr<DocumentRead> begun = nullptr);
     int OpenProgressDelay = 500;
     // While BeginOpenDocument's worker reads; null otherwise.
     class DocumentOpening* Opening() const { return mOpening; }

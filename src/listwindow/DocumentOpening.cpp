@@ -6,38 +6,18 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
-
-struct DocumentOpening::Job {
-    std::shared_ptr<TavlinPortableFormat> document;
-    QString path;
-    std::atomic<qint64> read{0};
-    std::atomic<qint64> total{0};
-    std::atomic<bool> cancel{false};
-    // Written by the worker before it ends; read after it has been waited for.
-    bool loaded = false;
-};
 
 DocumentOpening::DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortableFormat> document,
                                  const QString& path, int progressDelay)
-    : QObject(window), mWindow(window), mJob(std::make_shared<Job>())
+    : DocumentOpening(window, std::make_unique<DocumentRead>(std::move(document), path),
+                      progressDelay)
 {
-    mJob->document = std::move(document);
-    mJob->path = path;
-    mJob->total = QFileInfo(path).size();
-    // The caller's own watchers still hear of the load, on the worker.
-    DocumentLoadControl& load = mJob->document->Load;
-    Job* job = mJob.get();
-    load.Progress = [job, outer = load.Progress](qint64 read, qint64 total) {
-        job->read.store(read, std::memory_order_relaxed);
-        job->total.store(total, std::memory_order_relaxed);
-        if (outer)
-            outer(read, total);
-    };
-    load.Cancelled = [job, outer = load.Cancelled] {
-        return job->cancel.load(std::memory_order_relaxed) || (outer && outer());
-    };
+}
 
+DocumentOpening::DocumentOpening(QWidget* window, std::unique_ptr<DocumentRead> read,
+                                 int progressDelay)
+    : QObject(window), mWindow(window), mRead(std::move(read))
+{
     mProgressDelay = new QTimer(this);
     mProgressDelay->setSingleShot(true);
     mProgressDelay->setInterval(std::max(progressDelay, 0));
@@ -49,50 +29,42 @@ DocumentOpening::DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortable
 
 DocumentOpening::~DocumentOpening()
 {
-    if (mThread) {
-        Cancel();
-        mThread->wait();
-        delete mThread;
-        mThread = nullptr;
-        mJob->document->Load.Progress = nullptr;
-        mJob->document->Load.Cancelled = nullptr;
-    }
+    // Cancels and waits for a worker still running.
+    mRead.reset();
     delete mProgress;
 }
 
 void DocumentOpening::Start()
 {
-    std::shared_ptr<Job> job = mJob;
-    mThread = QThread::create([job] { job->loaded = job->document->initWithFile(job->path); });
+    QThread* thread = mRead->Thread();
     // Emitted on the worker; heard here, on the window's thread, once it has ended.
-    connect(mThread, &QThread::finished, this, &DocumentOpening::workerEnded, Qt::QueuedConnection);
-    mThread->start();
+    connect(thread, &QThread::finished, this, &DocumentOpening::workerEnded, Qt::QueuedConnection);
+    // A read begun earlier may be over already; hearing it twice does no harm.
+    if (thread->isFinished())
+        QMetaObject::invokeMethod(this, &DocumentOpening::workerEnded, Qt::QueuedConnection);
     mProgressDelay->start();
 }
 
 void DocumentOpening::Cancel()
 {
-    mJob->cancel = true;
-    // Also wakes whatever the load's watchers wait for.
-    if (mThread)
-        mThread->requestInterruption();
+    mRead->Cancel();
 }
 
 bool DocumentOpening::Cancelled() const
 {
-    return mJob->cancel.load();
+    return mRead->Cancelled();
 }
 
 std::shared_ptr<TavlinPortableFormat> DocumentOpening::Document() const
 {
-    return mFinished ? mJob->document : nullptr;
+    return mFinished ? mRead->Document() : nullptr;
 }
 
 void DocumentOpening::showProgress()
 {
     if (mFinished || mProgress)
         return;
-    QString name = QFileInfo(mJob->path).fileName();
+    QString name = QFileInfo(mRead->Path()).fileName();
     mProgress = new OpenProgressWindow(mWindow, name);
     connect(mProgress, &QDialog::rejected, this, [this] {
         Cancel();
@@ -108,17 +80,14 @@ void DocumentOpening::showProgress()
 void DocumentOpening::updateProgress()
 {
     if (mProgress)
-        mProgress->setProgress(mJob->read.load(std::memory_order_relaxed),
-                               mJob->total.load(std::memory_order_relaxed));
+        mProgress->setProgress(mRead->BytesRead(), mRead->FileSize());
 }
 
 void DocumentOpening::workerEnded()
 {
-    if (!mThread)
+    if (mFinished || !mRead->Thread())
         return;
-    mThread->wait();
-    delete mThread;
-    mThread = nullptr;
+    const bool loaded = mRead->End();
     mFinished = true;
     mProgressDelay->stop();
     mProgressTick->stop();
@@ -129,8 +98,5 @@ void DocumentOpening::workerEnded()
         mProgress->deleteLater();
         mProgress = nullptr;
     }
-    // The load's watchers point into this job and end with it.
-    mJob->document->Load.Progress = nullptr;
-    mJob->document->Load.Cancelled = nullptr;
-    emit Finished(mJob->loaded && !mJob->cancel.load());
+    emit Finished(loaded);
 }

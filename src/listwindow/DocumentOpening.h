@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "DocumentRead.h"
 #include "OpenProgressWindow.h"
 #include "document/TavlinPortableFormat.h"
 
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <memory>
 
-class QThread;
 class QTimer;
 class QWidget;
 
@@ -20,6 +20,8 @@ public:
     // The document must have no owner yet: nothing on the worker may reach a window.
     DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortableFormat> document,
                     const QString& path, int progressDelay);
+    // Goes on with a read begun before the window was there.
+    DocumentOpening(QWidget* window, std::unique_ptr<DocumentRead> read, int progressDelay);
     // Stops the load and waits for the worker, which never outlives its window.
     ~DocumentOpening() override;
 
@@ -39,14 +41,12 @@ signals:
     void CancelRequested();
 
 private:
-    struct Job;
     void showProgress();
     void updateProgress();
     void workerEnded();
 
     QWidget* mWindow;
-    std::shared_ptr<Job> mJob;
-    QThread* mThread = nullptr;
+    std::unique_ptr<DocumentRead> mRead;
     QTimer* mProgressDelay = nullptr;
     QTimer* mProgressTick = nullptr;
     QPointer<OpenProgressWindow> mProgress;

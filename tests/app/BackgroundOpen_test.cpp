@@ -5,10 +5,12 @@
 #include "listwindow/DocumentOpening.h"
 #include "listwindow/OpenProgressWindow.h"
 
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 
 using namespace AppTestKit;
 
@@ -208,4 +210,98 @@ TEST_F(BackgroundOpenTest, ADocumentWithATooLargeValueIsRefusedWithAMessage)
         EXPECT_TRUE(MainWindows().isEmpty());
         EXPECT_EQ(TestKit::readBytes(file), before);
     }
+}
+
+// A large document is read from the start of a launch, before there is a window for it: the
+// window that opens it goes on with that read (its document is the one the read built), for a
+// file named at launch and for the default document alike.
+TEST_F(BackgroundOpenTest, AWindowGoesOnWithTheReadBegunAtLaunch)
+{
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a file named at launch" : "the default document");
+        held = true;
+        const QString file = named ? path(QStringLiteral("Big.tavlin")) : defaultDocument();
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_TRUE(TestKit::writeBytes(file, Header() + manyItems(2000)));
+        const QStringList files = named ? QStringList{file} : QStringList{};
+        App::BegunReads begun = App::BeginReads(files, App()->Opening);
+        ASSERT_EQ(begun.size(), 1u);
+        const std::shared_ptr<TavlinPortableFormat> built = begun.front()->Document();
+
+        App()->OpenFiles(files, std::move(begun));
+        BasicListWindow* window = App::WindowForFile(file);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->OpeningDocument());
+        held = false;
+        ASSERT_TRUE(TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000));
+        EXPECT_EQ(window->Document, built);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Big List"));
+        EXPECT_EQ(window->MainList->ListCount(), 2001);
+        window->close();
+        Settle();
+    }
+}
+
+// A read begun at launch, before the file was claimed, is not gone on with once the file has
+// changed meanwhile (another program's save ended, or it wrote the file in place): the window
+// reads the file as it is when it claims it.
+TEST_F(BackgroundOpenTest, AReadBegunAtLaunchIsNotKeptWhenTheFileChangedMeanwhile)
+{
+    held = false;
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced by a rename" : "written in place");
+        const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+        App::BegunReads begun = App::BeginReads({file}, App()->Opening);
+        ASSERT_EQ(begun.size(), 1u);
+        // The read has the old bytes whole before the file changes.
+        ASSERT_TRUE(TestKit::waitUntil([&] { return begun.front()->Thread()->isFinished(); }));
+        DocumentBuilder changed;
+        changed.title(QStringLiteral("Changed List"));
+        for (int i = 0; i < 1500; ++i)
+            changed.item(DocumentItem(2001 + i, QStringLiteral("New %1").arg(i)));
+        const QByteArray now = Header() + changed.body();
+        if (replaced) {
+            const QString written = file + QStringLiteral(".new");
+            ASSERT_TRUE(TestKit::writeBytes(written, now));
+            ASSERT_EQ(::rename(QFile::encodeName(written).constData(),
+                               QFile::encodeName(file).constData()),
+                      0);
+        } else {
+            QFile same(file);
+            ASSERT_TRUE(same.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            ASSERT_EQ(same.write(now), now.size());
+        }
+
+        App()->OpenFiles({file}, std::move(begun));
+        BasicListWindow* window = App::WindowForFile(file);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Changed List"));
+        EXPECT_EQ(window->MainList->ListCount(), 1501);
+        EXPECT_EQ(window->MainList->Cell(0), QStringLiteral("New 0"));
+        window->close();
+        Settle();
+    }
+}
+
+// Reads begun at launch that no window takes (the file is open already) are stopped: nothing
+// keeps reading, and the open window stays as it is.
+TEST_F(BackgroundOpenTest, AReadBegunAtLaunchThatNoWindowTakesIsStopped)
+{
+    held = false;
+    const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+    App()->Event_OpenDocument(file);
+    BasicListWindow* window = App::WindowForFile(file);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000));
+    const std::shared_ptr<TavlinPortableFormat> shown = window->Document;
+
+    held = true;
+    App::BegunReads begun = App::BeginReads({file}, App()->Opening);
+    ASSERT_EQ(begun.size(), 1u);
+    QPointer<QThread> worker = begun.front()->Thread();
+    App()->OpenFiles({file}, std::move(begun));
+    EXPECT_FALSE(worker);
+    EXPECT_EQ(MainWindows().size(), 1);
+    EXPECT_EQ(window->Document, shown);
 }

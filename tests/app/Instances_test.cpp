@@ -594,3 +594,26 @@ TEST_F(RunningHereTest, ALaunchDuringAQuitRunsOnceTheQuittingProgramHasEnded)
     endGently(launch);
     EXPECT_TRUE(TestKit::readBytes(b).contains("BasicListWindow=\""));
 }
+
+// A launch that finds no Tavlin running takes the lock before it has its application object,
+// and listens once started: a launch meanwhile finds the lock held, waits, and hands its file
+// over as soon as the first one listens.
+TEST_F(RunningHereTest, ALockTakenAtTheStartOfALaunchMakesItTheRunningProgram)
+{
+    Launches launches(mDir.filePath(QStringLiteral("here")));
+    const QString b = launches.doc("b.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(b, Header() + sharedDocument()));
+    std::unique_ptr<QLockFile> taken = SingleInstance::LockIfFree();
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(SingleInstance::LockIfFree());
+
+    QProcess* launch = launches.start({b});
+    ErrorOutput said(launch);
+    SingleInstance instance;
+    ASSERT_EQ(instance.Start({}, std::move(taken)), SingleInstance::Running);
+    instance.FilesArrived = [](const QStringList& files) { return App()->OpenHandedOver(files); };
+    ASSERT_TRUE(runLoopUntil([&] { return launch->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(launch->exitCode(), 0) << said.text().toStdString();
+    EXPECT_NE(App::WindowForFile(b), nullptr);
+    EXPECT_EQ(holderOf(SingleInstance::LockPath()), QCoreApplication::applicationPid());
+}

@@ -65,5 +65,27 @@ quit_tavlin
 check "after the quit the large document is still byte-identical" \
   cmp -s "$large" "$work/large.before"
 
+# Given no Tavlin running, when it is launched with the large document, then the read begins
+# with the launch, before the program has its windows: the document's window and the progress
+# window come up all the same, and Escape closes them without writing the file.
+"$program" "$large" >"$work/tavlin.log" 2>&1 &
+tavlin_pid=$!
+opening=$(find_window 'Large.tavlin')
+check "launched with it, the document's window came up while it is read" [ -n "$opening" ]
+progress=$(find_window 'Opening “Large.tavlin”')
+check "and a progress window names the document" [ -n "$progress" ]
+if [ -n "$progress" ]; then
+  focus "$progress"
+  xdotool key Escape
+fi
+check_waits=true
+check "Escape closed the progress window" gone 'Opening “Large.tavlin”'
+check "and the document's window" gone 'Large.tavlin'
+check_waits=false
+check "the large document is byte-identical" cmp -s "$large" "$work/large.before"
+kill -TERM "$tavlin_pid" 2>/dev/null
+wait "$tavlin_pid" 2>/dev/null
+tavlin_pid=
+
 ((failures == 0)) || fail "$failures expectation(s) not met"
 echo "PASS: a large document opens while the program answers, and Cancel leaves it untouched"
