@@ -116,6 +116,25 @@ void BM_DocumentBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
 }
 
+// The reference every save is measured against: the bytes written with write, fdatasync and
+// rename, nothing more.
+bool rawWrite(const QByteArray& bytes, const QByteArray& to)
+{
+    const QByteArray temporary = to + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    qsizetype done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool written = fd >= 0 && done == bytes.size() && ::fdatasync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return written && ::rename(temporary.constData(), to.constData()) == 0;
+}
+
 // Saving against the disk's own speed, side by side: each iteration saves the document (bytes
 // made from the records and written as they are made), then writes the same bytes with write,
 // fdatasync and rename. Timed: the save; raw_ms: the raw write; save_vs_raw: raw time over save
@@ -131,7 +150,6 @@ void BM_DocumentSaveVsRawWrite(benchmark::State& state)
     auto doc = file.load();
     const QByteArray bytes = doc->documentBytes();
     const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
-    const QByteArray temporary = raw + ".tmp";
     double saveNs = 0;
     double rawNs = 0;
     for (auto _ : state) {
@@ -143,19 +161,7 @@ void BM_DocumentSaveVsRawWrite(benchmark::State& state)
         }
         const qint64 save = timer.nsecsElapsed();
         timer.restart();
-        const int fd =
-            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        qsizetype done = 0;
-        while (fd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        const bool written = fd >= 0 && done == bytes.size() && ::fdatasync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!written || ::rename(temporary.constData(), raw.constData()) != 0) {
+        if (!rawWrite(bytes, raw)) {
             state.SkipWithError("raw write failed");
             break;
         }
@@ -215,22 +221,6 @@ void BM_SaveStepsVsRawWrite(benchmark::State& state)
     auto doc = file.load();
     const QByteArray bytes = doc->documentBytes();
     const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
-    const QByteArray temporary = raw + ".tmp";
-    const auto rawWrite = [&](const QByteArray& to) {
-        const QByteArray tmp = to + ".tmp";
-        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        qsizetype done = 0;
-        while (fd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        const bool written = fd >= 0 && done == bytes.size() && ::fdatasync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        return written && ::rename(tmp.constData(), to.constData()) == 0;
-    };
     const int mode = int(state.range(2));
     double stepNs = 0;
     double rawNs = 0;
@@ -240,7 +230,7 @@ void BM_SaveStepsVsRawWrite(benchmark::State& state)
         bool done = false;
         switch (mode) {
         case 0:
-            done = rawWrite(QFile::encodeName(file.path));
+            done = rawWrite(bytes, QFile::encodeName(file.path));
             break;
         case 1:
         case 2: {
@@ -265,7 +255,7 @@ void BM_SaveStepsVsRawWrite(benchmark::State& state)
         }
         const qint64 step = timer.nsecsElapsed();
         timer.restart();
-        if (!done || !rawWrite(raw)) {
+        if (!done || !rawWrite(bytes, raw)) {
             state.SkipWithError("write failed");
             break;
         }

@@ -27,6 +27,23 @@ QStringList attributeNames(const HTMLTag& e)
     return names;
 }
 
+// The tags one after another in one document.
+QString documentOf(const QStringList& tags)
+{
+    QString document = "<root>";
+    for (const QString& tag : tags)
+        document += tag;
+    return document;
+}
+
+// An element read inside a document is the one read from its tag alone.
+void expectSameAsAlone(const HTMLTag& inside, const HTMLTag& alone)
+{
+    EXPECT_EQ(inside.GetStream(), alone.GetStream());
+    EXPECT_EQ(attributeNames(inside), attributeNames(alone));
+    EXPECT_EQ(inside.StoredValues(), alone.StoredValues());
+}
+
 // Records the reader's events in the order they arrive.
 class RecordingTag : public HTMLTag {
 public:
@@ -414,23 +431,19 @@ TEST(HTMLTag, ReadsTagsTheSameInsideADocumentAndAlone)
              << "<item a=\"" + fill + "\">"
              << "<item a=\"x\" b=\"" + fill + "\">";
     }
-    QString document = "<root>";
-    for (const QString& tag : tags)
-        document += tag;
     HTMLTag root;
-    root.ParseDocument(document);
+    root.ParseDocument(documentOf(tags));
     ASSERT_EQ(root.TagCount(""), tags.size());
     for (qsizetype i = 0; i < tags.size(); ++i) {
+        SCOPED_TRACE(tags[i].toStdString());
         const Ptr alone = HTMLTag::fromText(tags[i]);
         const Ptr inside = root.TagList(int(i));
-        EXPECT_EQ(inside->GetStream(), alone->GetStream()) << tags[i].toStdString();
-        EXPECT_EQ(attributeNames(*inside), attributeNames(*alone)) << tags[i].toStdString();
-        EXPECT_EQ(inside->StoredValues(), alone->StoredValues()) << tags[i].toStdString();
+        expectSameAsAlone(*inside, *alone);
         // The last tag of a document ends its bytes.
         HTMLTag last;
         last.ParseDocument("<root>" + tags[i]);
         ASSERT_EQ(last.TagCount(""), 1);
-        EXPECT_EQ(last.TagList(0)->GetStream(), alone->GetStream()) << tags[i].toStdString();
+        EXPECT_EQ(last.TagList(0)->GetStream(), alone->GetStream());
     }
 }
 
@@ -470,19 +483,14 @@ TEST(HTMLTag, RecordsOfEverySizeReadAndChangeAsAlone)
         "<item a=\"1\" b = \"2\" c=\"3\">",
         "<item a=\"1\" b='2' c=\"3\">",
     };
-    QString document = "<root>";
-    for (const QString& tag : tags)
-        document += tag;
     HTMLTag root;
-    root.ParseDocument(document);
+    root.ParseDocument(documentOf(tags));
     ASSERT_EQ(root.TagCount(""), tags.size());
     for (qsizetype i = 0; i < tags.size(); ++i) {
         SCOPED_TRACE(i);
         const Ptr alone = HTMLTag::fromText(tags[i]);
         const Ptr inside = root.TagList(int(i));
-        EXPECT_EQ(inside->GetStream(), alone->GetStream());
-        EXPECT_EQ(attributeNames(*inside), attributeNames(*alone));
-        EXPECT_EQ(inside->StoredValues(), alone->StoredValues());
+        expectSameAsAlone(*inside, *alone);
         EXPECT_EQ(inside->GetValue("C", "none"), alone->GetValue("C", "none"));
         for (const Ptr& e : {inside, alone}) {
             e->SetValue("c", "changed");

@@ -36,6 +36,19 @@ second="$HOME/Documents/Second.tavlin"
 sed 's/title="My Tavlin List"/title="Second List"/' "$document" >"$second"
 echo "the large document has $(stat -c %s "$large") bytes"
 
+# Escape in the progress window cancels the read: both windows go and the file stays as it was.
+cancel_with_escape() {
+  if [ -n "$progress" ]; then
+    focus "$progress"
+    xdotool key Escape
+  fi
+  check_waits=true
+  check "Escape closed the progress window" gone 'Opening “Large.tavlin”'
+  check "and the document's window" gone 'Large.tavlin'
+  check_waits=false
+  check "the large document is byte-identical" cmp -s "$large" "$work/large.before"
+}
+
 "$program" "$large" >"$work/launch.log" 2>&1
 status=$?
 check "the launch with the large document handed it over (status 0)" [ "$status" = 0 ]
@@ -50,15 +63,7 @@ check "a further launch was answered meanwhile (status 0)" [ "$status" = 0 ]
 check "its document opened in a window of its own" [ -n "$(find_window 'Second List')" ]
 check "the large document is still being read" [ -n "$(find_window 'Opening “Large.tavlin”')" ]
 
-if [ -n "$progress" ]; then
-  focus "$progress"
-  xdotool key Escape
-fi
-check_waits=true
-check "Escape closed the progress window" gone 'Opening “Large.tavlin”'
-check "and the document's window" gone 'Large.tavlin'
-check_waits=false
-check "the large document is byte-identical" cmp -s "$large" "$work/large.before"
+cancel_with_escape
 check "no other window went" [ -n "$(find_window 'Second List')" ]
 
 quit_tavlin
@@ -74,15 +79,7 @@ opening=$(find_window 'Large.tavlin')
 check "launched with it, the document's window came up while it is read" [ -n "$opening" ]
 progress=$(find_window 'Opening “Large.tavlin”')
 check "and a progress window names the document" [ -n "$progress" ]
-if [ -n "$progress" ]; then
-  focus "$progress"
-  xdotool key Escape
-fi
-check_waits=true
-check "Escape closed the progress window" gone 'Opening “Large.tavlin”'
-check "and the document's window" gone 'Large.tavlin'
-check_waits=false
-check "the large document is byte-identical" cmp -s "$large" "$work/large.before"
+cancel_with_escape
 kill -TERM "$tavlin_pid" 2>/dev/null
 wait "$tavlin_pid" 2>/dev/null
 tavlin_pid=
