@@ -111,6 +111,21 @@ public:
     void clear();
     // Appends n attributes; into store memory when the list is empty and a store is given.
     void append(const Attr* a, qsizetype n, ElementStore* store);
+    // Where the first name starts and the last value ends in the bytes read, without making
+    // each attribute of a packed list. For a list that is not empty; meaningful when its names
+    // and values are spans.
+    void spanOfAll(quint32& firstNameAt, quint32& lastValueEnd) const
+    {
+        if (mCap & kPacked) {
+            const Packed& last = static_cast<const Packed*>(mData)[mSize - 1];
+            firstNameAt = mCap & (kPackedBaseLimit - 1);
+            lastValueEnd = firstNameAt + last.valueOff + last.valueLen;
+            return;
+        }
+        const Attr* a = static_cast<const Attr*>(mData);
+        firstNameAt = nameOf(a[0]).at;
+        lastValueEnd = a[mSize - 1].valueAt + a[mSize - 1].valueLen;
+    }
     // Marked by the reader: the start tag lies in the bytes read exactly as it is written,
     // from "<" to ">". Any change to the list, the name or the bytes drops the mark.
     bool asWritten() const { return (mCap & kAsWritten) != 0; }

@@ -77,9 +77,11 @@ bool HTMLTag::appendStartTagAsRead(StreamOut& out) const
     const qsizetype count = qsizetype(mAttrs.size());
     if (count == 0)
         return false;
-    const quint32 first = nameOf(mAttrs[0]).at - 1;
-    const Attr& last = mAttrs[count - 1];
-    const quint32 end = last.valueAt + last.valueLen + 1;
+    quint32 firstNameAt = 0;
+    quint32 lastValueEnd = 0;
+    mAttrs.spanOfAll(firstNameAt, lastValueEnd);
+    const quint32 first = firstNameAt - 1;
+    const quint32 end = lastValueEnd + 1;
     const quint32 nameLen = quint32(mTagName.size());
     if (mAttrs.asWritten()) {
         out.appendStored(mBase + first - nameLen - 1, end + 1 - (first - nameLen - 1));

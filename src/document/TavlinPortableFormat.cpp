@@ -209,6 +209,8 @@ void TavlinPortableFormat::Event_FinishParseDocument()
         mLabelList = newContainer(kLabelsTag);
     mListStandIn = false;
     mLabelsStandIn = false;
+    // The list grew in steps while it was read: give back the room no item took.
+    mTavlinList->Children().squeeze();
     if (Owner)
         Owner->reloadMainList();
 }
