@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -135,6 +136,34 @@ bool rawWrite(const QByteArray& bytes, const QByteArray& to)
     return written && ::rename(temporary.constData(), to.constData()) == 0;
 }
 
+// Runs step and then the raw write of the same bytes on each iteration; the step is the timed
+// part. Reports the raw write's mean as raw_ms and the raw time over the step's under ratio.
+void timeAgainstRawWrite(benchmark::State& state, const QByteArray& bytes, const QByteArray& raw,
+                         const char* ratio, const std::function<bool()>& step)
+{
+    double stepNs = 0;
+    double rawNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = step();
+        const qint64 stepTime = timer.nsecsElapsed();
+        timer.restart();
+        if (!done || !rawWrite(bytes, raw)) {
+            state.SkipWithError(done ? "raw write failed" : "save failed");
+            break;
+        }
+        const qint64 rawTime = timer.nsecsElapsed();
+        state.SetIterationTime(double(stepTime) / 1e9);
+        stepNs += double(stepTime);
+        rawNs += double(rawTime);
+    }
+    if (state.iterations() > 0 && stepNs > 0) {
+        state.counters["raw_ms"] = rawNs / double(state.iterations()) / 1e6;
+        state.counters[ratio] = rawNs / stepNs;
+    }
+}
+
 // Saving against the disk's own speed, side by side: each iteration saves the document (bytes
 // made from the records and written as they are made), then writes the same bytes with write,
 // fdatasync and rename. Timed: the save; raw_ms: the raw write; save_vs_raw: raw time over save
@@ -150,30 +179,7 @@ void BM_DocumentSaveVsRawWrite(benchmark::State& state)
     auto doc = file.load();
     const QByteArray bytes = doc->documentBytes();
     const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
-    double saveNs = 0;
-    double rawNs = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!doc->saveToFile()) {
-            state.SkipWithError("save failed");
-            break;
-        }
-        const qint64 save = timer.nsecsElapsed();
-        timer.restart();
-        if (!rawWrite(bytes, raw)) {
-            state.SkipWithError("raw write failed");
-            break;
-        }
-        const qint64 rawWrite = timer.nsecsElapsed();
-        state.SetIterationTime(double(save) / 1e9);
-        saveNs += double(save);
-        rawNs += double(rawWrite);
-    }
-    if (state.iterations() > 0 && saveNs > 0) {
-        state.counters["raw_ms"] = rawNs / double(state.iterations()) / 1e6;
-        state.counters["save_vs_raw"] = rawNs / saveNs;
-    }
+    timeAgainstRawWrite(state, bytes, raw, "save_vs_raw", [&] { return doc->saveToFile(); });
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
@@ -222,52 +228,30 @@ void BM_SaveStepsVsRawWrite(benchmark::State& state)
     const QByteArray bytes = doc->documentBytes();
     const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
     const int mode = int(state.range(2));
-    double stepNs = 0;
-    double rawNs = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        bool done = false;
+    timeAgainstRawWrite(state, bytes, raw, "vs_raw", [&] {
         switch (mode) {
         case 0:
-            done = rawWrite(bytes, QFile::encodeName(file.path));
-            break;
+            return rawWrite(bytes, QFile::encodeName(file.path));
         case 1:
         case 2: {
             FileKit::AtomicFile out(file.path, QString());
             const qsizetype piece = mode == 1 ? bytes.size() : qsizetype(1) << 20;
-            done = true;
+            bool done = true;
             for (qsizetype at = 0; done && at < bytes.size(); at += piece)
                 done = out.write(QByteArrayView(bytes.constData() + at, std::min(piece, bytes.size() - at)));
-            done = done && out.commit();
-            break;
+            return done && out.commit();
         }
         case 3:
         case 5: {
             StreamWriteSteps steps;
             steps.overlap = mode == 5;
             steps.directCopies = 0;
-            done = doc->writeToFile(file.path, steps) >= 0;
-            break;
+            return doc->writeToFile(file.path, steps) >= 0;
         }
         default:
-            done = doc->saveToFile();
+            return doc->saveToFile();
         }
-        const qint64 step = timer.nsecsElapsed();
-        timer.restart();
-        if (!done || !rawWrite(bytes, raw)) {
-            state.SkipWithError("write failed");
-            break;
-        }
-        const qint64 rawTime = timer.nsecsElapsed();
-        state.SetIterationTime(double(step) / 1e9);
-        stepNs += double(step);
-        rawNs += double(rawTime);
-    }
-    if (state.iterations() > 0 && stepNs > 0) {
-        state.counters["raw_ms"] = rawNs / double(state.iterations()) / 1e6;
-        state.counters["vs_raw"] = rawNs / stepNs;
-    }
+    });
 }
 
 void BM_ItemsForLabel(benchmark::State& state)
