@@ -238,7 +238,8 @@ void BM_SaveStepsVsRawWrite(benchmark::State& state)
             const qsizetype piece = mode == 1 ? bytes.size() : qsizetype(1) << 20;
             bool done = true;
             for (qsizetype at = 0; done && at < bytes.size(); at += piece)
-                done = out.write(QByteArrayView(bytes.constData() + at, std::min(piece, bytes.size() - at)));
+                done = out.write(
+                    QByteArrayView(bytes.constData() + at, std::min(piece, bytes.size() - at)));
             return done && out.commit();
         }
         case 3:

@@ -14,7 +14,8 @@
 #include <algorithm>
 
 QZListBox::QZListBox(QWidget* parent)
-    : QAbstractItemView(parent), mModel(new QZListBoxModel(this)), mDelegate(new QZListBoxDelegate(this))
+    : QAbstractItemView(parent), mModel(new QZListBoxModel(this)),
+      mDelegate(new QZListBoxDelegate(this))
 {
     setModel(mModel);
     setItemDelegate(mDelegate);

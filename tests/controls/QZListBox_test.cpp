@@ -210,16 +210,29 @@ TEST_F(QZListBoxTest, ScrollPositionAndInvalidateCell)
     for (int i = 0; i < 40; ++i)
         list.AddRow({QString(), QStringLiteral("Row %1").arg(i)});
     EXPECT_EQ(list.ScrollPosition(), 0);
-    list.SetScrollPosition(20);
-    EXPECT_EQ(list.ScrollPosition(), 20);
 
-    int painted = 0;
-    list.CellTextPaint = [&](QPainter&, int, int, const QRect&) {
-        ++painted;
+    QList<int> paintedRows;
+    list.CellTextPaint = [&](QPainter&, int row, int, const QRect&) {
+        paintedRows.append(row);
         return false;
     };
+    list.SetScrollPosition(20);
+    EXPECT_EQ(list.ScrollPosition(), 20);
+    // The scroll's own repaint comes first, so that what follows is painted only if asked for.
+    ASSERT_TRUE(TestKit::waitUntil([&] { return paintedRows.contains(20); }));
+    QCoreApplication::processEvents();
+
+    paintedRows.clear();
+    list.InvalidateCell(25, 1);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return !paintedRows.isEmpty(); }));
+    EXPECT_TRUE(paintedRows.contains(25));
+    EXPECT_FALSE(paintedRows.contains(20)) << "one cell asked for, not the whole list";
+
+    QCoreApplication::processEvents();
+    paintedRows.clear();
     list.InvalidateCell(-1, -1);
-    ASSERT_TRUE(TestKit::waitUntil([&] { return painted > 0; }));
+    ASSERT_TRUE(
+        TestKit::waitUntil([&] { return paintedRows.contains(20) && paintedRows.contains(25); }));
 }
 
 TEST_F(QZListBoxTest, ADoubleClickIsReportedOnRowsAndBelowThem)
@@ -263,8 +276,8 @@ TEST(QZListBoxEdits, RowsFollowEverySequenceOfEdits)
         int a;
         int b;
     };
-    const Step steps[] = {{'r', 0, 0}, {'r', 0, 2},   {'r', 35, 35}, {'m', 0, 10}, {'m', 20, 3},
-                          {'r', 5, 7}, {'r', 25, 30}, {'a', 100, 0}, {'r', 0, 0},  {'r', 0, 0},
+    const Step steps[] = {{'r', 0, 0}, {'r', 0, 2},   {'r', 35, 35}, {'m', 0, 10},  {'m', 20, 3},
+                          {'r', 5, 7}, {'r', 25, 30}, {'a', 100, 0}, {'r', 0, 0},   {'r', 0, 0},
                           {'r', 1, 1}, {'m', 3, 3},   {'r', 0, 4},   {'a', 101, 0}, {'r', 2, 9},
                           {'m', 0, 8}, {'r', 0, 0},   {'r', 0, 1}};
     for (const Step& step : steps) {

@@ -103,12 +103,8 @@ std::vector<Case> cases()
 // The last member: the copied bytes written on the calling thread before the writer thread
 // starts (0: from the first byte; 512: the writer takes over partway).
 const StreamWriteSteps kSteps[] = {
-    {1, false, 1},
-    {4096, false, 3},
-    {1, true, 1, 0},
-    {100, true, 2, 0},
-    {64, true, 2, 512},
-    {StreamWriteSteps().chunk, true, 3},
+    {1, false, 1},     {4096, false, 3},   {1, true, 1, 0},
+    {100, true, 2, 0}, {64, true, 2, 512}, {StreamWriteSteps().chunk, true, 3},
 };
 
 class ChunkedSave : public ::testing::Test {

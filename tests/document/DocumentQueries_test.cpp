@@ -87,9 +87,9 @@ TEST_F(DocumentQueries, ItemsForLabel)
 // ItemRecord::label reads that number.
 TEST(DocumentLabelQuery, AgreesWithTheItemsLabelNumber)
 {
-    const char* written[] = {"1002", "01002", "000001002", "0000001002", " 1002", "1002 ",
-                             "+1002", "-1002", "1002.9", "1002x", "1002%13", "%341002%34",
-                             "", "0", "1001", "10020", "2"};
+    const char* written[] = {"1002",  "01002", "000001002", "0000001002", " 1002",   "1002 ",
+                             "+1002", "-1002", "1002.9",    "1002x",      "1002%13", "%341002%34",
+                             "",      "0",     "1001",      "10020",      "2"};
     QString body = QStringLiteral("<document_properties label=\"0\"><list>");
     for (const char* label : written)
         body += QStringLiteral("<listitem title=\"t\" label=\"%1\">").arg(QLatin1String(label));
