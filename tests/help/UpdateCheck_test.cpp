@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -216,6 +217,61 @@ TEST(XmlReading, DeepNestingIsCutAndTextsJoin)
     EXPECT_EQ(document.DocumentElement(), nullptr);
 }
 
+TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool read;
+        const char* firstText; // the root's first child's value, when read
+    };
+    QByteArray wide = "<a";
+    for (int i = 0; i < 100000; ++i)
+        wide += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+    wide += ">w</a>";
+    const std::vector<Case> cases = {
+        {"declaration, type and misc",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n"
+         "<!DOCTYPE a [ <!ENTITY e \"]>\"> ]>\n<a>t</a>\n<?pi x?>\n",
+         true, "t"},
+        {"references", "<a b=\"&lt;&#65;\">&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;</a>", true,
+         "&<>\"'AB\U0001F600"},
+        {"line ends", "<a>x\r\ny\rz</a>", true, "x\ny\nz"},
+        {"cdata keeps markup", "<a><![CDATA[<b>&amp;]]></a>", true, "<b>&amp;"},
+        {"empty root", "<a/>", true, nullptr},
+        {"Latin-1 by declaration", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>", true,
+         "\xc3\xa9"},
+        {"wide tag", wide, true, "w"},
+        {"end tag with space", "<a>x</a >", true, "x"},
+        {"attribute given twice", "<a b='1' b='2'/>", false, nullptr},
+        {"attributes run together", "<a b='1'c='2'/>", false, nullptr},
+        {"unquoted attribute", "<a b=1/>", false, nullptr},
+        {"< in an attribute", "<a b='<'/>", false, nullptr},
+        {"unknown entity", "<a>&e;</a>", false, nullptr},
+        {"& without ;", "<a>&amp</a>", false, nullptr},
+        {"bad character reference", "<a>&#xD800;</a>", false, nullptr},
+        {"wrong end tag", "<a><b></a>", false, nullptr},
+        {"unclosed root", "<a><b/>", false, nullptr},
+        {"two roots", "<a/><b/>", false, nullptr},
+        {"text after the root", "<a/>x", false, nullptr},
+        {"text before the root", "x<a/>", false, nullptr},
+        {"unfinished comment", "<a><!-- x</a>", false, nullptr},
+        {"markup declaration inside", "<a><!DOCTYPE a></a>", false, nullptr},
+        {"empty", "", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocument document;
+        EXPECT_EQ(document.LoadXml(c.text), c.read);
+        const XmlNode* root = document.DocumentElement();
+        EXPECT_EQ(root != nullptr, c.read);
+        if (root && c.firstText) {
+            ASSERT_NE(root->FirstChild(), nullptr);
+            EXPECT_EQ(root->FirstChild()->Value(), QString::fromUtf8(c.firstText));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Against a local server
 
@@ -399,14 +455,59 @@ TEST_F(UpdateCheckServer, AnswerJustUnderTheCapIsReadAndOneOverItIsCutOff)
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
 }
 
-TEST_F(UpdateCheckServer, EndlessAnswerIsCutOff)
+// A field of /proc/self/status in kB; -1 when it cannot be read.
+qint64 StatusKB(const char* field)
 {
-    server.setMode(LocalHttpServer::Endless);
-    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
-    // The client hung up: the server stops sending.
-    TestKit::waitUntil([&] { return server.openConnections() == 0; }, 20000);
-    ASSERT_EQ(server.openConnections(), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
+
+// Starts a new peak of the resident memory (VmHWM) at the present size; false when the
+// system does not allow it.
+bool RestartResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+class EndlessAnswer : public UpdateCheckServer,
+                      public ::testing::WithParamInterface<LocalHttpServer::Mode> {};
+
+TEST_P(EndlessAnswer, IsCutOffAtTheCapWithMemoryBounded)
+{
+    // A first check pays for what any message costs (fonts, style), so that the peak below
+    // is the answer's.
+    server.setBody(QByteArray());
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
+
+    server.setMode(GetParam());
+    const qint64 before = StatusKB("VmRSS");
+    if (!RestartResidentPeak())
+        GTEST_SKIP() << "the resident peak cannot be restarted here";
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
+    const qint64 grown = StatusKB("VmHWM") - before;
+    // The server sends without end at full speed: what the client kept of it is bounded.
+    EXPECT_LT(grown, 16 * 1024) << "kB";
+    EXPECT_GE(server.bytesSent(), Check4UpdateThread::kMaxAnswerBytes);
+    // The client hung up: the server stops sending.
+    ASSERT_TRUE(TestKit::waitUntil([&] { return server.openConnections() == 0; }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sent, EndlessAnswer,
+                         ::testing::Values(LocalHttpServer::Endless,
+                                           LocalHttpServer::EndlessChunked),
+                         [](const ::testing::TestParamInfo<LocalHttpServer::Mode>& info) {
+                             return info.param == LocalHttpServer::Endless
+                                 ? std::string("WithoutLength")
+                                 : std::string("Chunked");
+                         });
 
 TEST_F(UpdateCheckServer, SilentServerTimesOut)
 {
