@@ -4,6 +4,7 @@
 #include "DocumentBuilder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <cstring>
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,24 @@ QByteArray DocumentBytes(int n, int filter)
     return Document(n, filter).bytes();
 }
 
+double StatusMB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
+bool RestartResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 }
 
 // Widgets need an application object; benchmarks run headless.

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -22,16 +21,6 @@
 // first, then written (as saves were made before).
 namespace {
 
-double statusMB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
-    }
     return -1;
 }
 
@@ -72,12 +61,10 @@ int SaveMemoryChild(const char* path, const char* mode)
     if (!doc.initWithFile(QString::fromLocal8Bit(path)))
         return 1;
     const QString out = QString::fromLocal8Bit(path) + QStringLiteral(".saved");
-    const double open = statusMB("VmRSS");
+    const double open = BenchKit::StatusMB("VmRSS");
     // From here on VmHWM is the peak of the save.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!BenchKit::RestartResidentPeak())
         return 1;
-    clear.close();
     QElapsedTimer timer;
     timer.start();
     bool saved = false;
@@ -90,7 +77,7 @@ int SaveMemoryChild(const char* path, const char* mode)
         worker.join();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %.3f\n", open, statusMB("VmHWM"), ms);
+    std::printf("%.1f %.1f %.3f\n", open, BenchKit::StatusMB("VmHWM"), ms);
     return saved ? 0 : 1;
 }
 
