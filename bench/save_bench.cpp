@@ -21,9 +21,6 @@
 // first, then written (as saves were made before).
 namespace {
 
-    return -1;
-}
-
 void BM_SaveMemoryAtClose(benchmark::State& state)
 {
     QTemporaryDir dir(QStringLiteral("/var/tmp/tavlin-bench-XXXXXX"));

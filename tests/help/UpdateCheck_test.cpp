@@ -219,7 +219,7 @@ TEST(XmlReading, DeepNestingIsCutAndTextsJoin)
 
 TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
 {
-    struct Case {
+    struct XmlCase {
         const char* name;
         QByteArray text;
         bool read;
@@ -229,7 +229,7 @@ TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
     for (int i = 0; i < 100000; ++i)
         wide += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
     wide += ">w</a>";
-    const std::vector<Case> cases = {
+    const std::vector<XmlCase> cases = {
         {"declaration, type and misc",
          "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n"
          "<!DOCTYPE a [ <!ENTITY e \"]>\"> ]>\n<a>t</a>\n<?pi x?>\n",
@@ -259,7 +259,7 @@ TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
         {"markup declaration inside", "<a><!DOCTYPE a></a>", false, nullptr},
         {"empty", "", false, nullptr},
     };
-    for (const Case& c : cases) {
+    for (const XmlCase& c : cases) {
         SCOPED_TRACE(c.name);
         XmlDocument document;
         EXPECT_EQ(document.LoadXml(c.text), c.read);
@@ -503,8 +503,8 @@ TEST_P(EndlessAnswer, IsCutOffAtTheCapWithMemoryBounded)
 INSTANTIATE_TEST_SUITE_P(Sent, EndlessAnswer,
                          ::testing::Values(LocalHttpServer::Endless,
                                            LocalHttpServer::EndlessChunked),
-                         [](const ::testing::TestParamInfo<LocalHttpServer::Mode>& info) {
-                             return info.param == LocalHttpServer::Endless
+                         [](const ::testing::TestParamInfo<LocalHttpServer::Mode>& sent) {
+                             return sent.param == LocalHttpServer::Endless
                                  ? std::string("WithoutLength")
                                  : std::string("Chunked");
                          });
