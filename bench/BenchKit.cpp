@@ -4,7 +4,6 @@
 #include "DocumentBuilder.h"
 
 #include <QApplication>
-#include <QFile>
 #include <cstring>
 #include <benchmark/benchmark.h>
 
@@ -55,25 +54,6 @@ QString ItemStream(int n)
 QByteArray DocumentBytes(int n, int filter)
 {
     return Document(n, filter).bytes();
-}
-
-double StatusMB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
-}
-
-bool RestartResidentPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 }
 

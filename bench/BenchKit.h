@@ -21,9 +21,4 @@ int ColdLoadChild(const char* path);
 // the save (MB) and the save's time (ms), and end.
 inline constexpr const char* kSaveMemoryArg = "--tavlin-save-memory";
 int SaveMemoryChild(const char* path, const char* mode);
-// A field of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 when it cannot be read.
-double StatusMB(const char* field);
-// Starts a new peak of the resident memory (VmHWM) at the present size; false when the
-// system does not allow it.
-bool RestartResidentPeak();
 }

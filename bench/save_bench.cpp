@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchKit.h"
+#include "ResidentMemory.h"
 
 #include "document/FileTypes.h"
 #include "document/TavlinPortableFormat.h"
@@ -58,9 +59,9 @@ int SaveMemoryChild(const char* path, const char* mode)
     if (!doc.initWithFile(QString::fromLocal8Bit(path)))
         return 1;
     const QString out = QString::fromLocal8Bit(path) + QStringLiteral(".saved");
-    const double open = BenchKit::StatusMB("VmRSS");
+    const double open = ResidentMemory::StatusKB("VmRSS") / 1024.0;
     // From here on VmHWM is the peak of the save.
-    if (!BenchKit::RestartResidentPeak())
+    if (!ResidentMemory::RestartPeak())
         return 1;
     QElapsedTimer timer;
     timer.start();
@@ -74,7 +75,7 @@ int SaveMemoryChild(const char* path, const char* mode)
         worker.join();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %.3f\n", open, BenchKit::StatusMB("VmHWM"), ms);
+    std::printf("%.1f %.1f %.3f\n", open, ResidentMemory::StatusKB("VmHWM") / 1024.0, ms);
     return saved ? 0 : 1;
 }
 

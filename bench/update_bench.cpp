@@ -2,6 +2,7 @@
 // The update check against a server that sends an answer without end, as fast as it can:
 // the memory it costs and how long until "No Update Found." shows.
 #include "BenchKit.h"
+#include "ResidentMemory.h"
 #include "LocalHttpServer.h"
 
 #include "appkit/MakerSite.h"
@@ -54,8 +55,8 @@ void BM_UpdateCheckEndlessAnswer(benchmark::State& state)
     server.setMode(LocalHttpServer::Mode(state.range(0)));
     double grown = 0;
     for (auto _ : state) {
-        const double before = BenchKit::StatusMB("VmRSS");
-        BenchKit::RestartResidentPeak();
+        const double before = ResidentMemory::StatusKB("VmRSS") / 1024.0;
+        ResidentMemory::RestartPeak();
         QElapsedTimer timer;
         timer.start();
         if (checkOnce() != Check4UpdateThread::NoUpdateText()) {
@@ -63,7 +64,7 @@ void BM_UpdateCheckEndlessAnswer(benchmark::State& state)
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        grown = BenchKit::StatusMB("VmHWM") - before;
+        grown = ResidentMemory::StatusKB("VmHWM") / 1024.0 - before;
     }
     state.counters["peak_growth_MB"] = grown;
     state.counters["server_sent_MB"] = double(server.bytesSent()) / (1 << 20);

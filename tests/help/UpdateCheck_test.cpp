@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalHttpServer.h"
+#include "ResidentMemory.h"
 #include "TestKit.h"
 #include "appkit/MakerSite.h"
 #include "framework/Platform.h"
@@ -8,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -455,28 +455,6 @@ TEST_F(UpdateCheckServer, AnswerJustUnderTheCapIsReadAndOneOverItIsCutOff)
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
 }
 
-// A field of /proc/self/status in kB; -1 when it cannot be read.
-qint64 StatusKB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Starts a new peak of the resident memory (VmHWM) at the present size; false when the
-// system does not allow it.
-bool RestartResidentPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 class EndlessAnswer : public UpdateCheckServer,
                       public ::testing::WithParamInterface<LocalHttpServer::Mode> {};
 
@@ -488,11 +466,11 @@ TEST_P(EndlessAnswer, IsCutOffAtTheCapWithMemoryBounded)
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
 
     server.setMode(GetParam());
-    const qint64 before = StatusKB("VmRSS");
-    if (!RestartResidentPeak())
+    const qint64 before = ResidentMemory::StatusKB("VmRSS");
+    if (!ResidentMemory::RestartPeak())
         GTEST_SKIP() << "the resident peak cannot be restarted here";
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
-    const qint64 grown = StatusKB("VmHWM") - before;
+    const qint64 grown = ResidentMemory::StatusKB("VmHWM") - before;
     // The server sends without end at full speed: what the client kept of it is bounded.
     EXPECT_LT(grown, 16 * 1024) << "kB";
     EXPECT_GE(server.bytesSent(), Check4UpdateThread::kMaxAnswerBytes);
