@@ -473,9 +473,9 @@ TEST_P(EndlessAnswer, IsCutOffAtTheCapWithMemoryBounded)
     const qint64 grown = ResidentMemory::StatusKB("VmHWM") - before;
     // The server sends without end at full speed: what the client kept of it is bounded.
     EXPECT_LT(grown, 16 * 1024) << "kB";
-    EXPECT_GE(server.bytesSent(), Check4UpdateThread::kMaxAnswerBytes);
-    // The client hung up: the server stops sending.
+    // The client hung up: the server stops sending, after more than the cap.
     ASSERT_TRUE(TestKit::waitUntil([&] { return server.openConnections() == 0; }, 20000));
+    EXPECT_GE(server.bytesSent(), Check4UpdateThread::kMaxAnswerBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sent, EndlessAnswer,
