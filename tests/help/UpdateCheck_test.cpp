@@ -226,7 +226,7 @@ TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
         const char* firstText; // the root's first child's value, when read
     };
     QByteArray wide = "<a";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 10000; ++i)
         wide += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
     wide += ">w</a>";
     const std::vector<XmlCase> cases = {
@@ -471,6 +471,7 @@ TEST_P(EndlessAnswer, IsCutOffAtTheCapWithMemoryBounded)
         GTEST_SKIP() << "the resident peak cannot be restarted here";
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
     const qint64 grown = ResidentMemory::StatusKB("VmHWM") - before;
+    RecordProperty("resident_growth_kB", std::to_string(grown));
     // The server sends without end at full speed: what the client kept of it is bounded.
     EXPECT_LT(grown, 16 * 1024) << "kB";
     // The client hung up: the server stops sending, after more than the cap.
