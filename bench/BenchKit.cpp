@@ -55,7 +55,6 @@ QByteArray DocumentBytes(int n, int filter)
 {
     return Document(n, filter).bytes();
 }
-
 }
 
 // Widgets need an application object; benchmarks run headless.

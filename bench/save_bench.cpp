@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchKit.h"
+#include "ResidentMemory.h"
 
 #include "document/FileTypes.h"
 #include "document/TavlinPortableFormat.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,19 +21,6 @@
 // close runs it (on a worker thread, written while made), 1 all bytes made into one buffer
 // first, then written (as saves were made before).
 namespace {
-
-double statusMB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
-}
 
 void BM_SaveMemoryAtClose(benchmark::State& state)
 {
@@ -72,12 +59,10 @@ int SaveMemoryChild(const char* path, const char* mode)
     if (!doc.initWithFile(QString::fromLocal8Bit(path)))
         return 1;
     const QString out = QString::fromLocal8Bit(path) + QStringLiteral(".saved");
-    const double open = statusMB("VmRSS");
+    const double open = ResidentMemory::StatusKB("VmRSS") / 1024.0;
     // From here on VmHWM is the peak of the save.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!ResidentMemory::RestartPeak())
         return 1;
-    clear.close();
     QElapsedTimer timer;
     timer.start();
     bool saved = false;
@@ -90,7 +75,7 @@ int SaveMemoryChild(const char* path, const char* mode)
         worker.join();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %.3f\n", open, statusMB("VmHWM"), ms);
+    std::printf("%.1f %.1f %.3f\n", open, ResidentMemory::StatusKB("VmHWM") / 1024.0, ms);
     return saved ? 0 : 1;
 }
 

@@ -202,6 +202,19 @@ bool RPreferenceData::MakeWritable()
     return true;
 }
 
+bool RPreferenceData::IsWellFormed() const
+{
+    const int count = AttributeCount();
+    if (mTagName != kTagName || mCloseTag || count < 1 || count > 3 || GetAttribute(0) != kKey)
+        return false;
+    for (int i = 1; i < count; ++i) {
+        const QString name = GetAttribute(i);
+        if ((name != kType && name != kValue) || (i == 2 && name == GetAttribute(1)))
+            return false;
+    }
+    return true;
+}
+
 QString RPreferenceData::EncodeHexString(const QString& /*s*/) const
 {
     return QString();

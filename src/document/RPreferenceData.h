@@ -53,6 +53,9 @@ public:
     // stored escaped (it reads the same), and the name of a close tag is trimmed. False when the
     // record as a whole cannot be written back (its tag name holds "<" or begins with "/").
     bool MakeWritable();
+    // True when the record has the form that the store writes: the tag name of a record, its
+    // key as the first attribute, then type and value at most once each, all named as written.
+    bool IsWellFormed() const;
 
     QString EncodeHexString(const QString& s) const;
     QString DecodeHexString(const QString& s) const;

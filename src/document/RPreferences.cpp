@@ -16,6 +16,23 @@ const QString kWindowSuffix = QStringLiteral(".window");
 // Where the old system parked minimised windows; such a place is never stored.
 constexpr int kParked = -32000;
 
+// The keys that this program reads: a record of one of them is kept whatever its form.
+bool isKeyRead(const QString& key)
+{
+    static const QString kKeysRead[] = {
+        QStringLiteral("todolistfontsize"),
+        QStringLiteral("useColorPref"),
+        QStringLiteral("InfoWindow") + kWindowSuffix,
+        QStringLiteral("HelpWindow.Top"),
+        QStringLiteral("HelpWindow.Left"),
+        QStringLiteral("MakerSite"),
+    };
+    for (const QString& read : kKeysRead) {
+        if (TextKit::EqualsCI(key, read))
+            return true;
+    }
+    return false;
+}
 }
 
 RPreferences::RPreferences() = default;
@@ -142,6 +159,12 @@ bool RPreferences::Commit()
 {
     if (mFile.isEmpty() || mUnreadable)
         return false;
+    // Damage that reads as records (random bytes do) is not kept forever: what no key of this
+    // program reads and no version of it wrote goes. Well-formed records of other keys stay
+    // for the versions that read them.
+    mData.removeIf([](const RPreferenceData::Ptr& record) {
+        return !record->IsWellFormed() && !isKeyRead(record->GetKey());
+    });
     QString text;
     for (const RPreferenceData::Ptr& record : mData)
         text += record->GetStream();

@@ -30,9 +30,11 @@ public:
     bool Open(const QString& path);
     // Reloads the records from the file; a missing or unreadable file keeps them as they are.
     void Rollback();
-    // Rewrites the file from the records. False when no file is bound, when the file exists
-    // but could not be read at the last load (it is never replaced then), or when it could not
-    // be written; the old file is then untouched and the records stay marked changed.
+    // Rewrites the file from the records, first dropping each record that is not well formed
+    // (RPreferenceData::IsWellFormed) and whose key this program never reads. False when no
+    // file is bound, when the file exists but could not be read at the last load (it is never
+    // replaced then), or when it could not be written; the old file is then untouched and the
+    // records stay marked changed.
     bool Commit();
 
     void SetString(const QString& key, const QString& s);

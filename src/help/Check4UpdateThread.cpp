@@ -247,6 +247,9 @@ void Check4UpdateThread::request(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     mReply = mNetwork->get(request);
+    // The network layer's own buffer is unbounded: a fast server would fill it faster than the
+    // answer is read and checked against the cap. Bounded, the rest waits in the socket.
+    mReply->setReadBufferSize(kReadBufferBytes);
     connect(mReply, &QNetworkReply::readyRead, this, &Check4UpdateThread::onReadyRead);
     connect(mReply, &QNetworkReply::finished, this, &Check4UpdateThread::onReplyFinished);
 }
@@ -272,25 +275,28 @@ bool Check4UpdateThread::redirected()
     return true;
 }
 
+bool Check4UpdateThread::readArrived()
+{
+    // One byte past the cap tells an answer that is too long from one that just fits.
+    const qint64 room = kMaxAnswerBytes + 1 - mAnswer.size();
+    mAnswer += mReply->read(qMin(room, mReply->bytesAvailable()));
+    if (mAnswer.size() <= kMaxAnswerBytes)
+        return true;
+    cutOff();
+    return false;
+}
+
 void Check4UpdateThread::onReadyRead()
 {
     if (mAnswered || !mReply || redirected())
         return;
-    // One byte past the cap tells an answer that is too long from one that just fits.
-    mAnswer += mReply->read(kMaxAnswerBytes + 1 - mAnswer.size());
-    if (mAnswer.size() > kMaxAnswerBytes)
-        cutOff();
+    readArrived();
 }
 
 void Check4UpdateThread::onReplyFinished()
 {
-    if (mAnswered || !mReply || redirected())
+    if (mAnswered || !mReply || redirected() || !readArrived())
         return;
-    mAnswer += mReply->read(kMaxAnswerBytes + 1 - mAnswer.size());
-    if (mAnswer.size() > kMaxAnswerBytes) {
-        cutOff();
-        return;
-    }
     mAnswered = true;
     mTimeLimit.stop();
     mReply->deleteLater();

@@ -25,8 +25,9 @@ QString product_identifier();
 // without blocking it (the network layer works in the background), so every dialog is shown
 // on the GUI thread. One check at a time: asking again while one runs starts nothing new.
 //
-// The answer is bounded: at most kMaxAnswerBytes are read and the whole check ends after the
-// time limit; a check that gets no usable answer tells the user "No Update Found.". Only
+// The answer is bounded, however it is sent: it is read as it arrives through a buffer of
+// kReadBufferBytes, and the check gives up once more than kMaxAnswerBytes have come or the time
+// limit has passed; a check that gets no usable answer tells the user "No Update Found.". Only
 // redirects within the maker's site are followed (at most kMaxRedirects), and only information
 // pages on that site are ever opened.
 class Check4UpdateThread : public QObject {
@@ -35,6 +36,8 @@ public:
     static constexpr qint64 kMaxAnswerBytes = 1 << 20;
     static constexpr int kTimeLimitMs = 15000;
     static constexpr int kMaxRedirects = 5;
+    // What the network layer may hold of the answer before it is read.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     // The request goes to "/update/check.php" on the maker's site (MakerSite).
     explicit Check4UpdateThread(const AppVersion& version);
@@ -76,6 +79,9 @@ private:
     void request(const QUrl& url);
     // True when the reply is a redirect: it has then been followed or has ended the check.
     bool redirected();
+    // Takes what has arrived into the answer; false when that passed the cap and the check was
+    // cut off.
+    bool readArrived();
     void onReadyRead();
     void onReplyFinished();
     void onTimeout();

@@ -29,9 +29,12 @@ private:
     std::vector<std::unique_ptr<XmlNode>> mChildren;
 };
 
-// A whole XML text read into nodes. Whitespace-only text between elements is dropped, and
+// A whole XML text read into nodes, in one pass whose time grows with the text's length alone
+// (an answer may be 1 MiB of anything). Whitespace-only text between elements is dropped, and
 // elements nested deeper than kMaxDepth are skipped: nothing this program reads lies that deep,
-// and a deep tree of a hostile text must not cost memory or stack.
+// and a deep tree of a hostile text must not cost memory or stack. Attributes and the document
+// type are checked for their form and dropped; of the entities only the five predefined ones
+// and character references are known.
 class XmlDocument {
 public:
     static constexpr int kMaxDepth = 16;
@@ -42,5 +45,6 @@ public:
     const XmlNode* DocumentElement() const { return mRoot.get(); }
 
 private:
+    class Reader;
     std::unique_ptr<XmlNode> mRoot;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -223,8 +224,9 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
         RPreferences first;
         ASSERT_TRUE(first.Open(path()));
         EXPECT_EQ(keysOf(first).join(u'|'), c.keys.join(u'|'));
-        const QString loaded = recordsOf(first);
+        // What the commit keeps of them.
         ASSERT_TRUE(first.Commit());
+        const QString loaded = recordsOf(first);
         const QByteArray written = bytes();
 
         RPreferences second;
@@ -233,6 +235,67 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
         ASSERT_TRUE(second.Commit());
         EXPECT_EQ(bytes(), written);
     }
+}
+
+// Records that no key of the program reads and that the store never writes in that form are
+// damage (random bytes make many): the first commit drops them. Well-formed records of other
+// keys stay for the versions that read them, and a record of a key the program reads stays
+// whatever its form.
+TEST_F(PrefsFile, JunkRecordsGoAtTheFirstCommit)
+{
+    struct Case {
+        const char* name;
+        QByteArray record;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"other key", "<RPReferenceData0100 key=\"other\" type=\"String\" value=\"x\">", true},
+        {"key alone", "<RPReferenceData0100 key=\"other\">", true},
+        {"value before type", "<RPReferenceData0100 key=\"b\" value=\"x\" type=\"String\">", true},
+        {"key and value", "<RPReferenceData0100 key=\"c\" value=\"true\">", true},
+        {"read key, other tag", "<Other key=\"todolistfontsize\" value=\"13\">", true},
+        {"read key, extra attribute",
+         "<RPReferenceData0100 key=\"HELPWINDOW.TOP\" value=\"9\" x=\"1\">", true},
+        {"other tag", "<Other key=\"other\" value=\"1\">", false},
+        {"tag name in other letters", "<rpreferencedata0100 key=\"other\" value=\"1\">", false},
+        {"no attributes", "<RPReferenceData0100>", false},
+        {"key not first", "<RPReferenceData0100 value=\"1\" key=\"other\">", false},
+        {"attribute twice", "<RPReferenceData0100 key=\"o\" value=\"1\" value=\"2\">", false},
+        {"unknown attribute", "<RPReferenceData0100 key=\"o\" colour=\"1\">", false},
+        {"attribute in other letters", "<RPReferenceData0100 KEY=\"other\">", false},
+        {"close tag", "</RPReferenceData0100 key=\"other\">", false},
+        {"comment", "<!-- a note -->", false},
+        {"bare text", "<%$ 12 ab>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(kFontSize13 + c.record + kUseColour);
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        // Loading alone changes nothing.
+        EXPECT_EQ(p.GetAllData().size(), 3);
+        ASSERT_TRUE(p.Commit());
+        EXPECT_EQ(bytes(), kFontSize13 + (c.kept ? c.record : QByteArray()) + kUseColour);
+        EXPECT_EQ(p.GetAllData().size(), c.kept ? 3 : 2);
+    }
+}
+
+TEST_F(PrefsFile, RandomBytesLeaveNothingAfterTheFirstCommit)
+{
+    // Bytes rich in the characters that make records.
+    QRandomGenerator random(20261215);
+    const char kSome[] = "<<>>\"= ak";
+    QByteArray noise;
+    for (int i = 0; i < 200000; ++i) {
+        const quint32 r = random.generate();
+        noise += (r & 1) ? kSome[(r >> 1) % (sizeof(kSome) - 1)] : char(r >> 8);
+    }
+    write(kFontSize13 + kUseColour + noise);
+    RPreferences p;
+    ASSERT_TRUE(p.Open(path()));
+    ASSERT_GT(p.GetAllData().size(), 100);
+    ASSERT_TRUE(p.Commit());
+    EXPECT_EQ(bytes(), kFontSize13 + kUseColour);
 }
 
 // A "<" typed into a value by hand is a character of that value: the record is read whole,
@@ -272,7 +335,7 @@ TEST_F(PrefsFile, LessThanInAValueKeepsItsRecordWhole)
 // start of a text) keeps it through every save.
 TEST_F(PrefsFile, LeadingZeroWidthNoBreakSpaceSurvivesRewrites)
 {
-    write("</\xef\xbb\xbf>" + kUseColour);
+    write("</\xef\xbb\xbf key=\"MakerSite\">" + kUseColour);
     QByteArray previous;
     for (int save = 1; save <= 3; ++save) {
         SCOPED_TRACE(save);
@@ -281,7 +344,7 @@ TEST_F(PrefsFile, LeadingZeroWidthNoBreakSpaceSurvivesRewrites)
         ASSERT_EQ(p.GetAllData().size(), 2);
         EXPECT_EQ(p.GetAllData()[0]->GetTagName(), u"\ufeff"_s);
         ASSERT_TRUE(p.Commit());
-        EXPECT_EQ(bytes(), "<\xef\xbb\xbf>" + kUseColour);
+        EXPECT_EQ(bytes(), "<\xef\xbb\xbf key=\"MakerSite\">" + kUseColour);
     }
 
     RPreferences p;

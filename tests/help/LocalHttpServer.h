@@ -8,7 +8,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 // A small HTTP server on 127.0.0.1 that the test runs on its own event loop. It records each
 // request line and answers as the test chose.
@@ -17,8 +25,18 @@ public:
     enum Mode {
         Answer,  // the body with a Content-Length, then the connection closes
         Silent,  // reads the request and answers only when the test releases it
-        Endless, // a body without end, sent as fast as the client takes it
+        Endless, // a body without end and without a length, sent as fast as the socket takes it
+        EndlessChunked, // the same in 1 MiB chunks of a chunked transfer
     };
+
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+    ~LocalHttpServer() override
+    {
+        mStop = true;
+        for (std::thread& t : mStreams)
+            t.join();
+    }
 
     LocalHttpServer()
     {
@@ -59,6 +77,7 @@ public:
         mRedirectsLeft = times;
         mRedirectStatus = status;
     }
+    // Body bytes handed to the sockets so far.
     qint64 bytesSent() const { return mBytesSent; }
     int openConnections() const { return mOpen; }
     int connectionCount() const { return mConnections; }
@@ -104,22 +123,54 @@ private:
         case Answer:
             answer(socket);
             return;
-        case Endless: {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n"
-                          "<products><!-- ");
-            const QByteArray chunk(64 * 1024, 'x');
-            const auto more = [this, socket, chunk] {
-                if (socket->state() == QAbstractSocket::ConnectedState
-                    && socket->bytesToWrite() < 4 * chunk.size()) {
-                    socket->write(chunk);
-                    mBytesSent += chunk.size();
-                }
-            };
-            connect(socket, &QTcpSocket::bytesWritten, this, more);
-            more();
+        case Endless:
+        case EndlessChunked:
+            stream(socket, mMode == EndlessChunked);
             return;
         }
+    }
+
+    // A thread of its own writes the body as fast as the socket takes it, whatever the test's
+    // event loop does, until the client hangs up or kStreamLimit has gone out (a client that
+    // never stops reading would otherwise fill the machine's memory).
+    void stream(QTcpSocket* socket, bool chunked)
+    {
+        const int fd = ::dup(int(socket->socketDescriptor()));
+        if (fd < 0)
+            return;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n";
+        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n";
+        mStreams.emplace_back([this, fd, chunked, head] {
+            const QByteArray body(kChunkBytes, 'x');
+            const QByteArray chunk =
+                chunked ? QByteArray::number(kChunkBytes, 16) + "\r\n" + body + "\r\n" : body;
+            bool ok = sendAll(fd, head);
+            while (ok && !mStop && mBytesSent < kStreamLimit) {
+                ok = sendAll(fd, chunk);
+                if (ok)
+                    mBytesSent += kChunkBytes;
+            }
+            ::close(fd);
+        });
+    }
+
+    bool sendAll(int fd, const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size() && !mStop) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) < 0 || (p.revents & (POLLERR | POLLHUP)))
+                return false;
+            if (!(p.revents & POLLOUT))
+                continue;
+            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (n > 0)
+                done += n;
         }
+        return done == bytes.size();
     }
 
     void answer(QTcpSocket* socket)
@@ -138,7 +189,11 @@ private:
     QByteArray mBody;
     int mStatus = 200;
     QList<QByteArray> mRequestLines;
-    qint64 mBytesSent = 0;
+    static constexpr qint64 kChunkBytes = 1 << 20;
+    static constexpr qint64 kStreamLimit = qint64(64) << 20;
+    std::atomic<qint64> mBytesSent = 0;
+    std::atomic<bool> mStop = false;
+    std::vector<std::thread> mStreams;
     int mOpen = 0;
     int mConnections = 0;
     QByteArray mLocation;

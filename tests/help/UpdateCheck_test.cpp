@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalHttpServer.h"
+#include "ResidentMemory.h"
 #include "TestKit.h"
 #include "appkit/MakerSite.h"
 #include "framework/Platform.h"
@@ -216,6 +217,61 @@ TEST(XmlReading, DeepNestingIsCutAndTextsJoin)
     EXPECT_EQ(document.DocumentElement(), nullptr);
 }
 
+TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
+{
+    struct XmlCase {
+        const char* name;
+        QByteArray text;
+        bool read;
+        const char* firstText; // the root's first child's value, when read
+    };
+    QByteArray wide = "<a";
+    for (int i = 0; i < 10000; ++i)
+        wide += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+    wide += ">w</a>";
+    const std::vector<XmlCase> cases = {
+        {"declaration, type and misc",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n"
+         "<!DOCTYPE a [ <!ENTITY e \"]>\"> ]>\n<a>t</a>\n<?pi x?>\n",
+         true, "t"},
+        {"references", "<a b=\"&lt;&#65;\">&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;</a>", true,
+         "&<>\"'AB\U0001F600"},
+        {"line ends", "<a>x\r\ny\rz</a>", true, "x\ny\nz"},
+        {"cdata keeps markup", "<a><![CDATA[<b>&amp;]]></a>", true, "<b>&amp;"},
+        {"empty root", "<a/>", true, nullptr},
+        {"Latin-1 by declaration", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>", true,
+         "\xc3\xa9"},
+        {"wide tag", wide, true, "w"},
+        {"end tag with space", "<a>x</a >", true, "x"},
+        {"attribute given twice", "<a b='1' b='2'/>", false, nullptr},
+        {"attributes run together", "<a b='1'c='2'/>", false, nullptr},
+        {"unquoted attribute", "<a b=1/>", false, nullptr},
+        {"< in an attribute", "<a b='<'/>", false, nullptr},
+        {"unknown entity", "<a>&e;</a>", false, nullptr},
+        {"& without ;", "<a>&amp</a>", false, nullptr},
+        {"bad character reference", "<a>&#xD800;</a>", false, nullptr},
+        {"wrong end tag", "<a><b></a>", false, nullptr},
+        {"unclosed root", "<a><b/>", false, nullptr},
+        {"two roots", "<a/><b/>", false, nullptr},
+        {"text after the root", "<a/>x", false, nullptr},
+        {"text before the root", "x<a/>", false, nullptr},
+        {"unfinished comment", "<a><!-- x</a>", false, nullptr},
+        {"markup declaration inside", "<a><!DOCTYPE a></a>", false, nullptr},
+        {"empty", "", false, nullptr},
+    };
+    for (const XmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocument document;
+        EXPECT_EQ(document.LoadXml(c.text), c.read);
+        const XmlNode* root = document.DocumentElement();
+        EXPECT_EQ(root != nullptr, c.read);
+        if (root && c.firstText) {
+            ASSERT_NE(root->FirstChild(), nullptr);
+            EXPECT_EQ(root->FirstChild()->Value(), QString::fromUtf8(c.firstText));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Against a local server
 
@@ -399,14 +455,38 @@ TEST_F(UpdateCheckServer, AnswerJustUnderTheCapIsReadAndOneOverItIsCutOff)
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
 }
 
-TEST_F(UpdateCheckServer, EndlessAnswerIsCutOff)
+class EndlessAnswer : public UpdateCheckServer,
+                      public ::testing::WithParamInterface<LocalHttpServer::Mode> {};
+
+TEST_P(EndlessAnswer, IsCutOffAtTheCapWithMemoryBounded)
 {
-    server.setMode(LocalHttpServer::Endless);
+    // A first check pays for what any message costs (fonts, style), so that the peak below
+    // is the answer's.
+    server.setBody(QByteArray());
     EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
-    // The client hung up: the server stops sending.
-    TestKit::waitUntil([&] { return server.openConnections() == 0; }, 20000);
-    ASSERT_EQ(server.openConnections(), 0);
+
+    server.setMode(GetParam());
+    const qint64 before = ResidentMemory::StatusKB("VmRSS");
+    if (!ResidentMemory::RestartPeak())
+        GTEST_SKIP() << "the resident peak cannot be restarted here";
+    EXPECT_EQ(CheckOnce(AppVersion{1, 2, 3}), "No Update Found.");
+    const qint64 grown = ResidentMemory::StatusKB("VmHWM") - before;
+    RecordProperty("resident_growth_kB", std::to_string(grown));
+    // The server sends without end at full speed: what the client kept of it is bounded.
+    EXPECT_LT(grown, 16 * 1024) << "kB";
+    // The client hung up: the server stops sending, after more than the cap.
+    ASSERT_TRUE(TestKit::waitUntil([&] { return server.openConnections() == 0; }, 20000));
+    EXPECT_GE(server.bytesSent(), Check4UpdateThread::kMaxAnswerBytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sent, EndlessAnswer,
+                         ::testing::Values(LocalHttpServer::Endless,
+                                           LocalHttpServer::EndlessChunked),
+                         [](const ::testing::TestParamInfo<LocalHttpServer::Mode>& sent) {
+                             return sent.param == LocalHttpServer::Endless
+                                 ? std::string("WithoutLength")
+                                 : std::string("Chunked");
+                         });
 
 TEST_F(UpdateCheckServer, SilentServerTimesOut)
 {
