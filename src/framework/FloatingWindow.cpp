@@ -35,7 +35,7 @@ Display* x11Display()
 
 // What the window manager reads: transient for the root window (above the whole application)
 // or for the application's leader, a window it does not manage (among the other windows). Qt
-// writes the hint itself only when a tool window shows, and never for an ordinary window.
+// writes the hint from the transient parent when the window shows, not while it is shown.
 void setTransientHint(QWidget* window, bool above)
 {
     QWindow* handle = window->windowHandle();

@@ -11,7 +11,8 @@ namespace FloatingWindow {
 
 // Keeps a window above every window of the application instead of above the one window that
 // happened to be in front when it was made; while a modal window of the application shows, it
-// stands among the others, below that window. Call before the window first shows.
+// stands among the others, below that window. Call before the window first shows; the window is
+// a tool window or a dialog (Qt drops the hint from an ordinary window when it shows).
 void FloatAboveApplication(QWidget* window);
 
 // Whether the window floats above the application's windows now: made to, and no modal window
