@@ -40,8 +40,10 @@ protected:
 }
 
 AboutWindow::AboutWindow()
+    // A dialog, which a window manager is told what it stands above: the whole application
+    // once it floats above it.
     : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                   | Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include "document/RPreferences.h"
 #include "framework/FitKit.h"
 #include "framework/FloatingWindow.h"
+#include "framework/WindowPlace.h"
 #include "framework/WindowAccessible.h"
 
 #include <QCloseEvent>
@@ -117,14 +118,18 @@ void HelpWindow::CreateControls()
 void HelpWindow::Event_Open()
 {
     if (RPreferences* prefs = mPreferences) {
-        const int top = prefs->GetNumber(kTopKey, pos().y());
-        const int left = prefs->GetNumber(kLeftKey, pos().x());
+        // The place is the content area's, as every window keeps it. The native window exists
+        // already (it floats above the application), so move() would take the frame's place
+        // for the content's and the window would creep by its title bar at every opening.
+        const QRect content = WindowPlace::ContentRect(this);
+        const int top = prefs->GetNumber(kTopKey, content.top());
+        const int left = prefs->GetNumber(kLeftKey, content.left());
         // A place from another screen arrangement could leave the title bar where no one can
         // reach it: the window then keeps its default place.
         const QPoint titleBar(left + kWidth / 2, top + 10);
         for (QScreen* screen : QGuiApplication::screens()) {
             if (screen->geometry().contains(titleBar)) {
-                move(left, top);
+                setGeometry(QRect(QPoint(left, top), size()));
                 break;
             }
         }
@@ -177,8 +182,9 @@ void HelpWindow::Event_Close()
 {
     // Stored in memory only: the next commit of the preferences writes it.
     if (RPreferences* prefs = mPreferences) {
-        prefs->SetNumber(kTopKey, pos().y());
-        prefs->SetNumber(kLeftKey, pos().x());
+        const QRect content = WindowPlace::ContentRect(this);
+        prefs->SetNumber(kTopKey, content.top());
+        prefs->SetNumber(kLeftKey, content.left());
     }
 }
 

@@ -17,6 +17,9 @@ void QZAboutShowStandardAbout(const QImage& picture, const QString& name, const 
     if (!gWindow) {
         gWindow = new AboutWindow();
         gWindow->Setup(picture, name, copyright);
+        // Asked for from beside the help or info window, it comes up above them as above
+        // every document window.
+        FloatingWindow::FloatAboveApplication(gWindow);
     }
     // Also when the user minimised it: asking again shows it.
     FloatingWindow::BringForward(gWindow, true);

@@ -281,6 +281,11 @@ void PrintWindow::Open(QWidget* parent, const std::shared_ptr<TavlinPortableForm
     connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
     if (window.isVisible())
         loop.exec();
+    // The keyboard goes back to the document's window, whichever way this one closed: after a
+    // print the system dialog and this window close one right after the other, and a window
+    // manager then hands the keyboard on to no window at all.
+    if (parent && parent->window()->isVisible())
+        parent->window()->activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,7 +366,7 @@ void PrintWindow::continueLayout()
     }
 
     if (!done) {
-        PrintBtn->setEnabled(false);
+        // "Print" stays enabled: pressed now, it prints once the last page is there.
         if (mLayoutClock.elapsed() >= ProgressDelay) {
             const int total = int(mComposition.objectList().size());
             mLayoutProgressBar->setRange(0, total);
@@ -375,7 +380,6 @@ void PrintWindow::continueLayout()
     }
 
     mLayoutProgress->hide();
-    PrintBtn->setEnabled(true);
     emit previewDrawn();
     if (mPrintWhenLaidOut) {
         mPrintWhenLaidOut = false;
@@ -461,13 +465,22 @@ QString PrintWindow::printDocumentName(const QString& title)
     for (const QChar c : title)
         name +=
             (c == QLatin1Char('/') || c.category() == QChar::Other_Control) ? QLatin1Char('-') : c;
-    name = name.trimmed();
+    // A leading dot would make the file a hidden one.
+    qsizetype start = 0;
+    while (start < name.size() && (name.at(start) == QLatin1Char('.') || name.at(start).isSpace()))
+        ++start;
+    name = name.mid(start).trimmed();
     while (name.toUtf8().size() > 200)
         name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     name = name.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty())
         name = QStringLiteral("Untitled");
     return name;
+}
+
+QString PrintWindow::pdfFileName(const QString& title)
+{
+    return printDocumentName(title) + QStringLiteral(".pdf");
 }
 
 void PrintWindow::PrintBtn_Action()
@@ -482,7 +495,9 @@ void PrintWindow::PrintBtn_Action()
         return;
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(printDocumentName(EditTitleField->text()));
+    // The dialog offers the document name as the PDF file's name, less whatever follows its
+    // last dot: named with ".pdf" already, a title with dots of its own keeps them all.
+    printer->setDocName(pdfFileName(EditTitleField->text()));
     QPrintDialog dialog(printer.get(), this);
     // Page numbers are sheets: a folded sheet is one page.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -490,6 +505,8 @@ void PrintWindow::PrintBtn_Action()
     dialog.setMinMax(1, std::max(1, mComposition.pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // The job itself carries the title alone.
+    printer->setDocName(printDocumentName(EditTitleField->text()));
     flushPendingPreview();
 
     hide();

@@ -48,8 +48,8 @@ public:
     ~PrintWindow() override;
 
     // The whole print request: a new window on the document, set up with the rows and labels,
-    // shown modally; returns once it has closed. The colour choice is kept in preferences
-    // (null: not kept).
+    // shown modally; returns once it has closed, with the keyboard back in the parent's window.
+    // The colour choice is kept in preferences (null: not kept).
     static void Open(QWidget* parent, const std::shared_ptr<TavlinPortableFormat>& document,
                      const RowStore& rows, const LabelList& labels, RPreferences* preferences);
 
@@ -67,9 +67,11 @@ public:
     static LabelListItem::Ptr labelForRefNum(int32_t refNum, const LabelList& labels);
     void UpdateColorPref(bool suppressColor);
 
-    // The document name a print job carries, which the print dialog offers as the PDF file's
-    // name: the title made a valid file name.
+    // The document name a print job carries: the title made a valid file name that is not a
+    // hidden one.
     static QString printDocumentName(const QString& title);
+    // The PDF file's name the print dialog offers: that name with ".pdf" added.
+    static QString pdfFileName(const QString& title);
     // The job sending pages to the printer, while one runs.
     PrintJob* printJob() const { return mPrintJob; }
 

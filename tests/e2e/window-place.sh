@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Given a fresh home folder and a real window manager (openbox on Xvfb),
 # when the user moves the main window and the program is quit by SIGTERM and started again,
-# then the window comes back where it was, and the place stored in the document stays put.
+# then the window comes back where it was, and the place stored in the document stays put;
+# and when the user moves the help window, closes it and opens it again, five times over,
+# it comes back exactly where it was left each time.
 #
 # Usage: window-place.sh <path of the Tavlin program> [--no-window-manager]
 # The second form checks the same on a bare X server, where windows have no frame.
@@ -32,12 +34,12 @@ window=$main
 initial=$(settled_place "$window")
 echo "first launch: window at ($initial)"
 xdotool windowmove "$window" 200 150
-moved_away() {
+moved_from() { # moved_from WINDOW "X Y"
   local now
-  now=$(place "$window")
-  [ -n "$now" ] && [ "$now" != "$initial" ]
+  now=$(place "$1")
+  [ -n "$now" ] && [ "$now" != "$2" ]
 }
-poll moved_away || fail "the window did not move from ($initial)"
+poll moved_from "$window" "$initial" || fail "the window did not move from ($initial)"
 expected=$(settled_place "$window")
 echo "moved by the user to ($expected)"
 quit_tavlin
@@ -86,5 +88,41 @@ if ((left < 0 || top < 0 || right > screen_width || bottom > screen_height)); th
   failures=$((failures + 1))
 fi
 
-((failures == 0)) || fail "the window does not keep its place ($failures differences)"
-echo "PASS: the window kept its place over $launches launches and came back onto the screen"
+# --- And: the help window comes back where it was left, opening after opening ----------------
+# Without a window manager nobody activates a window: the keyboard is given to it directly.
+keyboard_to() {
+  if $with_wm; then
+    focus "$1"
+  else
+    xdotool windowfocus --sync "$1" >/dev/null 2>&1
+  fi
+}
+start_tavlin
+keyboard_to "$main"
+xdotool key F1
+help=$(find_window 'Tavlin Help')
+[ -n "$help" ] || fail "F1 showed no help window"
+initial=$(settled_place "$help")
+xdotool windowmove "$help" 200 150
+poll moved_from "$help" "$initial" || fail "the help window did not move from ($initial)"
+expected=$(settled_place "$help")
+echo "help window moved by the user to ($expected)"
+for ((i = 1; i <= 5; i++)); do
+  keyboard_to "$help"
+  xdotool key Escape
+  poll gone 'Tavlin Help' || fail "Escape did not close the help window"
+  keyboard_to "$main"
+  xdotool key F1
+  help=$(find_window 'Tavlin Help')
+  [ -n "$help" ] || fail "F1 showed no help window the $i. time again"
+  now=$(settled_place "$help")
+  echo "opened again ($i): help window at ($now)"
+  if ! near "$now" "$expected"; then
+    echo "  the help window moved from ($expected) to ($now)"
+    failures=$((failures + 1))
+  fi
+done
+quit_tavlin
+
+((failures == 0)) || fail "the windows do not keep their place ($failures differences)"
+echo "PASS: the window kept its place over $launches launches and came back onto the screen; the help window came back where it was left"

@@ -4,7 +4,10 @@
 # - the item info window stays above the main window, also when the main window is clicked,
 #   and opens again where the user last put it, in the same run and after a restart;
 # - the label editor blocks only its own main window: another document's window still takes
-#   typing while it is open.
+#   typing while it is open;
+# - with the help window open, the About box comes up above it, and so does it when asked for
+#   again; so do the print window, the label editor and a message, and once they have gone
+#   the help window floats above the main window again.
 #
 # Usage: window-stacking.sh <path of the Tavlin program>
 # Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop or xwininfo is missing.
@@ -98,5 +101,75 @@ quit_tavlin
 check "the other window took the item typed while the editor was open" grep -q 'title="Eggs"' "$second"
 check "the editor's own document did not" eval '! grep -q "title=\"Eggs\"" "$document"'
 
+# --- Above the help window: the About box, the print window, the label editor, a message -------
+# A menu of the front window by its mnemonic, then an item by its mnemonic.
+menu() { # menu MENU-KEY ITEM-KEY
+  xdotool key "alt+$1"
+  sleep 0.5
+  xdotool key "$2"
+}
+start_tavlin
+focus "$main"
+xdotool key ctrl+n
+xdotool type --delay 20 Bread
+xdotool key Return
+xdotool key F1
+help=$(find_window 'Tavlin Help')
+[ -n "$help" ] || fail "F1 showed no help window"
+focus "$main"
+menu h a
+about=$(find_window 'About Tavlin')
+[ -n "$about" ] || fail "Help > About Tavlin... showed no About box"
+echo "help window $help, About box $about"
+check_waits=true check "the About box comes up above the help window" above "$about" "$help"
+check_waits=true check "and above the main window" above "$about" "$main"
+# The help window clicked comes in front of the About box; asked for again, the About box
+# comes back above it.
+focus "$help"
+check_waits=true check "the help window clicked is above the About box" above "$help" "$about"
+focus "$main"
+menu h a
+check_waits=true check "asked for again, the About box is above the help window" above "$about" "$help"
+check_waits=true check "with the keyboard" active "$about"
+xdotool key ctrl+w
+poll gone 'About Tavlin' || fail "Ctrl+W did not close the About box"
+
+# A modal window comes up above the help window; once Escape has closed it, the help window
+# floats above the main window again.
+closed() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+above_help_until_escape() { # above_help_until_escape WINDOW WHAT
+  check_waits=true check "$2 comes up above the help window" above "$1" "$help"
+  focus "$1"
+  xdotool key Escape
+  poll closed "$1" || fail "Escape did not close $2"
+  check_waits=true check "after $2, the help window is above the main window again" above "$help" "$main"
+}
+
+focus "$main"
+xdotool key ctrl+p
+settings=$(find_window 'Tavlin Print Settings')
+[ -n "$settings" ] || fail "Ctrl+P showed no print window"
+above_help_until_escape "$settings" "the print window"
+
+focus "$main"
+xdotool key Menu
+poll popup_shown || fail "the Menu key showed no item menu"
+xdotool key Down Down Return
+editor=$(find_window 'Edit Labels')
+[ -n "$editor" ] || fail "the item menu's Edit Labels... showed no editor"
+above_help_until_escape "$editor" "the label editor"
+
+# "Delete Item..." (the item menu's first entry) asks first; it needs a selected item.
+focus "$main"
+xdotool key Down
+xdotool key Menu
+poll popup_shown || fail "the Menu key showed no item menu"
+xdotool key Down Return
+box=$(message_box "$main" "$help")
+[ -n "$box" ] || fail "Delete Item... asked nothing"
+above_help_until_escape "$box" "the question"
+quit_tavlin
+check "the question, cancelled, kept the item" grep -q 'title="Bread"' "$document"
+
 ((failures == 0)) || fail "$failures expectation(s) not met"
-echo "PASS: the Info window floats over its window and keeps its place; the label editor blocks only its own window"
+echo "PASS: the Info window floats over its window and keeps its place; the label editor blocks only its own window; the About box, the print window, the label editor and messages come up above the help window"

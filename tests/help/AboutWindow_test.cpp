@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestKit.h"
 #include "appkit/MainMenu.h"
+#include "framework/FloatingWindow.h"
 #include "help/AboutWindow.h"
 #include "help/QZAboutBoxKit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +116,35 @@ TEST_F(AboutBox, CtrlWAndTheCloseCommandCloseIt)
     w = QZAboutBoxKit::QZAboutBoxWindow();
     EXPECT_TRUE(w->HandleMenuCommand("FileClose"));
     ASSERT_TRUE(TestKit::waitUntil([&] { return w.isNull(); }));
+}
+
+// Asked for beside the help window, the About box floats above every window of the
+// application as the help window does, so it comes up above it; a message shown meanwhile
+// stands above both until it has gone.
+TEST_F(AboutBox, FloatsAboveTheApplicationBelowAMessage)
+{
+    QWidget help(nullptr, Qt::Tool);
+    FloatingWindow::FloatAboveApplication(&help);
+    help.show();
+    QZAboutBoxKit::QZAboutShowStandardAbout(Icon(), "Tavlin", "c");
+    AboutWindow* w = QZAboutBoxKit::QZAboutBoxWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(FloatingWindow::FloatsAbove(w));
+    EXPECT_TRUE(FloatingWindow::FloatsAbove(&help));
+
+    bool floatingWhileShown = true;
+    TestKit::WhenShown answer([&](QWidget* shown) {
+        if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            floatingWhileShown = FloatingWindow::FloatsAbove(w) || FloatingWindow::FloatsAbove(&help);
+            box->accept();
+        }
+    });
+    QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("A message"),
+                    QMessageBox::Ok, w);
+    box.exec();
+    EXPECT_FALSE(floatingWhileShown);
+    EXPECT_TRUE(FloatingWindow::FloatsAbove(w));
+    EXPECT_TRUE(FloatingWindow::FloatsAbove(&help));
 }
 
 TEST_F(AboutBox, NoIconShowsTheRestWithoutOne)

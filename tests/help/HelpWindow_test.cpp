@@ -153,25 +153,34 @@ TEST_F(HelpWindowTest, OneWindowAtATime)
     EXPECT_EQ(second->TopicList->ListIndex(), 0);
 }
 
-TEST_F(HelpWindowTest, PlaceIsStoredAtCloseAndStaysOverReopenings)
+// The place kept is the content area's top left (the window's frame lies around it), and the
+// window comes back exactly there at every opening.
+TEST_F(HelpWindowTest, ComesBackWhereItWasLeftAtEveryOpening)
 {
     WriteBook("<helpbook><topic title=\"A\">");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint moved = screen.topLeft() + QPoint(37, 53);
 
     class HelpWindow* w = HelpWindow(&store);
-    w->move(moved);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    // Moved by the user: a window manager moves the frame.
+    w->move(screen.topLeft() + QPoint(200, 150));
+    const QPoint frame = w->pos();
+    const QPoint content = w->geometry().topLeft();
+    ASSERT_NE(frame, content) << "the window has a frame";
     CloseAndWait(w);
-    EXPECT_EQ(store.GetNumber("HelpWindow.Top", -1), moved.y());
-    EXPECT_EQ(store.GetNumber("HelpWindow.Left", -1), moved.x());
+    EXPECT_EQ(store.GetNumber("HelpWindow.Top", -1), content.y());
+    EXPECT_EQ(store.GetNumber("HelpWindow.Left", -1), content.x());
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
         w = HelpWindow(&store);
-        EXPECT_EQ(w->pos(), moved) << "reopening " << i;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_EQ(w->geometry().topLeft(), content);
+        EXPECT_EQ(w->pos(), frame);
         CloseAndWait(w);
+        EXPECT_EQ(store.GetNumber("HelpWindow.Top", -1), content.y());
+        EXPECT_EQ(store.GetNumber("HelpWindow.Left", -1), content.x());
     }
-    EXPECT_EQ(store.GetNumber("HelpWindow.Top", -1), moved.y());
-    EXPECT_EQ(store.GetNumber("HelpWindow.Left", -1), moved.x());
 }
 
 TEST_F(HelpWindowTest, PlaceOffEveryScreenIsNotUsed)

@@ -22,6 +22,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -873,6 +875,53 @@ TEST(PrintJobSheets, RangeCopiesCollationAndOrder)
     }
 }
 
+// After the print window closes, printed or not, the document's window is active again and
+// its list has the keyboard, whatever a window manager does once the windows above it close.
+TEST_F(PrintWindowTest, KeyboardGoesBackToTheDocumentWindow)
+{
+    doc = std::make_shared<TavlinPortableFormat>();
+    doc->ParseDocument(documentBody(QString(), 6));
+    PrintComposition::RowStore rows;
+    const auto items = doc->getTavlinItemsForLabel(0, true);
+    for (int i = 0; i < items.size(); ++i)
+        rows.insert(i, items.at(i));
+
+    const struct {
+        const char* name;
+        Qt::Key key; // pressed in the print window
+        bool printed;
+    } cases[] = {
+        {"printed", Qt::Key_Return, true},
+        {"cancelled", Qt::Key_Escape, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget documentWindow;
+        documentWindow.resize(300, 200);
+        auto* list = new QListWidget(&documentWindow);
+        list->addItem(QStringLiteral("Item"));
+        documentWindow.show();
+        documentWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&documentWindow));
+        list->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+
+        const QString path = dir.filePath(QStringLiteral("%1.pdf").arg(c.name));
+        PrintDialogAnswer answer(path);
+        TestKit::WhenShown press([&](QWidget* shown) {
+            if (qobject_cast<PrintWindow*>(shown))
+                QTest::keyClick(shown, c.key);
+        });
+        PrintWindow::Open(&documentWindow, doc, rows, doc->getLabelList(), &prefs);
+        EXPECT_EQ(answer.answered(), c.printed);
+        EXPECT_EQ(QFileInfo::exists(path), c.printed);
+        EXPECT_TRUE(TestKit::waitUntil([&] {
+            return QApplication::activeWindow() == &documentWindow
+                && QApplication::focusWidget() == list;
+        })) << "active: " << (QApplication::activeWindow() ? "another window" : "none");
+    }
+}
+
 // A long job shows its progress with Cancel while the screen stays drawn; Cancel leaves no
 // file behind (nor a part of one) and the print window comes back.
 TEST_F(PrintWindowTest, LongPrintShowsProgressAndCancels)
@@ -937,27 +986,52 @@ TEST_F(PrintWindowTest, PrintOverAFileReplacesItWhenComplete)
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pdf")});
 }
 
-// The print dialog offers a valid file name for the PDF, whatever the list's title holds.
-TEST(PrintDocumentName, IsAValidFileName)
+// The name Qt's print dialog offers for a PDF file on X11: the document name less what
+// follows its last dot (when something does), then ".pdf".
+QString offeredByThePrintDialog(const QString& docName)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("(.*)\\.\\S+")).match(docName);
+    return (match.hasMatch() ? match.captured(1) : docName) + QStringLiteral(".pdf");
+}
+
+// The print dialog offers the title with ".pdf" added, made a valid file name that is not a
+// hidden one, whatever the list's title holds.
+TEST(PrintDocumentName, OfferedPdfNameIsTheTitleWithPdfAdded)
 {
     const struct {
         QString title;
-        QString name;
+        QString offered;
     } cases[] = {
-        {QStringLiteral("List 12/14"), QStringLiteral("List 12-14")},
-        {QStringLiteral("a/b/c"), QStringLiteral("a-b-c")},
-        {QStringLiteral("  Errands  "), QStringLiteral("Errands")},
-        {QStringLiteral("Tab\there"), QStringLiteral("Tab-here")},
-        {QStringLiteral("Line\nbreak"), QStringLiteral("Line-break")},
-        {QString(), QStringLiteral("Untitled")},
-        {QStringLiteral("/"), QStringLiteral("-")},
-        {QStringLiteral(".."), QStringLiteral("Untitled")},
+        {QStringLiteral("Groceries"), QStringLiteral("Groceries.pdf")},
+        {QStringLiteral("Plan v1.2 final"), QStringLiteral("Plan v1.2 final.pdf")},
+        {QStringLiteral("notes.txt"), QStringLiteral("notes.txt.pdf")},
+        {QStringLiteral("Done."), QStringLiteral("Done..pdf")},
+        {QStringLiteral(".hidden"), QStringLiteral("hidden.pdf")},
+        {QStringLiteral(" . .hidden"), QStringLiteral("hidden.pdf")},
+        {QStringLiteral("List 12/14"), QStringLiteral("List 12-14.pdf")},
+        {QStringLiteral("a/b/c"), QStringLiteral("a-b-c.pdf")},
+        {QStringLiteral("  Errands  "), QStringLiteral("Errands.pdf")},
+        {QStringLiteral("Tab\there"), QStringLiteral("Tab-here.pdf")},
+        {QStringLiteral("Line\nbreak"), QStringLiteral("Line-break.pdf")},
+        {QString(), QStringLiteral("Untitled.pdf")},
+        {QStringLiteral("/"), QStringLiteral("-.pdf")},
+        {QStringLiteral("."), QStringLiteral("Untitled.pdf")},
+        {QStringLiteral(".."), QStringLiteral("Untitled.pdf")},
+        {QStringLiteral("..."), QStringLiteral("Untitled.pdf")},
+        {QStringLiteral(".pdf"), QStringLiteral("pdf.pdf")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PrintWindow::printDocumentName(c.title), c.name) << c.title;
-    const QString longName = PrintWindow::printDocumentName(QStringLiteral("\u00e9").repeated(300));
-    EXPECT_LE(longName.toUtf8().size() + 4, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const QString name = PrintWindow::pdfFileName(c.title);
+        EXPECT_EQ(name, c.offered);
+        EXPECT_EQ(offeredByThePrintDialog(name), c.offered);
+        EXPECT_EQ(PrintWindow::printDocumentName(c.title) + QStringLiteral(".pdf"), c.offered);
+    }
+    const QString longName = PrintWindow::pdfFileName(QStringLiteral("\u00e9").repeated(300));
+    EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_GT(longName.size(), 50);
+    EXPECT_TRUE(longName.endsWith(QStringLiteral(".pdf")));
 }
 
 // The texts of every column of every page, page by page, to compare two lay-outs.
@@ -994,7 +1068,7 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
     ASSERT_NE(window->layoutProgress(), nullptr);
     EXPECT_TRUE(window->layoutProgress()->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), window.data()) << "the settings take input";
-    EXPECT_FALSE(window->PrintBtn->isEnabled());
+    EXPECT_TRUE(window->PrintBtn->isEnabled()) << "a print asked for now waits for the pages";
     ASSERT_TRUE(TestKit::waitUntil([this] { return window->PreviewPicturesHeld() >= 1; }));
     EXPECT_TRUE(window->isLayingOut()) << "the first page is drawn before the last is laid out";
     ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
@@ -1120,6 +1194,35 @@ TEST_F(PrintWindowTest, PrintDuringALongLayoutPrintsTheFinalPages)
     EXPECT_TRUE(PdfText(path, 1).contains(QStringLiteral("Fresh title")));
     EXPECT_TRUE(PdfText(path, pages).contains(QStringLiteral("Item 599")));
     EXPECT_EQ(attr("folded"), "true");
+}
+
+// Return (the default button, "Print") pressed while a long preview is laid out is not
+// dropped: the print dialog comes once the lay-out has ended, and prints every page.
+TEST_F(PrintWindowTest, ReturnDuringALongLayoutPrintsWhenItEnds)
+{
+    layoutSlice = 0;
+    progressDelay = 0;
+    open(QString(), 600);
+    activate();
+    ASSERT_TRUE(TestKit::waitUntil([this] { return window->layoutProgress() != nullptr; }));
+    ASSERT_TRUE(window->isLayingOut());
+    const QString path = dir.filePath(QStringLiteral("queued.pdf"));
+    PrintDialogAnswer answer(path);
+    bool laidOutWhenAnswered = false;
+    TestKit::WhenShown watcher([&](QWidget* shown) {
+        if (qobject_cast<QPrintDialog*>(shown))
+            laidOutWhenAnswered = !window->isLayingOut();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(window->isLayingOut());
+    ASSERT_TRUE(TestKit::waitUntil([&] { return answer.answered(); }, 60000));
+    EXPECT_TRUE(laidOutWhenAnswered);
+    ASSERT_TRUE(TestKit::waitUntil([this] { return !window->printJob(); }, 60000));
+    const int pages = int(window->Pages().size());
+    ASSERT_GT(pages, 5);
+    EXPECT_EQ(PdfPageCount(path), pages);
+    EXPECT_TRUE(PdfText(path, pages).contains(QStringLiteral("Item 599")));
+    EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
 TEST_F(PrintWindowTest, ScreenReadersHearEachFieldByItsCaption)
