@@ -419,7 +419,7 @@ AtomicFile::AtomicFile(const QString& path, const QString& type, const QString& 
         fd = ::open(QFile::encodeName(temporary).constData(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
-            mOut.setFileName(temporary);
+            mTemporary = temporary;
         else if (errno != EEXIST)
             return;
     }
@@ -429,7 +429,7 @@ AtomicFile::AtomicFile(const QString& path, const QString& type, const QString& 
                       QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) {
             ::close(fd);
-            QFile::remove(mOut.fileName());
+            QFile::remove(mTemporary);
         }
         return;
     }
@@ -447,7 +447,7 @@ AtomicFile::~AtomicFile()
 {
     if (mOut.isOpen()) {
         mOut.close();
-        QFile::remove(mOut.fileName());
+        QFile::remove(mTemporary);
     }
 }
 
@@ -474,11 +474,11 @@ bool AtomicFile::commit()
     }
     mOut.close();
     if (mOut.error() != QFile::NoError
-        || ::rename(QFile::encodeName(mOut.fileName()).constData(),
+        || ::rename(QFile::encodeName(mTemporary).constData(),
                     QFile::encodeName(mTarget).constData())
             != 0) {
         mFailed = true;
-        QFile::remove(mOut.fileName());
+        QFile::remove(mTemporary);
         return false;
     }
     return true;

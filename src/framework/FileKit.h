@@ -55,6 +55,7 @@ public:
 
 private:
     QFile mOut;
+    QString mTemporary;
     QString mTarget; // the file replaced: the end of the link when the path is one
     qint64 mWritten = 0;
     bool mFailed = false;
