@@ -391,7 +391,7 @@ struct StoppedAndLaunched {
     QProcess* second = nullptr;
 };
 
-void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
+void startThenStop(Launches& launches, StoppedAndLaunched& run)
 {
     const QString a = launches.doc("a.tavlin");
     run.b = launches.doc("b.tavlin");
@@ -401,6 +401,11 @@ void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return holderOf(FileLock::LockPathFor(a)) == run.first->processId(); }, 60000));
     ASSERT_EQ(::kill(pid_t(run.first->processId()), SIGSTOP), 0);
+}
+
+void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
+{
+    ASSERT_NO_FATAL_FAILURE(startThenStop(launches, run));
     run.second = launches.start({run.b});
 }
 
@@ -734,14 +739,10 @@ TEST_F(TwoLaunchesTest, ADocumentLargerThanTheCgroupsRoomIsRefused)
 TEST_F(TwoLaunchesTest, ALaunchAsksWhetherToWaitForARunningProgramThatDoesNotAnswer)
 {
     Launches launches(mDir.path());
-    const QString a = launches.doc("a.tavlin");
-    const QString b = launches.doc("b.tavlin");
-    for (const QString& file : {a, b})
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + sharedDocument()));
-    QProcess* first = launches.start({a});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return holderOf(FileLock::LockPathFor(a)) == first->processId(); }, 60000));
-    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    StoppedAndLaunched run;
+    ASSERT_NO_FATAL_FAILURE(startThenStop(launches, run));
+    const QString& b = run.b;
+    QProcess* first = run.first;
 
     QStringList asked;
     TestKit::WhenShown answer([&](QWidget* window) {

@@ -137,6 +137,31 @@ TEST(LockFolderTest, NoLockIsMadeOutsideAPrivateFolder)
     qputenv(LockFolder::kTestParentVariable, saved);
 }
 
+namespace {
+
+// No per-user runtime folder; an empty /tmp and home.
+LockFolder::Roots rootsIn(const QTemporaryDir& dir)
+{
+    LockFolder::Roots roots;
+    roots.runUser = dir.filePath(QStringLiteral("run/user"));
+    roots.tmp = dir.filePath(QStringLiteral("tmp"));
+    roots.home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(roots.tmp);
+    return roots;
+}
+
+QString sharedFolder(const LockFolder::Roots& roots)
+{
+    return roots.tmp + QStringLiteral("/tavlin-%1").arg(::getuid());
+}
+
+QString ownFolder(const LockFolder::Roots& roots)
+{
+    return roots.home + QStringLiteral("/.cache/tavlin/run");
+}
+
+}
+
 // Where there is no per-user runtime folder and another user has taken the name in /tmp (or
 // put something else there), the user still works: the folder is then one in their own home,
 // found the same way by every later launch, also once the name in /tmp is free again.
@@ -170,14 +195,10 @@ TEST(LockFolderTest, ANameTakenInTmpGivesAFolderInTheUsersHome)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        LockFolder::Roots roots;
-        roots.runUser = dir.filePath(QStringLiteral("run/user"));
-        roots.tmp = dir.filePath(QStringLiteral("tmp"));
-        roots.home = dir.filePath(QStringLiteral("home"));
-        ASSERT_TRUE(QDir().mkpath(roots.tmp));
+        const LockFolder::Roots roots = rootsIn(dir);
+        const QString shared = sharedFolder(roots);
+        const QString own = ownFolder(roots);
         ASSERT_TRUE(QDir().mkpath(roots.home));
-        const QString shared = roots.tmp + QStringLiteral("/tavlin-%1").arg(::getuid());
-        const QString own = roots.home + QStringLiteral("/.cache/tavlin/run");
         if (!c.take(shared)) {
             std::printf("(skipped: %s)\n", c.name);
             continue;
@@ -207,13 +228,9 @@ TEST(LockFolderTest, TheFolderInTheHomeIsCheckedToo)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    LockFolder::Roots roots;
-    roots.runUser = dir.filePath(QStringLiteral("run/user"));
-    roots.tmp = dir.filePath(QStringLiteral("tmp"));
-    roots.home = dir.filePath(QStringLiteral("home"));
-    const QString shared = roots.tmp + QStringLiteral("/tavlin-%1").arg(::getuid());
-    const QString own = roots.home + QStringLiteral("/.cache/tavlin/run");
-    ASSERT_TRUE(QDir().mkpath(roots.tmp));
+    const LockFolder::Roots roots = rootsIn(dir);
+    const QString shared = sharedFolder(roots);
+    const QString own = ownFolder(roots);
     ASSERT_TRUE(TestKit::writeBytes(shared, "x"));
     ASSERT_TRUE(QDir().mkpath(own));
     ASSERT_TRUE(QFile::setPermissions(own, kPrivate | QFile::ReadOther | QFile::ExeOther));
