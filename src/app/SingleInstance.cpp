@@ -3,17 +3,22 @@
 
 #include "framework/LockFolder.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -67,6 +72,11 @@ SingleInstance::Role SingleInstance::Start(const QStringList& files,
                      folder.problem.toLocal8Bit().constData());
         return Alone;
     }
+    if (!folder.notice.isEmpty()) {
+        std::fprintf(stderr, "Tavlin: %s; Tavlin keeps its locks in %s instead.\n",
+                     folder.notice.toLocal8Bit().constData(),
+                     folder.path.toLocal8Bit().constData());
+    }
     if (taken && taken->isLocked()) {
         mLock = std::move(taken);
     } else {
@@ -106,6 +116,13 @@ std::unique_ptr<QLockFile> SingleInstance::LockIfFree()
     return lock->tryLock(0) ? std::move(lock) : nullptr;
 }
 
+QString SingleInstance::NotAnsweringText(qint64 process)
+{
+    return QStringLiteral("The running Tavlin (process %1) does not answer. Wait for it, or "
+                          "cancel this launch?")
+        .arg(process);
+}
+
 SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList& files)
 {
     QByteArray request;
@@ -121,27 +138,35 @@ SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList
     waited.start();
     bool told = false;
     bool refused = false;
-    for (;;) {
-        if (lock.tryLock(0))
-            return Running;
+    std::optional<Role> role;
+    const auto holder = [&lock] {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        (void)lock.getLockInfo(&pid, &host, &application);
+        return pid;
+    };
+    // One look at the running instance; gives how long to wait before the next.
+    const auto look = [&]() -> int {
+        if (lock.tryLock(0)) {
+            role = Running;
+            return 0;
+        }
         if (lock.error() != QLockFile::LockFailedError) {
             std::fprintf(stderr,
                          "Tavlin: the lock %s could not be read; this copy of Tavlin "
                          "runs on its own.\n",
                          LockPath().toLocal8Bit().constData());
-            return Alone;
+            role = Alone;
+            return 0;
         }
         if (!told && waited.elapsed() >= kQuietWaitMs) {
             told = true;
-            qint64 pid = 0;
-            QString host;
-            QString application;
-            (void)lock.getLockInfo(&pid, &host, &application);
             std::fprintf(stderr,
                          refused || step == Step::AwaitEnd
                              ? "Tavlin: waiting for the running Tavlin (process %lld) to quit.\n"
                              : "Tavlin: waiting for the running Tavlin (process %lld) to answer.\n",
-                         static_cast<long long>(pid));
+                         static_cast<long long>(holder()));
             std::fflush(stderr);
         }
         switch (step) {
@@ -151,12 +176,11 @@ SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList
                 QDataStream(&socket) << quint32(request.size());
                 socket.write(request);
                 step = Step::Answer;
-            } else {
-                // Not listening yet (it has just taken the lock) or any more (it ends).
-                socket.abort();
-                QThread::msleep(kPollMs);
+                return 0;
             }
-            break;
+            // Not listening yet (it has just taken the lock) or any more (it ends).
+            socket.abort();
+            return kPollMs;
         case Step::Answer:
             if (socket.bytesToWrite() > 0)
                 socket.waitForBytesWritten(kPollMs);
@@ -164,23 +188,70 @@ SingleInstance::Role SingleInstance::handOver(QLockFile& lock, const QStringList
                 socket.waitForReadyRead(kPollMs);
             if (socket.bytesAvailable() > 0) {
                 char answer = 0;
-                if (socket.getChar(&answer) && answer == kOpened)
-                    return HandedOver;
+                if (socket.getChar(&answer) && answer == kOpened) {
+                    role = HandedOver;
+                    return 0;
+                }
                 // Refused while it quits: this launch runs once it has ended.
                 socket.abort();
                 refused = true;
-                QThread::msleep(kAskAgainMs);
                 step = Step::Connect;
-            } else if (socket.state() == QLocalSocket::UnconnectedState) {
-                // Closed unanswered: its event loop is over and the process ends.
-                step = Step::AwaitEnd;
+                return kAskAgainMs;
             }
-            break;
+            // Closed unanswered: its event loop is over and the process ends.
+            if (socket.state() == QLocalSocket::UnconnectedState)
+                step = Step::AwaitEnd;
+            return 0;
         case Step::AwaitEnd:
-            QThread::msleep(kPollMs);
-            break;
+            return kPollMs;
         }
+        return kPollMs;
+    };
+
+    // Without windows (no application object for them) the launch waits on.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        while (!role)
+            QThread::msleep(quint64(look()));
+        return *role;
     }
+    QEventLoop loop;
+    QTimer next;
+    next.setSingleShot(true);
+    connect(&next, &QTimer::timeout, &loop, [&] {
+        const int delay = look();
+        if (role)
+            loop.quit();
+        else
+            next.start(delay);
+    });
+    // A launch from a desktop menu has no terminal to say that it waits: a window asks.
+    QTimer ask;
+    ask.setSingleShot(true);
+    std::unique_ptr<QMessageBox> box;
+    connect(&ask, &QTimer::timeout, &loop, [&] {
+        box = std::make_unique<QMessageBox>();
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowTitle(QStringLiteral("Tavlin"));
+        box->setTextFormat(Qt::PlainText);
+        box->setText(NotAnsweringText(holder()));
+        QPushButton* wait = box->addButton(QStringLiteral("Wait"), QMessageBox::AcceptRole);
+        box->addButton(QMessageBox::Cancel);
+        box->setDefaultButton(wait);
+        connect(box.get(), &QMessageBox::finished, &loop, [&, wait] {
+            if (box->clickedButton() == wait) {
+                ask.start(mAnswerWaitMs);
+            } else {
+                role = Cancelled;
+                loop.quit();
+            }
+            box.release()->deleteLater();
+        });
+        box->open();
+    });
+    ask.start(mAnswerWaitMs);
+    next.start(0);
+    loop.exec();
+    return *role;
 }
 
 bool SingleInstance::listen()

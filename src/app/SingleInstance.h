@@ -13,7 +13,8 @@ class QLocalServer;
 // local socket in the user's lock folder (the same for every Tavlin of the user); a later
 // launch hands its files (none: the default document) to it and ends, so no document ever has
 // two writers in two processes. While the running instance lives, a launch waits for its
-// answer however long it takes; only once it has ended does the launch run on its own.
+// answer, and only once it has ended does the launch run on its own; when it does not answer
+// for a while (stopped, hung), a window lets the user wait on or cancel the launch.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
         Running,    // this process is the running instance
         HandedOver, // the running instance opened the files; this process ends
         Alone,      // no lock folder: this process runs on its own
+        Cancelled,  // the running instance did not answer and the user gave up: this one ends
     };
 
     SingleInstance();
@@ -42,6 +44,11 @@ public:
     static QString ServerName();
     static QString LockPath();
 
+    // How long a launch waits for an answer before it asks whether to wait on (and again after
+    // each Wait).
+    void setAnswerWait(int ms) { mAnswerWaitMs = ms; }
+    static QString NotAnsweringText(qint64 process);
+
 private:
     static std::unique_ptr<QLockFile> instanceLock();
     Role handOver(QLockFile& lock, const QStringList& files);
@@ -50,4 +57,5 @@ private:
 
     std::unique_ptr<QLockFile> mLock;
     QLocalServer* mServer = nullptr;
+    int mAnswerWaitMs = 5000;
 };

@@ -11,12 +11,17 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
 
 int main(int argc, char** argv)
 {
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG, which a save reports
+    // and survives, instead of the signal ending the program and its unsaved edits.
+    ::signal(SIGXFSZ, SIG_IGN);
+
     // --help, --version and usage errors are answered before anything needs a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -54,8 +59,11 @@ int main(int argc, char** argv)
     // One Tavlin per user: a second launch hands its files to the one that runs, which opens
     // them or brings their windows forward; it waits for as long as that one lives.
     SingleInstance instance;
-    if (instance.Start(files, std::move(instanceLock)) == SingleInstance::HandedOver)
+    const SingleInstance::Role role = instance.Start(files, std::move(instanceLock));
+    if (role == SingleInstance::HandedOver)
         return 0;
+    if (role == SingleInstance::Cancelled)
+        return 1;
 
     int status = 0;
     try {

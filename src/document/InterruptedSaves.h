@@ -5,16 +5,16 @@
 #include <QStringList>
 
 // What a save that was ended before it finished leaves beside a document. A save writes the
-// new file under a temporary name (the document's file name, a dot and six letters), then
+// new file under a temporary name of this program's own (FileKit::SaveTemporaryName), then
 // renames it over the document; a program ended in between leaves that file behind, whole or
 // cut short, and the document as it was before the save.
 namespace InterruptedSaves {
 
-// Looks beside the document for such files that begin as every saved document begins. One
-// that ends where a saved document ends (its label container is written last) becomes a
-// recovery copy beside the document, named after the time it was written; one whose bytes are
-// the document's own, or one cut short, is removed. Any other file is left alone. Returns the
-// paths of the recovery copies made. Call only while no save of the document can be under way.
+// Looks beside the document for such files that begin as every saved document begins. Each,
+// whole or cut short, becomes a recovery copy beside the document, named after the time it was
+// written; nothing is removed, and a file of any other name or content is left alone. Returns
+// the paths of the recovery copies made. Call only while no save of the document can be under
+// way.
 QStringList Recover(const QString& documentPath);
 
 // "<name> (recovered <date> <time>).tavlin" in the folder, with ", 2", ", 3" ... after the time

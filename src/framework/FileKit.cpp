@@ -3,9 +3,11 @@
 
 #include "MemoryKit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cerrno>
 #if defined(__SSE2__)
@@ -353,17 +355,55 @@ void SetMacCodes(const QString& path, const QString& type, const QString& creato
     writeAttr(path, kCreatorAttr, creator);
 }
 
+QString SaveTemporaryName(const QString& fileName, const QString& random)
+{
+    return QStringLiteral(".%1.tavlin-save-%2").arg(fileName, random);
+}
+
+QRegularExpression SaveTemporaryPattern(const QString& fileName)
+{
+    return QRegularExpression(QStringLiteral("^\\.%1\\.tavlin-save-[A-Za-z0-9]{6}$")
+                                  .arg(QRegularExpression::escape(fileName)));
+}
+
+namespace {
+
+QString randomPart()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString random;
+    for (int i = 0; i < 6; ++i)
+        random.append(QLatin1Char(kLetters[QRandomGenerator::system()->bounded(62)]));
+    return random;
+}
+
+// The file a write to the path replaces: a link is followed to its end, so that the link
+// stays and the file it names gets the new bytes.
+QString replacedFile(const QString& path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+
+}
+
 AtomicFile::AtomicFile(const QString& path, const QString& type, const QString& creator)
 {
     mFailed = true;
     if (path.isEmpty())
         return;
-    const bool existed = QFileInfo::exists(path);
+    mTarget = replacedFile(path);
+    const QFileInfo target(mTarget);
+    const bool existed = target.exists();
+    if (existed && !target.isWritable())
+        return;
     // The new file takes the old one's attributes: its Mac codes, and whatever else users or
     // their file manager keep there (tags, comments).
     Attributes attributes;
     if (existed) {
-        attributes = userAttributes(path);
+        attributes = userAttributes(mTarget);
     } else {
         for (const auto& [name, code] : {std::pair{kTypeAttr, type}, {kCreatorAttr, creator}}) {
             if (!code.isEmpty())
@@ -371,33 +411,53 @@ AtomicFile::AtomicFile(const QString& path, const QString& type, const QString& 
         }
     }
 
-    mOut = std::make_unique<QSaveFile>(path);
+    const QDir folder = target.absoluteDir();
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        const QString temporary =
+            folder.filePath(SaveTemporaryName(target.fileName(), randomPart()));
+        fd = ::open(QFile::encodeName(temporary).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            mTemporary = temporary;
+        else if (errno != EEXIST)
+            return;
+    }
     // Unbuffered: the pieces are large, and each goes to the file without another copy.
-    if (!mOut->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (fd < 0
+        || !mOut.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+            QFile::remove(mTemporary);
+        }
         return;
-    if (existed)
-        mOut->setPermissions(QFileInfo(path).permissions());
+    }
+    struct stat old {};
+    if (existed && ::stat(QFile::encodeName(mTarget).constData(), &old) == 0)
+        (void)::fchmod(fd, old.st_mode & 0777);
     // Set on the new file before it takes the old one's place. A file system without
     // attributes is no error.
     for (const auto& [name, value] : attributes)
-        (void)::fsetxattr(mOut->handle(), name.constData(), value.constData(), size_t(value.size()),
-                          0);
+        (void)::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0);
     mFailed = false;
 }
 
 AtomicFile::~AtomicFile()
 {
-    if (mOut && mOut->isOpen())
-        mOut->cancelWriting();
+    if (mOut.isOpen()) {
+        mOut.close();
+        QFile::remove(mTemporary);
+    }
 }
 
 bool AtomicFile::write(QByteArrayView bytes)
 {
     if (mFailed)
         return false;
-    // A short write (disk full, file size limit) is not an error to QSaveFile, which would
-    // then put the truncated file in place.
-    if (mOut->write(bytes.data(), bytes.size()) != bytes.size()) {
+    // A short write (disk full, file size limit) must fail the save, never put a truncated
+    // file in place.
+    if (mOut.write(bytes.data(), bytes.size()) != bytes.size()) {
         mFailed = true;
         return false;
     }
@@ -408,13 +468,17 @@ bool AtomicFile::write(QByteArrayView bytes)
 bool AtomicFile::commit()
 {
     // Checked against what reached the disk before the file takes the old one's place.
-    if (mFailed || !mOut->flush() || mOut->size() != mWritten) {
+    if (mFailed || !mOut.isOpen() || mOut.size() != mWritten || ::fdatasync(mOut.handle()) != 0) {
         mFailed = true;
-        mOut->cancelWriting();
         return false;
     }
-    if (!mOut->commit()) {
+    mOut.close();
+    if (mOut.error() != QFile::NoError
+        || ::rename(QFile::encodeName(mTemporary).constData(),
+                    QFile::encodeName(mTarget).constData())
+            != 0) {
         mFailed = true;
+        QFile::remove(mTemporary);
         return false;
     }
     return true;

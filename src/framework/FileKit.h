@@ -3,9 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <memory>
 
-class QSaveFile;
+class QRegularExpression;
 
 // Files as this program keeps them: UTF-8 text (older Mac Roman files still read), Mac type
 // and creator codes as extended attributes, and writes that never truncate the old file first.
@@ -32,9 +31,16 @@ void SetMacCodes(const QString& path, const QString& type, const QString& creato
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& type,
                          const QString& creator = QString());
 
-// WriteFileAtomically piece by piece: the pieces go to a temporary file, which commit() flushes
-// to the disk and renames over the file. Until commit() succeeds the old file is untouched; a
-// writer destroyed uncommitted removes its temporary file.
+// The temporary file a save writes beside the file before it takes the file's place: hidden,
+// marked as this program's own, and made unique by random letters and digits, so that no
+// user's or other program's file ever has its form.
+QString SaveTemporaryName(const QString& fileName, const QString& random);
+// Matches exactly the names SaveTemporaryName gives for the file name.
+QRegularExpression SaveTemporaryPattern(const QString& fileName);
+
+// WriteFileAtomically piece by piece: the pieces go to a temporary file (SaveTemporaryName),
+// which commit() flushes to the disk and renames over the file. Until commit() succeeds the old
+// file is untouched; a writer destroyed uncommitted removes its temporary file.
 class AtomicFile {
 public:
     AtomicFile(const QString& path, const QString& type, const QString& creator = QString());
@@ -48,7 +54,9 @@ public:
     qint64 written() const { return mWritten; }
 
 private:
-    std::unique_ptr<QSaveFile> mOut;
+    QFile mOut;
+    QString mTemporary;
+    QString mTarget; // the file replaced: the end of the link when the path is one
     qint64 mWritten = 0;
     bool mFailed = false;
 };

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MemoryKit.h"
 
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 namespace MemoryKit {
 
@@ -38,23 +40,115 @@ void PrepareLargeBuffer(void* data, qsizetype size)
 #endif
 }
 
-qint64 AvailableMemory()
+namespace {
+
+// A small file of the system as text; empty when it cannot be read.
+QByteArray systemFile(const QString& path)
 {
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
-    if (!f)
-        return -1;
-    char line[256];
-    qint64 kib = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        long long value = 0;
-        if (std::strncmp(line, "MemAvailable:", 13) == 0
-            && std::sscanf(line + 13, "%lld", &value) == 1) {
-            kib = value;
-            break;
-        }
-    }
-    std::fclose(f);
-    return kib < 0 ? -1 : kib * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // These files say how large they are only once read.
+    return file.read(qint64(1) << 20);
 }
 
+// The number after "key" (and blanks) at the start of a line of the text; -1 when none.
+qint64 keyedNumber(const QByteArray& text, const QByteArray& key)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith(key))
+            continue;
+        bool ok = false;
+        const qint64 value = line.mid(key.size()).trimmed().split(' ').value(0).toLongLong(&ok);
+        if (ok && value >= 0)
+            return value;
+    }
+    return -1;
+}
+
+qint64 wholeNumber(const QByteArray& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : -1;
+}
+
+// The room under the limit of one cgroup folder; -1 when it sets none ("max") or says nothing.
+qint64 cgroupRoom(const QString& folder, const char* limitFile, const char* usageFile,
+                  const QByteArray& droppableKey)
+{
+    const qint64 limit = wholeNumber(systemFile(folder + QLatin1String(limitFile)));
+    const qint64 usage = wholeNumber(systemFile(folder + QLatin1String(usageFile)));
+    if (limit < 0 || usage < 0)
+        return -1;
+    // Page cache the kernel drops before it ends a process is room too.
+    const qint64 droppable =
+        keyedNumber(systemFile(folder + QLatin1String("/memory.stat")), droppableKey);
+    const qint64 used = usage - std::clamp<qint64>(droppable, 0, usage);
+    return std::max<qint64>(0, limit - used);
+}
+
+// The smallest room of the cgroup at the path (below the hierarchy's mount) and its ancestors.
+qint64 tightestRoom(const QString& mount, QString path, const char* limitFile,
+                    const char* usageFile, const QByteArray& droppableKey)
+{
+    qint64 room = -1;
+    for (;;) {
+        const qint64 here = cgroupRoom(mount + path, limitFile, usageFile, droppableKey);
+        if (here >= 0 && (room < 0 || here < room))
+            room = here;
+        if (path.isEmpty() || path == QLatin1String("/"))
+            return room;
+        path.truncate(std::max<qsizetype>(0, path.lastIndexOf(QLatin1Char('/'))));
+    }
+}
+
+qint64 smaller(qint64 a, qint64 b)
+{
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
+}
+
+}
+
+qint64 AvailableMemory()
+{
+    SystemFiles files;
+    const QString testRoot = qEnvironmentVariable(kTestRootVariable);
+    if (!testRoot.isEmpty()) {
+        files.proc = testRoot + QStringLiteral("/proc");
+        files.cgroup = testRoot + QStringLiteral("/sys/fs/cgroup");
+    }
+    return AvailableMemory(files);
+}
+
+qint64 AvailableMemory(const SystemFiles& files)
+{
+    const qint64 kib = keyedNumber(systemFile(files.proc + QStringLiteral("/meminfo")),
+                                   QByteArrayLiteral("MemAvailable:"));
+    qint64 available = kib < 0 ? -1 : kib * 1024;
+    // Each line: hierarchy id, its controllers, the process's cgroup in it. Version 2 has the
+    // id 0 and no controllers; it is mounted at the root, or beside version 1 as "unified".
+    for (const QByteArray& line :
+         systemFile(files.proc + QStringLiteral("/self/cgroup")).split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 3)
+            continue;
+        const QString path = QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2));
+        if (!path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String("/..")))
+            continue;
+        if (fields[0] == "0" && fields[1].isEmpty()) {
+            for (const char* mount : {"", "/unified"})
+                available =
+                    smaller(available,
+                            tightestRoom(files.cgroup + QLatin1String(mount), path, "/memory.max",
+                                         "/memory.current", QByteArrayLiteral("inactive_file")));
+        } else if (fields[1].split(',').contains("memory")) {
+            available = smaller(available,
+                                tightestRoom(files.cgroup + QStringLiteral("/memory"), path,
+                                             "/memory.limit_in_bytes", "/memory.usage_in_bytes",
+                                             QByteArrayLiteral("total_inactive_file")));
+        }
+    }
+    return available;
+}
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <QString>
 #include <QtGlobal>
 
 // Large buffers that are filled at once (a file read whole, the rows of a long list). Faulting
@@ -14,8 +15,20 @@ constexpr qsizetype kLargeBuffer = qsizetype(1) << 21;
 // offers neither, and the buffer's contents are never touched.
 void PrepareLargeBuffer(void* data, qsizetype size);
 
-// The memory the system can give this process now without swapping (MemAvailable), in bytes;
-// -1 when it does not say.
-qint64 AvailableMemory();
+// Where the system describes itself: the process file system and the cgroup file systems.
+struct SystemFiles {
+    QString proc = QStringLiteral("/proc");
+    QString cgroup = QStringLiteral("/sys/fs/cgroup");
+};
 
+// The memory the system can give this process now without swapping (MemAvailable) and without
+// going past the memory limit of its cgroup or of any cgroup above it (the limit less what is
+// used there, page cache that can be dropped not counted), in bytes: the smallest of these;
+// -1 when none is said.
+qint64 AvailableMemory();
+qint64 AvailableMemory(const SystemFiles& files);
+
+// Tests of the whole program put the system's files under a folder of their own by naming it
+// here (<value>/proc, <value>/sys/fs/cgroup); no user environment sets it.
+inline constexpr char kTestRootVariable[] = "TAVLIN_TEST_SYSTEM_ROOT";
 }

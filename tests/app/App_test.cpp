@@ -3,6 +3,7 @@
 #include "DocumentBuilder.h"
 
 #include "document/FileTypes.h"
+#include "framework/FileKit.h"
 
 #include <QFileInfo>
 #include <QTcpServer>
@@ -515,8 +516,8 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
     }
 }
 // A save ended between writing its new file and renaming it over the document left that file
-// beside the document: the next open keeps it as a recovery copy and says so, removes one that
-// was cut short, and opens the document as it was.
+// beside the document: the next open keeps it as a recovery copy, also one cut short, says so,
+// and opens the document as it was.
 TEST_F(AppObjectTest, OpeningKeepsAnInterruptedSavesFileAsARecoveryCopy)
 {
     const QString folder = path(QStringLiteral("docs"));
@@ -526,9 +527,11 @@ TEST_F(AppObjectTest, OpeningKeepsAnInterruptedSavesFileAsARecoveryCopy)
     QByteArray newer = Header() + twoItems();
     newer.replace("Call mum", "Call dad");
     const QDateTime written(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString name = QStringLiteral("Errands.tavlin");
     const std::pair<QString, QByteArray> leftovers[] = {
-        {folder + QStringLiteral("/Errands.tavlin.kFZliv"), newer},
-        {folder + QStringLiteral("/Errands.tavlin.FFRYBH"), newer.left(300)},
+        {folder + u'/' + FileKit::SaveTemporaryName(name, QStringLiteral("FFRYBH")),
+         newer.left(300)},
+        {folder + u'/' + FileKit::SaveTemporaryName(name, QStringLiteral("kFZliv")), newer},
     };
     for (const auto& [leftover, bytes] : leftovers) {
         ASSERT_TRUE(TestKit::writeBytes(leftover, bytes));
@@ -542,13 +545,17 @@ TEST_F(AppObjectTest, OpeningKeepsAnInterruptedSavesFileAsARecoveryCopy)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts().isEmpty(); }, 5000));
 
     const QString copy = QStringLiteral("Errands (recovered 2026-03-04 05.06.07).tavlin");
+    const QString second = QStringLiteral("Errands (recovered 2026-03-04 05.06.07, 2).tavlin");
+    // Taken in the order of their names.
     EXPECT_EQ(answerer.texts(),
               QStringList{BasicListWindow::RecoveredCopiesText(
-                  QStringLiteral("Errands"), QStringLiteral("\u201C%1\u201D").arg(copy))});
+                  QStringLiteral("Errands"),
+                  QStringLiteral("\u201C%1\u201D, \u201C%2\u201D").arg(copy, second))});
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     files.sort();
-    EXPECT_EQ(files, (QStringList{copy, QStringLiteral("Errands.tavlin")}));
-    EXPECT_EQ(TestKit::readBytes(folder + u'/' + copy), newer);
+    EXPECT_EQ(files, (QStringList{copy, second, QStringLiteral("Errands.tavlin")}));
+    EXPECT_EQ(TestKit::readBytes(folder + u'/' + copy), newer.left(300));
+    EXPECT_EQ(TestKit::readBytes(folder + u'/' + second), newer);
     BasicListWindow* window = App::WindowForFile(file);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Rows(window->MainList),

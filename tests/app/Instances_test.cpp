@@ -6,6 +6,7 @@
 #include "framework/FileLock.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSysInfo>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace AppTestKit;
@@ -109,7 +111,11 @@ public:
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "DISPLAY",
                                  "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
+        for (auto it = mEnvironment.cbegin(); it != mEnvironment.cend(); ++it)
+            env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
+        if (mChildSetup)
+            p->setChildProcessModifier(mChildSetup);
         p->setWorkingDirectory(mRoot);
         p->start(QStringLiteral(TAVLIN_PROGRAM), files);
         p->waitForStarted();
@@ -117,9 +123,15 @@ public:
         return mProcesses.back().get();
     }
     QProcess* start(const QStringList& files) { return start(files, run()); }
+    // For the launches from now on: a variable of their environment, and what each does in
+    // its own process before the program starts (a limit it runs under).
+    void setEnvironment(const QString& name, const QString& value) { mEnvironment[name] = value; }
+    void setChildSetup(std::function<void()> setup) { mChildSetup = std::move(setup); }
 
 private:
     QString mRoot;
+    QHash<QString, QString> mEnvironment;
+    std::function<void()> mChildSetup;
     QByteArray mSavedRuntime;
     QByteArray mSavedLocks;
     std::vector<std::unique_ptr<QProcess>> mProcesses;
@@ -379,7 +391,7 @@ struct StoppedAndLaunched {
     QProcess* second = nullptr;
 };
 
-void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
+void startThenStop(Launches& launches, StoppedAndLaunched& run)
 {
     const QString a = launches.doc("a.tavlin");
     run.b = launches.doc("b.tavlin");
@@ -389,6 +401,11 @@ void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return holderOf(FileLock::LockPathFor(a)) == run.first->processId(); }, 60000));
     ASSERT_EQ(::kill(pid_t(run.first->processId()), SIGSTOP), 0);
+}
+
+void stopRunningThenLaunch(Launches& launches, StoppedAndLaunched& run)
+{
+    ASSERT_NO_FATAL_FAILURE(startThenStop(launches, run));
     run.second = launches.start({run.b});
 }
 
@@ -616,4 +633,136 @@ TEST_F(RunningHereTest, ALockTakenAtTheStartOfALaunchMakesItTheRunningProgram)
     EXPECT_EQ(launch->exitCode(), 0) << said.text().toStdString();
     EXPECT_NE(App::WindowForFile(b), nullptr);
     EXPECT_EQ(holderOf(SingleInstance::LockPath()), QCoreApplication::applicationPid());
+}
+
+// Given Tavlin run under a file size limit (ulimit -f) with a document larger than the limit
+// and a small one, when the system ends it, then the large document's write fails (its file
+// stays as it was, no temporary file is left) instead of the limit's signal ending the program:
+// the small document is still written and the program ends as it should.
+TEST_F(TwoLaunchesTest, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram)
+{
+    Launches launches(mDir.path());
+    const QString big = launches.doc("big.tavlin");
+    const QString small = launches.doc("small.tavlin");
+    constexpr rlim_t kLimit = 64 * 1024;
+    const QByteArray bigBytes = Header()
+        + DocumentBuilder()
+              .title(QStringLiteral("Big"))
+              .item(DocumentItem(1001, QStringLiteral("Long")).memo(QString(4 * kLimit, u'x')))
+              .body();
+    ASSERT_TRUE(TestKit::writeBytes(big, bigBytes));
+    ASSERT_TRUE(TestKit::writeBytes(small, Header() + sharedDocument()));
+    launches.setChildSetup([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+
+    QProcess* program = launches.start({big, small});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return program->state() != QProcess::Running
+                || (holderOf(FileLock::LockPathFor(big)) == program->processId()
+                    && holderOf(FileLock::LockPathFor(small)) == program->processId());
+        },
+        60000));
+    ASSERT_EQ(program->state(), QProcess::Running);
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(program->readAllStandardError());
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_TRUE(said.contains(QStringLiteral("could not be saved"))) << said;
+    EXPECT_EQ(TestKit::readBytes(big), bigBytes);
+    EXPECT_TRUE(TestKit::readBytes(small).contains("BasicListWindow=\""));
+    EXPECT_EQ(QDir(launches.docs()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("big.tavlin"), QStringLiteral("small.tavlin")}));
+}
+
+// Given Tavlin run in a memory cgroup with little room left (the system's files given through
+// a fake tree) and a document open, when it opens a document too large for that room, then it
+// refuses it with the usual message instead of reading it and being killed: the program and
+// the other document's window go on.
+TEST_F(TwoLaunchesTest, ADocumentLargerThanTheCgroupsRoomIsRefused)
+{
+    Launches launches(mDir.path());
+    const QString system = mDir.filePath(QStringLiteral("system"));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"proc/meminfo", "MemAvailable:   16777216 kB\n"},
+        {"proc/self/cgroup", "0::/session/tavlin\n"},
+        {"sys/fs/cgroup/session/memory.max", "262144000\n"},
+        {"sys/fs/cgroup/session/memory.current", "261144000\n"},
+        {"sys/fs/cgroup/session/tavlin/memory.max", "max\n"},
+        {"sys/fs/cgroup/session/tavlin/memory.current", "1000\n"},
+    };
+    for (const auto& [path, content] : files) {
+        const QString file = system + QLatin1Char('/') + QLatin1String(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(TestKit::writeBytes(file, content));
+    }
+    launches.setEnvironment(QStringLiteral("TAVLIN_TEST_SYSTEM_ROOT"), system);
+    const QString small = launches.doc("small.tavlin");
+    const QString big = launches.doc("big.tavlin");
+    ASSERT_TRUE(TestKit::writeBytes(small, Header() + sharedDocument()));
+    // Twice its size does not fit in the 1,000,000 bytes left.
+    const QByteArray bigBytes = Header()
+        + DocumentBuilder()
+              .title(QStringLiteral("Big"))
+              .item(DocumentItem(1001, QStringLiteral("Long")).memo(QString(600000, u'x')))
+              .body();
+    ASSERT_TRUE(TestKit::writeBytes(big, bigBytes));
+
+    QProcess* program = launches.start({small, big});
+    ErrorOutput said(program);
+    const QString refused = App::NotEnoughMemoryText(QStringLiteral("big.tavlin"));
+    // Read whole, it opens without a word.
+    (void)QTest::qWaitFor(
+        [&] {
+            return said.text().contains(refused) || program->state() != QProcess::Running;
+        },
+        60000);
+    EXPECT_TRUE(said.text().contains(refused)) << said.text();
+    ASSERT_EQ(program->state(), QProcess::Running) << said.text();
+    EXPECT_EQ(holderOf(FileLock::LockPathFor(small)), program->processId());
+    EXPECT_EQ(TestKit::readBytes(big), bigBytes);
+}
+
+// Given Tavlin running and stopped (hung), when it is launched again, then after a while a
+// window says that the running Tavlin does not answer: Wait waits on and asks again later,
+// Cancel ends the launch, which never opens the document itself.
+TEST_F(TwoLaunchesTest, ALaunchAsksWhetherToWaitForARunningProgramThatDoesNotAnswer)
+{
+    Launches launches(mDir.path());
+    StoppedAndLaunched run;
+    ASSERT_NO_FATAL_FAILURE(startThenStop(launches, run));
+    const QString& b = run.b;
+    QProcess* first = run.first;
+
+    QStringList asked;
+    TestKit::WhenShown answer([&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (!box)
+            return;
+        asked.append(box->text());
+        const QString wanted =
+            asked.size() == 1 ? QStringLiteral("Wait") : QStringLiteral("Cancel");
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == wanted) {
+                button->click();
+                return;
+            }
+        }
+    });
+    SingleInstance launch;
+    launch.setAnswerWait(200);
+    EXPECT_EQ(launch.Start({b}), SingleInstance::Cancelled);
+    const QString text = SingleInstance::NotAnsweringText(first->processId());
+    EXPECT_EQ(asked, (QStringList{text, text}));
+    EXPECT_TRUE(text.contains(QStringLiteral("process %1").arg(first->processId()))) << text;
+    EXPECT_FALSE(QFileInfo::exists(FileLock::LockPathFor(b))) << "b opened by the launch";
+    EXPECT_EQ(holderOf(SingleInstance::LockPath()), first->processId());
+
+    // The running one goes on as the only one.
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    endGently(first);
 }

@@ -30,5 +30,6 @@ TEST(FileKitShortWrite, AShortWriteFailsAndKeepsTheOldFile)
 
     EXPECT_FALSE(written);
     EXPECT_EQ(TestKit::readBytes(file), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.tavlin")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("doc.tavlin")});
 }

@@ -136,3 +136,108 @@ TEST(LockFolderTest, NoLockIsMadeOutsideAPrivateFolder)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     qputenv(LockFolder::kTestParentVariable, saved);
 }
+
+namespace {
+
+// No per-user runtime folder; an empty /tmp and home.
+LockFolder::Roots rootsIn(const QTemporaryDir& dir)
+{
+    LockFolder::Roots roots;
+    roots.runUser = dir.filePath(QStringLiteral("run/user"));
+    roots.tmp = dir.filePath(QStringLiteral("tmp"));
+    roots.home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(roots.tmp);
+    return roots;
+}
+
+QString sharedFolder(const LockFolder::Roots& roots)
+{
+    return roots.tmp + QStringLiteral("/tavlin-%1").arg(::getuid());
+}
+
+QString ownFolder(const LockFolder::Roots& roots)
+{
+    return roots.home + QStringLiteral("/.cache/tavlin/run");
+}
+
+}
+
+// Where there is no per-user runtime folder and another user has taken the name in /tmp (or
+// put something else there), the user still works: the folder is then one in their own home,
+// found the same way by every later launch, also once the name in /tmp is free again.
+TEST(LockFolderTest, ANameTakenInTmpGivesAFolderInTheUsersHome)
+{
+    struct Case {
+        const char* name;
+        // Puts something at the name in /tmp; false to skip.
+        std::function<bool(const QString& path)> take;
+        const char* notice; // a part of what the user is told; empty: /tmp is used
+    };
+    const Case cases[] = {
+        {"free", [](const QString&) { return true; }, ""},
+        {"made by another user",
+         [](const QString& path) {
+             return ::geteuid() == 0 && QDir().mkdir(path) && QFile::setPermissions(path, kPrivate)
+                 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"a link",
+         [](const QString& path) {
+             const QString target = path + QStringLiteral(".target");
+             return QDir().mkdir(target) && QFile::setPermissions(target, kPrivate)
+                 && QFile::link(target, path);
+         },
+         "is not a folder of its own"},
+        {"a file", [](const QString& path) { return TestKit::writeBytes(path, "x"); },
+         "is not a folder of its own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const LockFolder::Roots roots = rootsIn(dir);
+        const QString shared = sharedFolder(roots);
+        const QString own = ownFolder(roots);
+        ASSERT_TRUE(QDir().mkpath(roots.home));
+        if (!c.take(shared)) {
+            std::printf("(skipped: %s)\n", c.name);
+            continue;
+        }
+
+        const LockFolder::Place place = LockFolder::Get(roots);
+        if (QLatin1String(c.notice).isEmpty()) {
+            EXPECT_EQ(place.path, shared);
+            EXPECT_TRUE(place.notice.isEmpty()) << place.notice;
+            continue;
+        }
+        EXPECT_EQ(place.path, own) << place.problem;
+        EXPECT_TRUE(place.problem.isEmpty()) << place.problem;
+        EXPECT_TRUE(place.notice.contains(shared)) << place.notice;
+        EXPECT_TRUE(place.notice.contains(QLatin1String(c.notice))) << place.notice;
+        EXPECT_EQ(modeOf(own), 0700);
+        // Later launches find it, also once the name in /tmp is free.
+        EXPECT_EQ(LockFolder::Get(roots).path, own);
+        ASSERT_TRUE(QFile::remove(shared) || QDir(shared).removeRecursively());
+        EXPECT_EQ(LockFolder::Get(roots).path, own);
+    }
+}
+
+// The folder in the home is held to the same rules: one that is not private to the user is
+// refused, and the user is told about both folders.
+TEST(LockFolderTest, TheFolderInTheHomeIsCheckedToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const LockFolder::Roots roots = rootsIn(dir);
+    const QString shared = sharedFolder(roots);
+    const QString own = ownFolder(roots);
+    ASSERT_TRUE(TestKit::writeBytes(shared, "x"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QFile::setPermissions(own, kPrivate | QFile::ReadOther | QFile::ExeOther));
+
+    const LockFolder::Place place = LockFolder::Get(roots);
+    EXPECT_TRUE(place.path.isEmpty());
+    EXPECT_TRUE(place.problem.contains(shared)) << place.problem;
+    EXPECT_TRUE(place.problem.contains(own)) << place.problem;
+    EXPECT_TRUE(place.problem.contains(QLatin1String("not private to you"))) << place.problem;
+}
