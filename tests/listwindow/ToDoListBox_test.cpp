@@ -629,6 +629,8 @@ struct DragCase {
     QStringList order;
 };
 
+// The places keep their numbers: the rows a drag moves take the numbers of the places they
+// land on, in the view's attribute only.
 TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
 {
     const std::vector<DragCase> cases = {
@@ -655,7 +657,7 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         const char* kept = c.label == 0 ? "locpriority" : "priority";
         for (int i = 0; i < 6; ++i) {
             const HTMLTag::Ptr item = list.getObjectAtIndex(i);
-            EXPECT_EQ(item->GetValue(changed, ""), QString::number(i)) << i;
+            EXPECT_EQ(item->GetValue(changed, ""), QString::number(i * 10)) << i;
             EXPECT_EQ(item->GetValue(kept, ""),
                       QString::number((item->GetValue("title", "")[0].unicode() - 'A') * 10));
         }
@@ -664,6 +666,40 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         // The next reload shows the same order.
         list.reload();
         EXPECT_EQ(Titles(list), c.order);
+    }
+}
+
+// Rows that share a number stand in the owner's order; a drag among them, or next to them,
+// numbers the rows so that a reload shows what the drag left, drag after drag.
+TEST_F(ToDoListBoxTest, DragsAmongRowsSharingANumberKeepTheirOrderThroughAReload)
+{
+    struct TieCase {
+        const char* name;
+        std::vector<std::optional<QString>> numbers;
+        std::vector<std::pair<int, int>> drags;
+    };
+    const std::optional<QString> none;
+    const std::vector<TieCase> cases = {
+        {"no numbers", {none, none, none, none, none, none}, {{4, 1}, {0, 5}, {2, 3}}},
+        {"a run in the middle", {"0", "3", "3", "3", "4", "9"}, {{0, 2}, {5, 3}, {1, 4}}},
+        {"no room between", {"0", "1", "2", "3", "4", "5"}, {{5, 0}, {2, 4}}},
+        {"a run at the end", {"1", "2", "7", "7", "7", "7"}, {{0, 4}, {3, 2}, {5, 0}}},
+        {"numbers out of range", {"-5", "2147483647", "2147483647", "x", "08", "08"},
+         {{4, 0}, {1, 5}}},
+    };
+    for (const TieCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ItemSpec> specs;
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            specs.push_back({QString(QChar('A' + int(i))), c.numbers[i]});
+        load(specs);
+        showFocused();
+        for (const auto& [from, to] : c.drags) {
+            drag(textPoint(from), textPoint(to), textPoint(from + 1));
+            const QStringList dropped = Titles(list);
+            list.reload();
+            EXPECT_EQ(Titles(list), dropped) << from << " to " << to;
+        }
     }
 }
 
