@@ -312,6 +312,12 @@ QString ToDoListBox::Event_CellText(int row, int) const
     return tag ? ItemRecord(*tag).title() : QString();
 }
 
+QString ToDoListBox::Event_CellShownText(int row, int, qsizetype maxChars) const
+{
+    const HTMLTag::Ptr tag = getObjectAtIndex(row);
+    return tag ? ItemRecord(*tag).titlePart(maxChars) : QString();
+}
+
 QString ToDoListBox::AccessibleText(int row) const
 {
     return row == ListCount() - 1 ? NewItemAccessibleText() : QZListBox::AccessibleText(row);
@@ -832,7 +838,7 @@ bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& su
     // The title starts 10 into its bar, which ends 10 past it: a title wider than that room
     // ends with "…", and only what shows of it is laid out.
     const int room = surface.right() + 1 - (x + 10) - 10;
-    const QString text = ShownText::Elided(fm, Cell(row), room);
+    const QString text = ShownText::Elided(fm, ShownCell(row), room);
     const HTMLTag::Ptr tag = getObjectAtIndex(row);
     bool useColor = false;
     QColor color(Qt::black);

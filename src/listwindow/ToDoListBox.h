@@ -121,6 +121,8 @@ public:
 protected:
     // An item row's title, read from its record when the row shows it.
     QString Event_CellText(int row, int column) const override;
+    // Its start, read without decoding the rest of a long title.
+    QString Event_CellShownText(int row, int column, qsizetype maxChars) const override;
     bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;
     bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override;
     bool Event_CellAction(int row, int column, bool fromEdit) override;

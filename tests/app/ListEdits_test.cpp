@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
+#include "framework/ShownText.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -319,4 +320,37 @@ TEST_F(ListEditsTest, RowsShowTheRecordsTitleAsItIsNow)
     EXPECT_EQ(list->Cell(2), QStringLiteral("Renamed <now>"));
     EXPECT_EQ(list->model()->index(2, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("Renamed <now>"));
+}
+
+// A document holding a title of megabytes is shown, announced and opened in Get Info from the
+// title's start; the document written at the close holds the whole title byte for byte.
+TEST_F(ListEditsTest, AHugeTitleShownAndInfoOpenedIsSavedByteForByte)
+{
+    const QString title = QString::fromUtf8("Grüße \"quoted\" <b> 日本 😀\r").repeated(80000);
+    const QByteArray body = DocumentBuilder()
+                                .title(QStringLiteral("Huge"))
+                                .item(DocumentItem(1001, title).priority(0))
+                                .item(DocumentItem(1002, QStringLiteral("Short")).priority(1))
+                                .body();
+    BasicListWindow* w = open(body);
+    ASSERT_NE(w, nullptr);
+    activate(w);
+    w->MainList->SetListIndex(0);
+    w->MainList->viewport()->repaint();
+    const QString shown = w->MainList->model()->index(0, 0).data(Qt::DisplayRole).toString();
+    EXPECT_LE(shown.size(), ShownText::kRowChars);
+    EXPECT_TRUE(title.startsWith(shown));
+    w->DoGetInfo();
+    Settle();
+    {
+        ModalAnswerer answerer;
+        w->close();
+        Settle();
+    }
+    ASSERT_TRUE(TestKit::waitUntil(
+        [&] { return App::WindowForFile(path(QStringLiteral("edits.tavlin"))) == nullptr; },
+        60000));
+    const QByteArray saved = TestKit::readBytes(path(QStringLiteral("edits.tavlin")));
+    const QByteArray stored = "title=\"" + HTMLTag::encodeValue(title).toUtf8() + "\"";
+    EXPECT_EQ(saved.count(stored), 1);
 }

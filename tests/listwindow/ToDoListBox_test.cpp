@@ -5,8 +5,10 @@
 #include "TextRecorder.h"
 #include "document/RPreferences.h"
 #include "framework/Platform.h"
+#include "framework/ShownText.h"
 #include "listwindow/InfoWindowLink.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -1030,6 +1032,57 @@ TEST_F(ToDoListBoxTest, AHugeTitleIsLaidOutOnlyAsFarAsItShows)
     // (Compared whole, never printed.)
     EXPECT_TRUE(owner.items[0]->GetValue(QStringLiteral("title"), QString()) == huge);
     EXPECT_TRUE(painted.Cell(0) == huge);
+}
+
+// A list whose rows read their titles from the records, counting the times a whole title is
+// read.
+class WholeTitleCountingList : public ToDoListBox {
+public:
+    mutable int wholeTitles = 0;
+
+protected:
+    QString Event_CellText(int row, int column) const override
+    {
+        ++wholeTitles;
+        return ToDoListBox::Event_CellText(row, column);
+    }
+};
+
+// Painting a title of megabytes, the text the style and a screen reader get of its row, read
+// only its start: never the whole title, which the record keeps.
+TEST_F(ToDoListBoxTest, AHugeTitleIsShownAndAnnouncedFromItsStartAlone)
+{
+    const QString huge = QStringLiteral("Grüße \"quoted\" <b> title\r").repeated(150000);
+    WholeTitleCountingList counted;
+    counted.resize(320, 200);
+    owner.items = {MakeItem({huge, "0"}), MakeItem({"short", "1"})};
+    owner.attach(counted);
+    // As the window's rows do: no title handed over, each row reads its record.
+    counted.ObjectAtIndex = [this](int32_t i, QString&, bool& completed) {
+        completed = false;
+        return owner.items[size_t(i)];
+    };
+    counted.reload();
+    counted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&counted));
+    counted.SetListIndex(0);
+    counted.viewport()->repaint();
+    const QModelIndex first = counted.model()->index(0, 0);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&counted)->child(0);
+    ASSERT_NE(row, nullptr);
+    const QStringList texts = {first.data(Qt::DisplayRole).toString(),
+                               first.data(Qt::AccessibleTextRole).toString(),
+                               row->text(QAccessible::Name)};
+    EXPECT_EQ(counted.wholeTitles, 0);
+    for (const QString& text : texts) {
+        EXPECT_GT(text.size(), ShownText::kRowChars / 2);
+        EXPECT_LE(text.size(), ShownText::kRowChars);
+        EXPECT_TRUE(huge.startsWith(text));
+    }
+    EXPECT_EQ(counted.Cell(1), QStringLiteral("short"));
+    // (Compared whole, never printed.)
+    EXPECT_TRUE(counted.Cell(0) == huge);
+    EXPECT_TRUE(owner.items[0]->GetValue(QStringLiteral("title"), QString()) == huge);
 }
 
 // A title wider than its row ends with "…" inside the row, clear of the bar's rounded end;
