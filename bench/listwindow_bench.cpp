@@ -161,37 +161,58 @@ void BM_WindowDeleteTopItem(benchmark::State& state)
     discard(w);
 }
 
-// A row dragged two rows down with the mouse and dropped, to the repainted list; the next drag
-// moves it back. heap_per_drag: what the heap grew by per drag.
-void BM_WindowDragRow(benchmark::State& state)
+// A row dragged from one row to another with the mouse and dropped, to the repainted list.
+void dragRow(BasicListWindow* w, int from, int to)
 {
-    const int n = int(state.range(0));
-    const WindowDocument file(n, 0);
-    BasicListWindow* w = openShown(file);
     QWidget* vp = w->MainList->viewport();
     const auto textPoint = [&](int row) {
         const QRect r = w->MainList->visualRect(w->MainList->model()->index(row, 0));
         return QPoint(r.left() + r.width() / 2, r.center().y());
     };
+    const QPoint a = textPoint(from);
+    const QPoint b = textPoint(to);
+    sendMouse(vp, QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        sendMouse(vp, QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, b, Qt::NoButton);
+    vp->repaint();
+}
+
+// A row dragged two rows down and the next drag moving it back, over and over.
+// heap_per_drag: what the heap grew by per drag.
+void BM_WindowDragRow(benchmark::State& state)
+{
+    const WindowDocument file(int(state.range(0)), 0);
+    BasicListWindow* w = openShown(file);
     bool down = true;
-    // One drag untimed first: the first renumbering may set numbers the file did not hold.
-    const auto dragOnce = [&] {
-        const QPoint from = textPoint(down ? 1 : 3);
-        const QPoint to = textPoint(down ? 3 : 1);
-        sendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i)
-            sendMouse(vp, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
-        sendMouse(vp, QEvent::MouseButtonRelease, to, Qt::NoButton);
-        vp->repaint();
-        down = !down;
-    };
-    dragOnce();
-    dragOnce();
     const double before = heapNow();
-    for (auto _ : state)
-        dragOnce();
+    for (auto _ : state) {
+        dragRow(w, down ? 1 : 3, down ? 3 : 1);
+        down = !down;
+    }
     state.counters["heap_per_drag"] = (heapNow() - before) / double(state.iterations());
     discard(w);
+}
+
+// The first drag after opening, each on a window opened afresh (untimed). Completed items are
+// hidden, so no row's number is its place. heap_per_drag: what the heap kept per drag.
+void BM_WindowFirstDragRow(benchmark::State& state)
+{
+    const WindowDocument file(int(state.range(0)), 0);
+    double kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BasicListWindow* w = openShown(file);
+        malloc_trim(0);
+        const double before = heapNow();
+        state.ResumeTiming();
+        dragRow(w, 1, 3);
+        state.PauseTiming();
+        kept += heapNow() - before;
+        discard(w);
+        state.ResumeTiming();
+    }
+    state.counters["heap_per_drag"] = kept / double(state.iterations());
 }
 
 // Space on a selected row ticks it, and again unticks it, to the repainted list.
@@ -246,6 +267,11 @@ BENCHMARK(BM_WindowDeleteTopItem)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_WindowDragRow)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WindowFirstDragRow)
+    ->Arg(10)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_WindowTickItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowAddItem)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WindowChooseLabel)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);

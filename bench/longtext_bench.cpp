@@ -22,27 +22,27 @@ QString titleOf(int64_t mb)
 }
 
 // What the user waits for while the list shows a title of mb megabytes at its top: the list
-// painted, then scrolled down a row and back, each step painted at once. Argument: mb.
+// painted, then scrolled down a row and back, each step painted at once. The records are read
+// from a file's bytes and each row reads its title from its record, as in a document window;
+// a screen reader's name of the row is asked for once per step too. Argument: mb.
 void BM_LongTitlePaintAndScroll(benchmark::State& state)
 {
-    std::vector<HTMLTag::Ptr> items;
+    QByteArray bytes = "<list>";
     for (int i = 0; i < 60; ++i) {
-        auto t = std::make_shared<HTMLTag>();
-        t->SetTagName(QStringLiteral("listitem"));
-        t->SetValue(QStringLiteral("title"),
-                    i == 0 ? titleOf(state.range(0)) : QStringLiteral("Item %1").arg(i));
-        t->SetValue(QStringLiteral("label"), i == 0 ? QStringLiteral("1001") : QStringLiteral("0"));
-        t->SetValue(QStringLiteral("priority"), QString::number(i));
-        items.push_back(t);
+        const QString title = i == 0 ? titleOf(state.range(0)) : QStringLiteral("Item %1").arg(i);
+        bytes += "<listitem title=\"" + HTMLTag::encodeValue(title).toUtf8() + "\" label=\""
+            + (i == 0 ? "1001" : "0") + "\" priority=\"" + QByteArray::number(i) + "\">";
     }
+    HTMLTag root;
+    root.ParseDocumentBytes(bytes);
+    bytes.clear();
+    const QList<HTMLTag::Ptr> items = root.Children();
     ToDoListBox list;
     list.resize(500, 400);
     list.ObjectNumberOfObjects = [&] { return int32_t(items.size()); };
-    list.ObjectAtIndex = [&](int32_t i, QString& title, bool& completed) {
-        const HTMLTag::Ptr& t = items[size_t(i)];
-        title = t->GetValue(QStringLiteral("title"), QString());
+    list.ObjectAtIndex = [&](int32_t i, QString&, bool& completed) {
         completed = false;
-        return t;
+        return items[i];
     };
     list.ProvideSelectedLabel = [] { return int32_t(0); };
     list.ObjectColorForText = [](const HTMLTag::Ptr& item, bool& useColor) {
@@ -55,13 +55,16 @@ void BM_LongTitlePaintAndScroll(benchmark::State& state)
     list.SetListIndex(0);
     QApplication::processEvents();
 
+    qsizetype named = 0;
     for (auto _ : state) {
         list.viewport()->repaint();
+        named += list.AccessibleText(0).size();
         list.SetScrollPosition(1);
         list.viewport()->repaint();
         list.SetScrollPosition(0);
         list.viewport()->repaint();
     }
+    benchmark::DoNotOptimize(named);
     state.counters["title_MB"] = double(state.range(0));
 }
 

@@ -5,6 +5,8 @@
 #include "QZListBoxDelegate.h"
 #include "QZListBoxModel.h"
 
+#include "framework/ShownText.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,7 +40,7 @@ QString QZListBox::AccessibleText(int row) const
     // A column may hold only a picture (a colour swatch): the row is named by the others.
     QStringList texts;
     for (int column = 0; column < mColumnCount; ++column) {
-        const QString text = Cell(row, column);
+        const QString text = ShownCell(row, column);
         if (!text.isEmpty())
             texts.append(text);
     }
@@ -196,6 +198,28 @@ QString QZListBox::Cell(int row, int column) const
 QString QZListBox::Event_CellText(int, int) const
 {
     return QString();
+}
+
+QString QZListBox::ShownCell(int row, int column) const
+{
+    if (!cellInRange(row, column))
+        return QString();
+    if (mPainting && row == mShownRow && column == mShownColumn)
+        return mShownText;
+    const QZListBoxCell cell = mModel->row(row).cell(column);
+    QString text = cell.textAsked ? Event_CellShownText(row, column, ShownText::kRowChars)
+                                  : ShownText::Prefix(cell.text, ShownText::kRowChars);
+    if (mPainting) {
+        mShownRow = row;
+        mShownColumn = column;
+        mShownText = text;
+    }
+    return text;
+}
+
+QString QZListBox::Event_CellShownText(int row, int column, qsizetype maxChars) const
+{
+    return ShownText::Prefix(Event_CellText(row, column), maxChars);
 }
 
 void QZListBox::changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change)
@@ -487,6 +511,16 @@ void QZListBox::paintDefaultBackground(QPainter& g, int row, const QRect& cell, 
 
 void QZListBox::paintEvent(QPaintEvent* event)
 {
+    mPainting = true;
+    struct Painted {
+        QZListBox* list;
+        ~Painted()
+        {
+            list->mPainting = false;
+            list->mShownRow = -1;
+            list->mShownText.clear();
+        }
+    } painted{this};
     QPainter g(viewport());
     // Only the rows the exposed area crosses are asked for.
     const int count = ListCount();

@@ -139,6 +139,10 @@ public:
 
     // --- cells and tags (rows or columns out of range: empty answers, no change)
     QString Cell(int row, int column = 0) const;
+    // What the cell shows, sizes and announces: the start of its text, at most
+    // ShownText::kRowChars characters however long the text. Read once per cell while the
+    // list paints.
+    QString ShownCell(int row, int column = 0) const;
     void SetCell(int row, int column, const QString& text);
     bool CellHasCheckBox(int row, int column = 0) const;
     void SetCellHasCheckBox(int row, int column, bool hasCheckBox);
@@ -218,6 +222,9 @@ public:
 protected:
     // The text of a cell marked textAsked; by default empty.
     virtual QString Event_CellText(int row, int column) const;
+    // Its first maxChars characters; by default cut from Event_CellText. A subclass whose
+    // texts may be long reads no more of them.
+    virtual QString Event_CellShownText(int row, int column, qsizetype maxChars) const;
     virtual bool Event_CellClick(int row, int column, int x, int y);
     virtual bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell);
     virtual bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea);
@@ -284,4 +291,10 @@ private:
 
     int mPressCheckRow = -1; // the check box under the last left press
     int mPressCheckColumn = 0;
+
+    // While painting, the cell ShownCell read last, for the paint's other steps.
+    bool mPainting = false;
+    mutable int mShownRow = -1;
+    mutable int mShownColumn = -1;
+    mutable QString mShownText;
 };

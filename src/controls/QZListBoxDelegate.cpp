@@ -68,7 +68,7 @@ QStyleOptionViewItem QZListBoxDelegate::cellOption(const QStyleOptionViewItem& o
     if (column > 0 && index.row() < mList->mModel->count()) {
         // Qt's model shows column 0; the other cells come from the row itself.
         const QZListBoxCell& cell = mList->mModel->row(index.row()).cell(column);
-        opt.text = mList->Cell(index.row(), column);
+        opt.text = mList->ShownCell(index.row(), column);
         opt.features.setFlag(QStyleOptionViewItem::HasDisplay,
                              cell.textAsked || !cell.text.isNull());
         opt.features.setFlag(QStyleOptionViewItem::HasCheckIndicator, cell.hasCheckBox);
@@ -136,7 +136,7 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
             const int y = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
             painter->drawText(QPoint(text.left() + 1, y),
-                              ShownText::Elided(fm, mList->Cell(row, column), text.width() - 2));
+                              ShownText::Elided(fm, mList->ShownCell(row, column), text.width() - 2));
         }
         painter->restore();
     }

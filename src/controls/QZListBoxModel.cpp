@@ -16,6 +16,7 @@ QVariant QZListBoxModel::data(const QModelIndex& index, int role) const
     const auto* list = qobject_cast<const QZListBox*>(QObject::parent());
     switch (role) {
     case Qt::DisplayRole:
+        return list ? list->ShownCell(index.row(), 0) : cell.text;
     case Qt::EditRole:
         return list ? list->Cell(index.row(), 0) : cell.text;
     case Qt::AccessibleTextRole:

@@ -194,6 +194,40 @@ QString HTMLTag::GetValue(const QString& name, const QString& defaultValue) cons
     return i < 0 ? defaultValue : decodeValue(textOf(valueOf(mAttrs[i])));
 }
 
+QString HTMLTag::GetValuePrefix(const QString& name, qsizetype maxChars) const
+{
+    const qsizetype i = AttributeIndex(name);
+    if (i < 0 || maxChars <= 0)
+        return QString();
+    // A character comes from at most 3 stored ones ("%13"); 2 more keep an escape cut at the
+    // end from changing the characters before it. A stored character takes at most 3 bytes.
+    const qsizetype storedChars = 3 * maxChars + 2;
+    const Slot s = valueOf(mAttrs[i]);
+    QString stored;
+    if (isOwned(s)) {
+        const QString& text = ownedText(s);
+        stored = text.size() <= storedChars ? text : text.left(storedChars);
+        if (stored.size() < text.size() && stored.back().isHighSurrogate())
+            stored.chop(1);
+    } else {
+        QByteArrayView bytes = spanOf(s);
+        qsizetype cut = 3 * storedChars + 3;
+        if (bytes.size() > cut) {
+            // Not within a character's bytes.
+            while (cut > 0 && (uchar(bytes[cut]) & 0xC0) == 0x80)
+                --cut;
+            bytes = bytes.first(cut);
+        }
+        stored = utf8Text(bytes);
+    }
+    QString value = decodeValue(stored);
+    if (value.size() > maxChars) {
+        const qsizetype n = value.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars;
+        value.truncate(n);
+    }
+    return value;
+}
+
 void HTMLTag::SetValue(const QString& name, const QString& value)
 {
     ChangeAttribute(name, name, value);

@@ -112,6 +112,9 @@ public:
 
     // Attribute store.
     virtual QString GetValue(const QString& name, const QString& defaultValue) const;
+    // The first maxChars characters of the value (one fewer rather than half a surrogate
+    // pair; "" when there is none), decoding only as much of a long value as they need.
+    QString GetValuePrefix(const QString& name, qsizetype maxChars) const;
     virtual void SetValue(const QString& name, const QString& value);
     virtual void AddAttribute(const QString& name, const QString& value);
     virtual void ChangeAttribute(const QString& oldName, const QString& newName,

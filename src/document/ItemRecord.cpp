@@ -18,6 +18,11 @@ QString ItemRecord::title() const
     return mRecord->GetValue(kTitle, QString());
 }
 
+QString ItemRecord::titlePart(qsizetype maxChars) const
+{
+    return mRecord->GetValuePrefix(kTitle, maxChars);
+}
+
 void ItemRecord::setTitle(const QString& title)
 {
     mRecord->SetValue(kTitle, title);
@@ -26,6 +31,11 @@ void ItemRecord::setTitle(const QString& title)
 QString ItemRecord::memo() const
 {
     return mRecord->GetValue(kMemo, QString());
+}
+
+QString ItemRecord::memoPart(qsizetype maxChars) const
+{
+    return mRecord->GetValuePrefix(kMemo, maxChars);
 }
 
 void ItemRecord::setMemo(const QString& memo)

@@ -26,8 +26,11 @@ public:
     HTMLTag& record() const { return *mRecord; }
 
     QString title() const;
+    // The title's first maxChars characters, read without decoding the rest of a long one.
+    QString titlePart(qsizetype maxChars) const;
     void setTitle(const QString& title);
     QString memo() const;
+    QString memoPart(qsizetype maxChars) const;
     void setMemo(const QString& memo);
     QString created() const;
     void setCreated(const QString& date);

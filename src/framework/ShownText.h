@@ -11,6 +11,9 @@ namespace ShownText {
 
 // Menu entries built from user text (label names) show at most this many characters.
 constexpr qsizetype kMenuChars = 40;
+// A list row shows, measures and announces at most this many characters of its text: more
+// than the widest row can show.
+constexpr qsizetype kRowChars = 4096;
 
 // The first maxChars characters of text (one fewer rather than half a surrogate pair).
 QString Prefix(const QString& text, qsizetype maxChars);

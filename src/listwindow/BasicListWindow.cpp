@@ -623,12 +623,11 @@ bool BasicListWindow::MainList_ConstructContextualMenu(QMenu* base, int, int)
     for (const LabelListItem::Ptr& label : getLabelList()) {
         if (!label)
             continue;
-        const QString text = kLabelIndent + label->getText();
-        // The entry shows a long name shortened, so the menu keeps its width; the choice
-        // still names the label whole.
+        // The entry shows a long name shortened, so the menu keeps its width; it carries the
+        // label's number, since names may differ only in spaces or letter case.
         QAction* action =
             base->addAction(plainMenuText(kLabelIndent + ShownText::MenuEntry(label->getText())));
-        action->setData(text);
+        action->setData(QVariant::fromValue(label->getRefNum()));
     }
     base->addAction(QStringLiteral("Clear Label"));
     return false;
@@ -638,6 +637,17 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
 {
     if (!item)
         return true;
+    if (item->data().typeId() == qMetaTypeId<int32_t>()) {
+        HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex());
+        LabelListItem::Ptr label =
+            Document ? Document->findLabelByRefNum(item->data().value<int32_t>()) : nullptr;
+        // Without an item or with the label gone there is nothing to change.
+        if (record && label) {
+            ItemRecord(*record).setLabel(label->getRefNum());
+            MainList->reload();
+        }
+        return true;
+    }
     QString text = item->data().toString();
     if (text.isEmpty()) {
         text = item->text();
@@ -657,15 +667,6 @@ bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
         }
     } else if (is("Get Info...")) {
         DoGetInfo();
-    } else if (text.startsWith(kLabelIndent)) {
-        HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex());
-        LabelListItem::Ptr label =
-            Document ? Document->getLabelItemByName(text.trimmed()) : nullptr;
-        // Without an item or a label of that name there is nothing to change.
-        if (record && label) {
-            ItemRecord(*record).setLabel(label->getRefNum());
-            MainList->reload();
-        }
     }
     return true;
 }

@@ -253,10 +253,12 @@ void InfoWindow::fillFields()
     mMemoInPart = false;
     if (mTheTag) {
         const ItemRecord item(*mTheTag);
-        const QString title = item.title();
+        // Only as much of a long value is read as tells it from one the field can hold whole
+        // (a part may end one short of a character pair; a memo's line ends may halve it).
+        const QString title = item.titlePart(kLongestEditableText + 2);
         mTitleInPart = title.size() > kLongestEditableText;
         EditTitle->setText(mTitleInPart ? shownPart(title) : title);
-        const QString memo = MemoForField(item.memo());
+        const QString memo = MemoForField(item.memoPart(2 * (kLongestEditableText + 2)));
         mMemoInPart = memo.size() > kLongestEditableText;
         EditMemo->setPlainText(mMemoInPart ? shownPart(memo) : memo);
         CompletedOnDate->setText(LongDate(item.completed()));

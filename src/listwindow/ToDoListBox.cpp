@@ -67,18 +67,12 @@ QString KeyText(const QKeyEvent* event)
     }
 }
 
-// A row's number in the view's order, read as the sort reads it; plain when the value is
-// written exactly as the list writes a number (digits, no leading zero).
-struct OrderKey {
-    int32_t value = 0;
-    bool plain = false;
-};
-
-OrderKey orderKeyOf(const HTMLTag& item, const QString& attribute)
+// A row's number in the view's order, read as the sort reads it.
+int32_t orderKeyOf(const HTMLTag& item, const QString& attribute)
 {
     const qsizetype at = item.AttributeIndex(attribute);
     if (at < 0)
-        return {};
+        return 0;
     // Most values are a few digits: read them as they are stored, without making a text.
     const HTMLTag::StoredText stored = item.StoredValueText(at);
     const qsizetype n = stored.size();
@@ -91,13 +85,10 @@ OrderKey orderKeyOf(const HTMLTag& item, const QString& attribute)
             digits = c >= u'0' && c <= u'9';
             value = value * 10 + (c - u'0');
         }
-        if (digits) {
-            const char16_t first =
-                stored.text ? stored.text->at(0).unicode() : char16_t(uchar(stored.utf8[0]));
-            return {value, n == 1 || first != u'0'};
-        }
+        if (digits)
+            return value;
     }
-    return {NumberKit::IntVal(item.GetValue(attribute, QString())), false};
+    return NumberKit::IntVal(item.GetValue(attribute, QString()));
 }
 
 }
@@ -206,8 +197,6 @@ void ToDoListBox::reload()
     // row's number is read once; ties keep the order the owner gave.
     const QString attribute = n > 1 ? OrderingAttribute() : QString();
     std::vector<int32_t> keys(size_t(n > 1 ? n : 0));
-    // Whether every number is written as a drag writes it, up to the first that is not.
-    std::vector<bool> plain(size_t(n > 1 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
         QZListBoxRow& row = rows.emplace_back();
         QString title;
@@ -218,23 +207,15 @@ void ToDoListBox::reload()
         row.setMarks(true, checked, item && title.isNull());
         if (!title.isNull())
             row.cell(0).text = title;
-        if (n > 1 && item) {
-            const OrderKey key = orderKeyOf(*item, attribute);
-            keys[size_t(i)] = key.value;
-            plain[size_t(i)] = key.plain;
-        }
+        if (n > 1 && item)
+            keys[size_t(i)] = orderKeyOf(*item, attribute);
         row.tag = QVariant::fromValue(std::move(item));
     }
-    mNumberedRows = 0;
+    // The rows now stand as their numbers order them, whatever they are.
+    mRowsInNumberOrder = true;
     mNumberedAttribute = attribute;
     // Rows whose numbers are already in order (as after a drag) need no sort.
     const bool sorted = n <= 1 || std::is_sorted(keys.begin(), keys.end());
-    if (sorted && n > 1) {
-        int32_t k = 0;
-        while (k < n && plain[size_t(k)] && keys[size_t(k)] == k)
-            ++k;
-        mNumberedRows = k;
-    }
     if (!sorted) {
         std::vector<size_t> order(rows.size());
         std::iota(order.begin(), order.end(), size_t(0));
@@ -318,8 +299,6 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
         RemoveRows(gone[begin], gone[end - 1]);
         end = begin;
     }
-    if (!gone.empty())
-        mNumberedRows = std::min(mNumberedRows, gone.front());
     viewport()->update();
     if (hadSelection) {
         pointInfoWindowAtSelection();
@@ -331,6 +310,12 @@ QString ToDoListBox::Event_CellText(int row, int) const
 {
     const HTMLTag::Ptr tag = getObjectAtIndex(row);
     return tag ? ItemRecord(*tag).title() : QString();
+}
+
+QString ToDoListBox::Event_CellShownText(int row, int, qsizetype maxChars) const
+{
+    const HTMLTag::Ptr tag = getObjectAtIndex(row);
+    return tag ? ItemRecord(*tag).titlePart(maxChars) : QString();
 }
 
 QString ToDoListBox::AccessibleText(int row) const
@@ -529,8 +514,9 @@ void ToDoListBox::commitNewItem(int row)
     const int number = ListIndex();
     const QString attribute = OrderingAttribute();
     item->SetValue(attribute, QString::number(number));
-    if (number == row && mNumberedRows == row && attribute == mNumberedAttribute)
-        mNumberedRows = row + 1;
+    // The last row keeps the order only with a number larger than the one above.
+    if (row > 0 && rowNumber(row - 1, attribute) >= number)
+        mRowsInNumberOrder = false;
     SetRowTag(row, QVariant::fromValue(item));
     SetCellCheck(row, 0, false);
     SetCellHasCheckBox(row, 0, true);
@@ -852,7 +838,7 @@ bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& su
     // The title starts 10 into its bar, which ends 10 past it: a title wider than that room
     // ends with "…", and only what shows of it is laid out.
     const int room = surface.right() + 1 - (x + 10) - 10;
-    const QString text = ShownText::Elided(fm, Cell(row), room);
+    const QString text = ShownText::Elided(fm, ShownCell(row), room);
     const HTMLTag::Ptr tag = getObjectAtIndex(row);
     bool useColor = false;
     QColor color(Qt::black);
@@ -913,25 +899,86 @@ void ToDoListBox::DragReorderRows(int newPosition)
     mMouseDownRow = -1;
     if (src < 0 || src >= last || newPosition < 0)
         return;
-    MoveRow(src, newPosition);
-    // Every row ends numbered by its place; the rows that held their place before and were
-    // not moved keep the number they have.
     const QString attribute = OrderingAttribute();
     if (attribute != mNumberedAttribute)
-        mNumberedRows = 0;
-    int from = std::min(src, newPosition);
-    int to = std::max(src, newPosition) + 1;
-    if (mNumberedRows < last) {
-        from = std::min(from, mNumberedRows);
-        to = last;
+        mRowsInNumberOrder = false;
+    // Rows in the order of their numbers keep it with new numbers for the moved rows alone
+    // (and for rows that share a number with them); otherwise every row is numbered by its
+    // place. Either way the next reload shows the rows as they now stand.
+    std::vector<int32_t> numbers;
+    int from = 0;
+    if (mRowsInNumberOrder) {
+        from = std::min(src, newPosition);
+        numbers = numbersForPlaces(from, std::max(src, newPosition), attribute);
+    } else {
+        numbers.resize(size_t(last));
+        std::iota(numbers.begin(), numbers.end(), 0);
     }
-    for (int i = from; i < to; ++i) {
-        if (const HTMLTag::Ptr tag = getObjectAtIndex(i))
-            tag->SetValue(attribute, QString::number(i));
+    MoveRow(src, newPosition);
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        const int row = from + int(k);
+        const HTMLTag::Ptr tag = getObjectAtIndex(row);
+        if (tag && (!mRowsInNumberOrder || orderKeyOf(*tag, attribute) != numbers[k]))
+            tag->SetValue(attribute, QString::number(numbers[k]));
     }
-    mNumberedRows = last;
+    mRowsInNumberOrder = true;
     mNumberedAttribute = attribute;
     viewport()->update();
+}
+
+int32_t ToDoListBox::rowNumber(int row, const QString& attribute) const
+{
+    const HTMLTag::Ptr tag = getObjectAtIndex(row);
+    return tag ? orderKeyOf(*tag, attribute) : 0;
+}
+
+std::vector<int32_t> ToDoListBox::numbersForPlaces(int& first, int last,
+                                                   const QString& attribute) const
+{
+    const int end = ListCount() - 1;
+    // Rows sharing a number stand in the owner's order: a run of them is renumbered whole
+    // or not at all.
+    const auto runStart = [&](int row) {
+        const int32_t number = rowNumber(row, attribute);
+        while (row > 0 && rowNumber(row - 1, attribute) == number)
+            --row;
+        return row;
+    };
+    const auto runEnd = [&](int row) {
+        const int32_t number = rowNumber(row, attribute);
+        while (row + 1 < end && rowNumber(row + 1, attribute) == number)
+            ++row;
+        return row;
+    };
+    first = runStart(first);
+    last = runEnd(last);
+    std::vector<int32_t> numbers;
+    for (;;) {
+        numbers.clear();
+        for (int row = first; row <= last; ++row)
+            numbers.push_back(rowNumber(row, attribute));
+        // Each place keeps its number when they all differ: the rows moved take the numbers
+        // of the places they land on.
+        if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int32_t>())
+            == numbers.end())
+            return numbers;
+        // Otherwise the places get numbers one apart between those of the rows around them
+        // (from 0 at the top of the list).
+        const int64_t below = first > 0 ? int64_t(rowNumber(first - 1, attribute))
+                                        : std::min<int64_t>(numbers.front(), first) - 1;
+        const int64_t above =
+            last + 1 < end ? int64_t(rowNumber(last + 1, attribute)) : int64_t(INT32_MAX) + 1;
+        if (above - below > int64_t(numbers.size())) {
+            for (size_t k = 0; k < numbers.size(); ++k)
+                numbers[k] = int32_t(below + 1 + int64_t(k));
+            return numbers;
+        }
+        // No room: take in the runs on either side.
+        if (first > 0)
+            first = runStart(first - 1);
+        if (last + 1 < end)
+            last = runEnd(last + 1);
+    }
 }
 
 QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const

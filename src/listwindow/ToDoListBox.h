@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QContextMenuEvent;
@@ -120,6 +121,8 @@ public:
 protected:
     // An item row's title, read from its record when the row shows it.
     QString Event_CellText(int row, int column) const override;
+    // Its start, read without decoding the rest of a long title.
+    QString Event_CellShownText(int row, int column, qsizetype maxChars) const override;
     bool Event_CellBackgroundPaint(QPainter& g, int row, int column, const QRect& cell) override;
     bool Event_CellTextPaint(QPainter& g, int row, int column, const QRect& textArea) override;
     bool Event_CellAction(int row, int column, bool fromEdit) override;
@@ -144,6 +147,13 @@ private:
     // Ticks or unticks the item row as a click on its check box does.
     void toggleCheck(int row);
     void DragReorderRows(int newPosition);
+    // The row's number in the attribute (0 for none).
+    int32_t rowNumber(int row, const QString& attribute) const;
+    // The numbers the places from first on take after a drag within first to last (rows in
+    // number order), so that the rows stay in number order: at least first to last, widened
+    // to the rows that share a number with them or must make room (first moves up to the
+    // first place numbered).
+    std::vector<int32_t> numbersForPlaces(int& first, int last, const QString& attribute) const;
     // Where a drag released at pos would drop: the row under it, the new-item row below the
     // rows, -1 above the list.
     int dropRowAt(const QPoint& pos) const;
@@ -172,9 +182,10 @@ private:
 
     // The rows are what a reload would show (no tick or edit since that might change the view).
     bool mRowsAsReloaded = false;
-    // The leading rows whose record holds its row index, written as a drag writes it, as the
-    // view's number; a drag renumbers only the rows it moves once they all do.
-    int mNumberedRows = 0;
+    // The rows stand as a reload orders them by their numbers in mNumberedAttribute (each
+    // number at least the one above; rows sharing one in the owner's order), so a drag
+    // renumbers only the rows it moves.
+    bool mRowsInNumberOrder = false;
     QString mNumberedAttribute;
 
     InfoWindowLink* mInfoWindow = nullptr;

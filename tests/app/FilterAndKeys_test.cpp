@@ -471,3 +471,34 @@ TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
     EXPECT_EQ(w->SelectLabel->currentIndex(), 2);
     EXPECT_EQ(Rows(w->MainList), (QStringList{QString()}));
 }
+
+// Names that differ only in their spaces or letter case are different labels: each entry
+// gives its own.
+TEST_F(FilterAndKeysTest, EachLabelEntryGivesItsOwnLabelWhateverItsSpaces)
+{
+    const QByteArray body = DocumentBuilder()
+                                .title(QStringLiteral("Spaces"))
+                                .item(DocumentItem(1001, QStringLiteral("Report")))
+                                .label(QStringLiteral("Work "), 1001, QStringLiteral("&h00BEBEFA"))
+                                .label(QStringLiteral("Work"), 1002, QStringLiteral("&h00BEFABE"))
+                                .label(QStringLiteral(" Work"), 1003, QStringLiteral("&h00FABEBE"))
+                                .label(QStringLiteral("WORK"), 1004, QStringLiteral("&h00FABEBE"))
+                                .body();
+    ASSERT_TRUE(open(body));
+    QMenu menu;
+    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    const struct {
+        const char* entry;
+        const char* label;
+    } cases[] = {{"     Work ", "1001"}, {"     Work", "1002"}, {"      Work", "1003"},
+                 {"     WORK", "1004"},  {"     Work ", "1001"}};
+    for (const auto& c : cases) {
+        w->MainList->SetListIndex(0);
+        HTMLTag::Ptr report = w->MainList->getObjectAtIndex(0);
+        ASSERT_NE(report, nullptr);
+        QAction* entry = actionWithText(menu, QString::fromUtf8(c.entry));
+        ASSERT_NE(entry, nullptr) << c.entry;
+        EXPECT_TRUE(w->MainList_ContextualMenuAction(entry));
+        EXPECT_EQ(report->GetValue("label", ""), QString::fromUtf8(c.label)) << c.entry;
+    }
+}

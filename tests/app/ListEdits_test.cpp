@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
+#include "framework/ShownText.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -210,9 +211,11 @@ TEST_F(ListEditsTest, RowsAfterAnEditEqualAFullReload)
     }
 }
 
-// After any drag every row of the view holds its place as the view's number, written as a
-// whole number, as when each drag rewrote every row; rows outside the view keep theirs.
-TEST_F(ListEditsTest, ADragLeavesEveryRowNumberedByItsPlace)
+// A drag renumbers only the rows it moves, also the first one after opening with completed
+// items hidden (whose numbers never match the rows' places): the other rows and the items
+// outside the view keep their numbers, and the file saved opens in the same order, with each
+// hidden item in its place among the rows.
+TEST_F(ListEditsTest, ADragRenumbersOnlyTheRowsItMovesAndTheFileKeepsTheOrder)
 {
     struct DragCase {
         const char* name;
@@ -227,38 +230,76 @@ TEST_F(ListEditsTest, ADragLeavesEveryRowNumberedByItsPlace)
         {"drags around a delete", "0", {{2, 5}, {6, 1}}, true},
         {"drags in a label's view", "1001", {{0, 3}, {4, 2}}, false},
     };
+    const auto titleOf = [](const HTMLTag::Ptr& item) {
+        return item->GetValue(QStringLiteral("title"), QString());
+    };
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.name);
         BasicListWindow* w = open(EditsDocument(c.filter));
         ASSERT_NE(w, nullptr);
+        const QString file = path(QStringLiteral("edits.tavlin"));
         ToDoListBox* list = w->MainList;
         const QString attribute = list->OrderingAttribute();
         const QString other = attribute == QLatin1String("priority") ? QStringLiteral("locpriority")
                                                                      : QStringLiteral("priority");
-        // Numbers of the other order, and of items outside the view, as they were.
-        QMap<HTMLTag*, QString> before;
-        QMap<HTMLTag*, QString> outside;
+        QMap<HTMLTag*, QString> numbers;
+        QMap<HTMLTag*, QString> others;
+        QStringList hidden;
         for (const HTMLTag::Ptr& item : w->Document->getTavlinList()->Children()) {
-            before.insert(item.get(), item->GetValue(other, QString()));
-            outside.insert(item.get(), item->GetValue(attribute, QString()));
+            numbers.insert(item.get(), item->GetValue(attribute, QString()));
+            others.insert(item.get(), item->GetValue(other, QString()));
+            if (!item->GetValue(QStringLiteral("completed"), QString()).isEmpty())
+                hidden << titleOf(item);
         }
+        // Every row of the view with completed items shown, before the drags.
+        w->ViewShowCompleted_Action();
+        QStringList wholeBefore = Rows(list);
+        w->ViewShowCompleted_Action();
+
+        QSet<HTMLTag*> moved;
         for (size_t k = 0; k < c.drags.size(); ++k) {
-            dragRow(w, c.drags[k].first, c.drags[k].second);
-            if (c.deleteBetween && k == 0)
+            const auto [from, to] = c.drags[k];
+            for (int row = std::min(from, to); row <= std::max(from, to); ++row)
+                moved.insert(list->getObjectAtIndex(row).get());
+            dragRow(w, from, to);
+            if (c.deleteBetween && k == 0) {
+                wholeBefore.removeOne(Rows(list).at(2));
                 deleteRow(w, 2);
-        }
-        QSet<HTMLTag*> shown;
-        for (int row = 0; row < list->ListCount() - 1; ++row) {
-            const HTMLTag::Ptr item = list->getObjectAtIndex(row);
-            shown.insert(item.get());
-            EXPECT_EQ(item->GetValue(attribute, QString()), QString::number(row)) << row;
-        }
-        for (const HTMLTag::Ptr& item : w->Document->getTavlinList()->Children()) {
-            EXPECT_EQ(item->GetValue(other, QString()), before.value(item.get()));
-            if (!shown.contains(item.get()) && !item->MarkAsDeleted) {
-                EXPECT_EQ(item->GetValue(attribute, QString()), outside.value(item.get()));
             }
         }
+        const QStringList rows = Rows(list);
+        for (const HTMLTag::Ptr& item : w->Document->getTavlinList()->Children()) {
+            EXPECT_EQ(item->GetValue(other, QString()), others.value(item.get()));
+            if (!moved.contains(item.get())) {
+                EXPECT_EQ(item->GetValue(attribute, QString()), numbers.value(item.get()))
+                    << qPrintable(titleOf(item));
+            }
+        }
+
+        {
+            ModalAnswerer answerer;
+            w->close();
+            Settle();
+        }
+        ASSERT_TRUE(TestKit::waitUntil([&] { return App::WindowForFile(file) == nullptr; }, 60000));
+        App()->Event_OpenDocument(file);
+        w = App::WindowForFile(file);
+        ASSERT_NE(w, nullptr);
+        list = w->MainList;
+        EXPECT_EQ(Rows(list), rows);
+        // Where every item has a number of its own, the hidden items keep their places.
+        w->ViewShowCompleted_Action();
+        const QStringList wholeAfter = Rows(list);
+        QStringList shownAfter = wholeAfter;
+        for (const QString& title : hidden) {
+            shownAfter.removeOne(title);
+            if (c.filter == "0") {
+                EXPECT_EQ(wholeAfter.indexOf(title), wholeBefore.indexOf(title))
+                    << qPrintable(title);
+            }
+        }
+        EXPECT_EQ(shownAfter, rows);
+        w->ViewShowCompleted_Action();
         ModalAnswerer answerer;
         w->close();
         Settle();
@@ -279,4 +320,37 @@ TEST_F(ListEditsTest, RowsShowTheRecordsTitleAsItIsNow)
     EXPECT_EQ(list->Cell(2), QStringLiteral("Renamed <now>"));
     EXPECT_EQ(list->model()->index(2, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("Renamed <now>"));
+}
+
+// A document holding a title of megabytes is shown, announced and opened in Get Info from the
+// title's start; the document written at the close holds the whole title byte for byte.
+TEST_F(ListEditsTest, AHugeTitleShownAndInfoOpenedIsSavedByteForByte)
+{
+    const QString title = QString::fromUtf8("Grüße \"quoted\" <b> 日本 😀\r").repeated(80000);
+    const QByteArray body = DocumentBuilder()
+                                .title(QStringLiteral("Huge"))
+                                .item(DocumentItem(1001, title).priority(0))
+                                .item(DocumentItem(1002, QStringLiteral("Short")).priority(1))
+                                .body();
+    BasicListWindow* w = open(body);
+    ASSERT_NE(w, nullptr);
+    activate(w);
+    w->MainList->SetListIndex(0);
+    w->MainList->viewport()->repaint();
+    const QString shown = w->MainList->model()->index(0, 0).data(Qt::DisplayRole).toString();
+    EXPECT_LE(shown.size(), ShownText::kRowChars);
+    EXPECT_TRUE(title.startsWith(shown));
+    w->DoGetInfo();
+    Settle();
+    {
+        ModalAnswerer answerer;
+        w->close();
+        Settle();
+    }
+    ASSERT_TRUE(TestKit::waitUntil(
+        [&] { return App::WindowForFile(path(QStringLiteral("edits.tavlin"))) == nullptr; },
+        60000));
+    const QByteArray saved = TestKit::readBytes(path(QStringLiteral("edits.tavlin")));
+    const QByteArray stored = "title=\"" + HTMLTag::encodeValue(title).toUtf8() + "\"";
+    EXPECT_EQ(saved.count(stored), 1);
 }

@@ -860,4 +860,45 @@ TEST(HTMLTag, ParseDocumentOfUnreadablePathFails)
     EXPECT_FALSE(e.ParseDocument(dir.filePath("no/such/file"), false, "TEXT"));
 }
 
+// The start of a value reads as the whole value begins, however the cut falls: within an
+// escape, a character of several bytes or a surrogate pair (left out whole), whether the
+// value was read from a file's bytes or set since.
+TEST(HTMLTag, AValuesStartReadsAsTheWholeValueBegins)
+{
+    const QString values[] = {
+        QStringLiteral("plain ascii text"),
+        QStringLiteral("%13%34%60%62x%13y%6%1"),
+        QStringLiteral("%%131%3434%60%6262"),
+        QString::fromUtf8("Grüße € 日本語 \xF0\x9F\x98\x80 𝄞 end"),
+        QStringLiteral("\uFEFF\uFEFFmarks first"),
+        QString::fromUtf8("😀😀😀%13😀"),
+    };
+    for (const QString& stored : values) {
+        HTMLTag root;
+        root.ParseDocumentBytes("<doc><item v=\"" + stored.toUtf8() + "\">");
+        const Ptr fromBytes = root.TagList(0);
+        ASSERT_NE(fromBytes, nullptr);
+        const Ptr set = element("item");
+        set->SetValue("v", HTMLTag::decodeValue(stored));
+        const QString whole = fromBytes->GetValue("v", "");
+        ASSERT_EQ(set->GetValue("v", ""), whole);
+        for (qsizetype n = 0; n <= whole.size() + 2; ++n) {
+            qsizetype k = std::min(n, whole.size());
+            if (k < whole.size() && k > 0 && whole.at(k - 1).isHighSurrogate())
+                --k;
+            SCOPED_TRACE(qPrintable(stored + QStringLiteral(" / ") + QString::number(n)));
+            EXPECT_EQ(fromBytes->GetValuePrefix("V", n), whole.left(k));
+            EXPECT_EQ(set->GetValuePrefix("v", n), whole.left(k));
+        }
+        EXPECT_EQ(set->GetValuePrefix("missing", 5), QString());
+    }
+    // Of a long value only the start: the same as the whole value's.
+    const QString longValue = QString::fromUtf8("x\r <\"é😀").repeated(100000);
+    HTMLTag root;
+    root.ParseDocumentBytes("<doc><item v=\"" + HTMLTag::encodeValue(longValue).toUtf8() + "\">");
+    const QString start = root.TagList(0)->GetValuePrefix("v", 4096);
+    EXPECT_EQ(start.size(), 4096);
+    EXPECT_TRUE(start == longValue.left(4096));
+}
+
 }

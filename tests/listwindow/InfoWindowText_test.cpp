@@ -130,3 +130,40 @@ TEST_F(InfoWindowTextTest, AHugeTextShowsInPartAndIsNeverCut)
     EXPECT_FALSE(info->EditTitle->isReadOnly());
     EXPECT_FALSE(info->EditMemo->isReadOnly());
 }
+
+// Given a title or memo just around the length a field holds whole, when the item is shown,
+// then the window tells which is which from the start it reads: one that fits is shown whole
+// and editable, a longer one in part and read-only, also where a character pair or the
+// memo's line ends fall at the limit.
+TEST_F(InfoWindowTextTest, TextsAroundTheFieldsLimitAreToldApart)
+{
+    const qsizetype limit = InfoWindow::kLongestEditableText;
+    const QString pair = QStringLiteral("\U0001F600");
+    struct Case {
+        const char* name;
+        const QString& key;
+        QString text;
+        bool inPart;
+    };
+    const Case cases[] = {
+        {"title at the limit", kTitle, QString(limit, u'x'), false},
+        {"title one over", kTitle, QString(limit + 1, u'x'), true},
+        {"title ending in a pair one over", kTitle, QString(limit - 1, u'x') + pair, true},
+        {"title ending in a pair two over", kTitle, QString(limit, u'x') + pair, true},
+        {"memo of line ends at the limit", kMemo, QStringLiteral("\r\n").repeated(limit), false},
+        {"memo of line ends one over", kMemo, QStringLiteral("\r\n").repeated(limit + 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item = std::make_shared<HTMLTag>();
+        item->SetValue(c.key, c.text);
+        info->setup(item, nullptr);
+        const bool title = c.key == kTitle;
+        EXPECT_EQ(title ? info->EditTitle->isReadOnly() : info->EditMemo->isReadOnly(), c.inPart);
+        if (!c.inPart) {
+            EXPECT_TRUE(title ? info->EditTitle->text() == c.text
+                              : info->EditMemo->toPlainText() == InfoWindow::MemoForField(c.text));
+        }
+        EXPECT_TRUE(item->GetValue(c.key, QString()) == c.text);
+    }
+}

@@ -5,8 +5,10 @@
 #include "TextRecorder.h"
 #include "document/RPreferences.h"
 #include "framework/Platform.h"
+#include "framework/ShownText.h"
 #include "listwindow/InfoWindowLink.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -629,6 +631,8 @@ struct DragCase {
     QStringList order;
 };
 
+// The places keep their numbers: the rows a drag moves take the numbers of the places they
+// land on, in the view's attribute only.
 TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
 {
     const std::vector<DragCase> cases = {
@@ -655,7 +659,7 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         const char* kept = c.label == 0 ? "locpriority" : "priority";
         for (int i = 0; i < 6; ++i) {
             const HTMLTag::Ptr item = list.getObjectAtIndex(i);
-            EXPECT_EQ(item->GetValue(changed, ""), QString::number(i)) << i;
+            EXPECT_EQ(item->GetValue(changed, ""), QString::number(i * 10)) << i;
             EXPECT_EQ(item->GetValue(kept, ""),
                       QString::number((item->GetValue("title", "")[0].unicode() - 'A') * 10));
         }
@@ -664,6 +668,40 @@ TEST_F(ToDoListBoxTest, DraggingARowMovesItAndRenumbersTheViewsAttribute)
         // The next reload shows the same order.
         list.reload();
         EXPECT_EQ(Titles(list), c.order);
+    }
+}
+
+// Rows that share a number stand in the owner's order; a drag among them, or next to them,
+// numbers the rows so that a reload shows what the drag left, drag after drag.
+TEST_F(ToDoListBoxTest, DragsAmongRowsSharingANumberKeepTheirOrderThroughAReload)
+{
+    struct TieCase {
+        const char* name;
+        std::vector<std::optional<QString>> numbers;
+        std::vector<std::pair<int, int>> drags;
+    };
+    const std::optional<QString> none;
+    const std::vector<TieCase> cases = {
+        {"no numbers", {none, none, none, none, none, none}, {{4, 1}, {0, 5}, {2, 3}}},
+        {"a run in the middle", {"0", "3", "3", "3", "4", "9"}, {{0, 2}, {5, 3}, {1, 4}}},
+        {"no room between", {"0", "1", "2", "3", "4", "5"}, {{5, 0}, {2, 4}}},
+        {"a run at the end", {"1", "2", "7", "7", "7", "7"}, {{0, 4}, {3, 2}, {5, 0}}},
+        {"numbers out of range", {"-5", "2147483647", "2147483647", "x", "08", "08"},
+         {{4, 0}, {1, 5}}},
+    };
+    for (const TieCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ItemSpec> specs;
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            specs.push_back({QString(QChar('A' + int(i))), c.numbers[i]});
+        load(specs);
+        showFocused();
+        for (const auto& [from, to] : c.drags) {
+            drag(textPoint(from), textPoint(to), textPoint(from + 1));
+            const QStringList dropped = Titles(list);
+            list.reload();
+            EXPECT_EQ(Titles(list), dropped) << from << " to " << to;
+        }
     }
 }
 
@@ -994,6 +1032,57 @@ TEST_F(ToDoListBoxTest, AHugeTitleIsLaidOutOnlyAsFarAsItShows)
     // (Compared whole, never printed.)
     EXPECT_TRUE(owner.items[0]->GetValue(QStringLiteral("title"), QString()) == huge);
     EXPECT_TRUE(painted.Cell(0) == huge);
+}
+
+// A list whose rows read their titles from the records, counting the times a whole title is
+// read.
+class WholeTitleCountingList : public ToDoListBox {
+public:
+    mutable int wholeTitles = 0;
+
+protected:
+    QString Event_CellText(int row, int column) const override
+    {
+        ++wholeTitles;
+        return ToDoListBox::Event_CellText(row, column);
+    }
+};
+
+// Painting a title of megabytes, the text the style and a screen reader get of its row, read
+// only its start: never the whole title, which the record keeps.
+TEST_F(ToDoListBoxTest, AHugeTitleIsShownAndAnnouncedFromItsStartAlone)
+{
+    const QString huge = QStringLiteral("Grüße \"quoted\" <b> title\r").repeated(150000);
+    WholeTitleCountingList counted;
+    counted.resize(320, 200);
+    owner.items = {MakeItem({huge, "0"}), MakeItem({"short", "1"})};
+    owner.attach(counted);
+    // As the window's rows do: no title handed over, each row reads its record.
+    counted.ObjectAtIndex = [this](int32_t i, QString&, bool& completed) {
+        completed = false;
+        return owner.items[size_t(i)];
+    };
+    counted.reload();
+    counted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&counted));
+    counted.SetListIndex(0);
+    counted.viewport()->repaint();
+    const QModelIndex first = counted.model()->index(0, 0);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&counted)->child(0);
+    ASSERT_NE(row, nullptr);
+    const QStringList texts = {first.data(Qt::DisplayRole).toString(),
+                               first.data(Qt::AccessibleTextRole).toString(),
+                               row->text(QAccessible::Name)};
+    EXPECT_EQ(counted.wholeTitles, 0);
+    for (const QString& text : texts) {
+        EXPECT_GT(text.size(), ShownText::kRowChars / 2);
+        EXPECT_LE(text.size(), ShownText::kRowChars);
+        EXPECT_TRUE(huge.startsWith(text));
+    }
+    EXPECT_EQ(counted.Cell(1), QStringLiteral("short"));
+    // (Compared whole, never printed.)
+    EXPECT_TRUE(counted.Cell(0) == huge);
+    EXPECT_TRUE(owner.items[0]->GetValue(QStringLiteral("title"), QString()) == huge);
 }
 
 // A title wider than its row ends with "…" inside the row, clear of the bar's rounded end;
