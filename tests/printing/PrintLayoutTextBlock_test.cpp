@@ -198,8 +198,9 @@ TEST(PrintLayoutTextBlock, TextInAPaleColourPrintsInADarkerShadeThatReads)
         }
         EXPECT_GE(ContrastKit::ContrastRatio(ink, white), ContrastKit::kReadable);
         EXPECT_NEAR(ink.hslHue(), colour.hslHue(), 3);
-        if (ContrastKit::ContrastRatio(colour, white) >= ContrastKit::kReadable)
+        if (ContrastKit::ContrastRatio(colour, white) >= ContrastKit::kReadable) {
             EXPECT_EQ(ink, colour);
+        }
         EXPECT_EQ(b.TextColor, colour) << "the block keeps the label's colour";
     }
 }
