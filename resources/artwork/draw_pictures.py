@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Tavlin's pictures into the resources folder.
 
 Each picture is stored as its image over its mask (upper half the image, lower half the mask:

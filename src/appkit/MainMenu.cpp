@@ -28,9 +28,10 @@ QList<QKeySequence> shortcutsFromText(const QString& text)
     if (text == QLatin1String("Cmd+Shift++"))
         return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
                 QKeySequence(Qt::CTRL | Qt::Key_Plus)};
-    // F1 is where a PC keyboard user looks for help.
+    // F1 is where a PC keyboard user looks for help, so the menu shows it (a menu shows the
+    // first shortcut only); Ctrl+? works as well.
     if (text == QLatin1String("Cmd+?"))
-        return {QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence(Qt::Key_F1)};
+        return {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question)};
     QString portable = text;
     portable.replace(QLatin1String("Cmd"), QLatin1String("Ctrl"));
     return {QKeySequence::fromString(portable, QKeySequence::PortableText)};

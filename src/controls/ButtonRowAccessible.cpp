@@ -51,6 +51,8 @@ public:
         s.disabled = !enabled();
         s.invisible = !mRow || !mRow->isVisible();
         s.pressed = isValid() && rowInterface()->buttonPressed(mIndex);
+        s.focusable = mRow && mRow->focusPolicy() != Qt::NoFocus;
+        s.focused = isValid() && rowInterface()->focusedButton() == mIndex;
         return s;
     }
 
@@ -129,4 +131,10 @@ int ButtonRowAccessible::indexOfChild(const QAccessibleInterface* child) const
 QAccessibleInterface* ButtonRowAccessible::childAt(int x, int y) const
 {
     return child(buttonAt(widget()->mapFromGlobal(QPoint(x, y))));
+}
+
+QAccessibleInterface* ButtonRowAccessible::focusChild() const
+{
+    const int focused = focusedButton();
+    return focused >= 0 ? child(focused) : nullptr;
 }

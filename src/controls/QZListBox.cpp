@@ -4,9 +4,11 @@
 #include "QZListBoxAccessible.h"
 #include "QZListBoxDelegate.h"
 #include "QZListBoxModel.h"
+#include "framework/AccessibleNotice.h"
 
 #include "framework/ShownText.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,6 +39,8 @@ QZListBox::~QZListBox() = default;
 
 QString QZListBox::AccessibleText(int row) const
 {
+    if (RowAccessibleText)
+        return RowAccessibleText(row);
     // A column may hold only a picture (a colour swatch): the row is named by the others.
     QStringList texts;
     for (int column = 0; column < mColumnCount; ++column) {
@@ -53,6 +57,17 @@ void QZListBox::AccessibleToggle(int row)
         return;
     SetCellCheck(row, 0, !CellCheck(row, 0));
     Event_CellAction(row, 0, false);
+}
+
+void QZListBox::AnnounceRowName(int row)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* item = list ? list->child(row) : nullptr) {
+        QAccessibleEvent event(item, QAccessible::NameChanged);
+        AccessibleNotice::Send(&event);
+    }
 }
 
 // --- columns ----------------------------------------------------------------------------------
@@ -321,8 +336,11 @@ void QZListBox::EditCell(int row, int column)
         mEditRow = -1;
         return;
     }
-    if (QWidget* editor = mDelegate->mEditor)
+    if (QWidget* editor = mDelegate->mEditor) {
+        // Named before it takes the focus, so that a screen reader says the name with it.
+        editor->setAccessibleName(EditorAccessibleName);
         editor->setFocus();
+    }
 }
 
 QLineEdit* QZListBox::ActiveCell() const

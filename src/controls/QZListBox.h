@@ -199,6 +199,10 @@ public:
     // A screen reader's "toggle" of a row with a check box: ticks or unticks it as a click on
     // the box does.
     virtual void AccessibleToggle(int row);
+    // What a screen reader calls the field that edits a cell ("Label name"); empty: nothing.
+    QString EditorAccessibleName;
+    // Tells a screen reader that a row's text changed (a rename ended): it reads the new name.
+    void AnnounceRowName(int row);
 
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).
@@ -218,6 +222,9 @@ public:
     std::function<void()> Change;
     // The user double-clicked in the list (with the left button).
     std::function<void()> DoubleClick;
+    // What a screen reader hears of a row whose cells hold no text (a picture); unset, the
+    // cells' texts.
+    std::function<QString(int row)> RowAccessibleText;
 
 protected:
     // The text of a cell marked textAsked; by default empty.

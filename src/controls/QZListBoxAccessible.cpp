@@ -4,6 +4,7 @@
 #include "QZListBox.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 
@@ -126,8 +127,14 @@ private:
 QAccessibleInterface* listFactory(const QString&, QObject* object)
 {
     // Asked with the most derived class name first: every kind of list box is one.
-    auto* list = qobject_cast<QZListBox*>(object);
-    return list ? new QZListBoxAccessible(list) : nullptr;
+    if (auto* list = qobject_cast<QZListBox*>(object))
+        return new QZListBoxAccessible(list);
+    // The list's viewport holds the open editor: as Qt does for its own views, the viewport
+    // stands for the list, so that the editor's parent is a list that counts it as a child.
+    if (auto* list = object ? qobject_cast<QZListBox*>(object->parent()) : nullptr;
+        list && object == list->viewport())
+        return new QZListBoxAccessible(list);
+    return nullptr;
 }
 
 }
@@ -170,13 +177,22 @@ void* QZListBoxAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
+QAccessibleInterface* QZListBoxAccessible::editor() const
+{
+    QLineEdit* open = list()->ActiveCell();
+    return open ? QAccessible::queryAccessibleInterface(open) : nullptr;
+}
+
 int QZListBoxAccessible::childCount() const
 {
-    return rowCount();
+    // The rows, then the open editor while a cell is being edited.
+    return rowCount() + (list()->ActiveCell() ? 1 : 0);
 }
 
 QAccessibleInterface* QZListBoxAccessible::child(int index) const
 {
+    if (index == rowCount())
+        return editor();
     if (index < 0 || index >= rowCount())
         return nullptr;
     if (const auto found = mChildren.constFind(index); found != mChildren.constEnd())
@@ -188,6 +204,8 @@ QAccessibleInterface* QZListBoxAccessible::child(int index) const
 
 int QZListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
+    if (QLineEdit* open = list()->ActiveCell(); child && open && child->object() == open)
+        return rowCount();
     for (auto it = mChildren.constBegin(); it != mChildren.constEnd(); ++it) {
         if (QAccessible::accessibleInterface(it.value()) == child)
             return it.key() < rowCount() ? it.key() : -1;
@@ -197,10 +215,21 @@ int QZListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
 
 QAccessibleInterface* QZListBoxAccessible::childAt(int x, int y) const
 {
+    if (QLineEdit* open = list()->ActiveCell();
+        open && QRect(open->mapToGlobal(QPoint(0, 0)), open->size()).contains(x, y))
+        return editor();
     const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
     if (!list()->viewport()->rect().contains(local))
         return nullptr;
     return child(list()->indexAt(local).row());
+}
+
+QAccessibleInterface* QZListBoxAccessible::focusChild() const
+{
+    if (QLineEdit* open = list()->ActiveCell(); open && open->hasFocus())
+        return editor();
+    const int current = list()->currentIndex().row();
+    return list()->hasFocus() && current >= 0 ? child(current) : nullptr;
 }
 
 QAccessibleInterface* QZListBoxAccessible::cellAt(int row, int column) const

@@ -8,7 +8,8 @@ class QZListBox;
 // What a screen reader sees of a list box: a list of rows, one child per row, each named by
 // its text (AccessibleText), described by AccessibleDescription, selected as the list shows it,
 // checkable with its check box's state where the row has one, and ticked through its "toggle"
-// action as a click on the box would.
+// action as a click on the box would. While a cell is edited, its editor (a text field) is the
+// list's last child and, with the keyboard in it, the list's focused child.
 class QZListBoxAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit QZListBoxAccessible(QZListBox* list);
@@ -23,6 +24,7 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
 
     // QAccessibleTableInterface: one column, a row per list row.
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -48,6 +50,8 @@ public:
 
 private:
     QZListBox* list() const;
+    // The open editor's interface, null while no cell is edited.
+    QAccessibleInterface* editor() const;
     void dropChildren();
 
     // The rows made so far, by index; Qt owns them through their registered ids.

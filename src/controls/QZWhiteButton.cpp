@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 using NumberKit::RealToInt;
 
@@ -84,6 +87,32 @@ int QZWhiteButton::Width() const
 void QZWhiteButton::Width(int value)
 {
     mWidth = value;
+}
+
+QFont QZWhiteButton::captionFont() const
+{
+    const bool single = Caption.size() == 1;
+    QFont font = QZToolbarKit::FontNamed(
+        single ? QStringLiteral("System") : QStringLiteral("SmallSystem"), 0);
+    if (single)
+        font.setBold(true);
+    return font;
+}
+
+int QZWhiteButton::NeededHeight() const
+{
+    if (Caption.isEmpty())
+        return Icon.height();
+    // Measured on a picture, as the bar paints each button on one.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    const QFont font = captionFont();
+    const QFontMetricsF fm(font, &scratch);
+    const double sh = wrappedHeight(Caption, font, &scratch, Width());
+    // DoPaint's baseline: fixed for one character, else rising a quarter of the height as the
+    // button grows; the caption's descent stays within the bottom edge.
+    const double needed = Caption.size() == 1 ? fm.ascent() / 2.0 + sh / 2.0 + fm.descent()
+                                              : (1.5 * sh + fm.descent()) / 1.25;
+    return std::max(Icon.height(), int(std::ceil(needed)) + 1);
 }
 
 void QZWhiteButton::AutoWidth(bool value)
@@ -175,11 +204,7 @@ void QZWhiteButton::DoPaint(QPainter& g)
 
     const QColor captionColour = disabled ? grey(175) : (pressed ? grey(73) : grey(75));
     const bool single = Caption.size() == 1;
-    QFont font = QZToolbarKit::FontNamed(
-        single ? QStringLiteral("System") : QStringLiteral("SmallSystem"), 0);
-    if (single)
-        font.setBold(true);
-    g.setFont(font);
+    g.setFont(captionFont());
     const QFontMetricsF fm(g.font(), g.device());
     const double sw = fm.horizontalAdvance(Caption);
     const double sh = wrappedHeight(Caption, g.font(), g.device(), W);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -44,11 +45,15 @@ public:
     virtual int Width() const;
     virtual void Width(int value);
     virtual void AutoWidth(bool value);
+    // The least height at which its caption, drawn as DoPaint draws it, shows whole.
+    int NeededHeight() const;
 
     // -1 disabled, 0 normal, 1 pressed.
     int State() const { return mState; }
 
 private:
+    // The font DoPaint draws the caption in.
+    QFont captionFont() const;
     bool isInside(int x, int y) const;
 
     int mState = 0;

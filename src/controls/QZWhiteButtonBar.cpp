@@ -2,8 +2,10 @@
 #include "QZWhiteButtonBar.h"
 
 #include "QZWhiteButtonBarAccessible.h"
+#include "framework/AccessibleNotice.h"
 #include "framework/TextKit.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -129,6 +131,24 @@ void QZWhiteButtonBar::ValidateItems()
         refreshAll();
 }
 
+QSize QZWhiteButtonBar::minimumSizeHint() const
+{
+    int height = 20;
+    int width = 0;
+    for (const auto& b : mButton) {
+        height = std::max(height, b->NeededHeight());
+        width += b->Width() - 1;
+    }
+    return QSize(width + 1, height);
+}
+
+void QZWhiteButtonBar::FitButtonsToHeight()
+{
+    for (auto& b : mButton)
+        b->Height = height();
+    refreshAll();
+}
+
 int QZWhiteButtonBar::enabledFrom(int index, int step) const
 {
     for (int i = index; i >= 0 && i < ButtonCount(); i += step) {
@@ -168,6 +188,7 @@ void QZWhiteButtonBar::keyPressEvent(QKeyEvent* event)
         if (next >= 0) {
             mKeyboardIndex = next;
             refreshAll();
+            announceKeyboardButton();
         }
         event->accept();
         return;
@@ -190,6 +211,19 @@ void QZWhiteButtonBar::focusInEvent(QFocusEvent* event)
 {
     QZCanvas::focusInEvent(event);
     refreshAll();
+    // After Qt has told of the bar itself taking the focus: the button is what has it.
+    QMetaObject::invokeMethod(this, [this] { announceKeyboardButton(); }, Qt::QueuedConnection);
+}
+
+void QZWhiteButtonBar::announceKeyboardButton()
+{
+    if (!hasFocus())
+        return;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* framed = bar ? bar->focusChild() : nullptr) {
+        QAccessibleEvent event(framed, QAccessible::Focus);
+        AccessibleNotice::Send(&event);
+    }
 }
 
 void QZWhiteButtonBar::focusOutEvent(QFocusEvent* event)

@@ -37,6 +37,10 @@ public:
     QZWhiteButton* Button(int index) const;
     // The button the keyboard acts on: enabled, null when none is.
     QZWhiteButton* KeyboardButton() const;
+    // As high as the tallest caption needs to show whole (20 at the least).
+    QSize minimumSizeHint() const override;
+    // Makes every button as high as the bar.
+    void FitButtonsToHeight();
 
 protected:
     void Event_MouseDrag(int x, int y) override;
@@ -53,6 +57,8 @@ private:
     // The enabled button nearest to index in the direction step (+1 or -1), index itself
     // first; -1 when there is none that way.
     int enabledFrom(int index, int step) const;
+    // Tells a screen reader that the framed button has the focus now.
+    void announceKeyboardButton();
 
     // Index of the button the keyboard last picked.
     int mKeyboardIndex = 0;

@@ -71,6 +71,18 @@ bool QZWhiteButtonBarAccessible::buttonPressed(int index) const
     return b && b->State() == 1;
 }
 
+int QZWhiteButtonBarAccessible::focusedButton() const
+{
+    if (!bar()->hasFocus())
+        return -1;
+    const QZWhiteButton* framed = bar()->KeyboardButton();
+    for (int i = 0; framed && i < buttonCount(); ++i) {
+        if (bar()->Button(i) == framed)
+            return i;
+    }
+    return -1;
+}
+
 void QZWhiteButtonBarAccessible::pressButton(int index)
 {
     if (QZWhiteButton* b = bar()->Button(index))

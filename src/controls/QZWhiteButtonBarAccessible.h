@@ -5,7 +5,8 @@
 class QZWhiteButtonBar;
 
 // What a screen reader sees of a white button bar: its buttons, each named by its
-// AccessibleName (else its caption) and pressed while the mouse holds it down.
+// AccessibleName (else its caption), pressed while the mouse holds it down, and focused while
+// it is the framed one.
 class QZWhiteButtonBarAccessible : public ButtonRowAccessible {
 public:
     explicit QZWhiteButtonBarAccessible(QZWhiteButtonBar* bar);
@@ -18,6 +19,7 @@ public:
     QRect buttonRect(int index) const override;
     bool buttonEnabled(int index) const override;
     bool buttonPressed(int index) const override;
+    int focusedButton() const override;
     void pressButton(int index) override;
     int buttonAt(QPoint local) const override;
 

@@ -40,6 +40,21 @@ QColor ReadableOn(const QColor& background, const QColor& preferred)
     return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
 }
 
+QColor DarkenedToRead(const QColor& background, const QColor& colour)
+{
+    if (ContrastRatio(background, colour) >= kReadable)
+        return colour;
+    // Hue and saturation stay; the lightness falls until the text reads (black at the latest).
+    const QColor hsl = colour.toHsl();
+    for (int lightness = hsl.lightness() - 1; lightness > 0; --lightness) {
+        const QColor darker =
+            QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+        if (ContrastRatio(background, darker) >= kReadable)
+            return darker;
+    }
+    return QColor(Qt::black);
+}
+
 void SetCaptionColour(QWidget* caption, const QColor& designed)
 {
     if (!caption)

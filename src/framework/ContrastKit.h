@@ -15,6 +15,9 @@ constexpr double kReadable = 4.5;
 double ContrastRatio(const QColor& a, const QColor& b);
 // preferred when it reads well on background, else black or white, whichever reads better.
 QColor ReadableOn(const QColor& background, const QColor& preferred);
+// colour where it reads well on background, else the lightest darker shade of its hue that
+// does (a pale label colour printed as text on white paper).
+QColor DarkenedToRead(const QColor& background, const QColor& colour);
 // Gives a caption the designed text colour where it reads well on the window's background,
 // and the one that does where it does not (a dark desktop palette behind black text).
 void SetCaptionColour(QWidget* caption, const QColor& designed);

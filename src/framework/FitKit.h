@@ -14,6 +14,10 @@ namespace FitKit {
 // margins, a button's text with the style's frame and indicator. A caption that wraps needs
 // no more than it has.
 int NeededWidth(const QWidget* control);
+// The height control needs to show its whole text in its font: the text's line height with the
+// control's own frame and margins (a field, a combo box, a button, a caption); a caption that
+// wraps needs the height of its lines. Other controls need their least size.
+int NeededHeight(const QWidget* control);
 // The window grows by extra pixels at the vertical line x of its content: the controls right
 // of the line move right, those across it widen, and the window's width (fixed, or least)
 // grows as much.
@@ -23,6 +27,9 @@ void DeepenAt(QWidget* window, int y, int extra);
 // At each line x of the design, left to right, the window grows as much as the shown
 // controls across that line need.
 void FitAcross(QWidget* window, std::initializer_list<int> lines);
+// At each line y of the design, top to bottom, the window grows as much as the shown controls
+// across that line need in height.
+void FitDown(QWidget* window, std::initializer_list<int> lines);
 // A control with room beside it widens to its text, never narrower than designed.
 void GrowToText(QWidget* control);
 

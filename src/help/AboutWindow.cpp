@@ -91,12 +91,18 @@ void AboutWindow::fitTexts()
     int width = kWidth;
     for (const QLabel* text : {StaticAppName, StaticText1})
         width = std::max(width, FitKit::NeededWidth(text) + 40);
-    width = std::max(width, FitKit::NeededWidth(StaticCopyright));
-    const int copyrightHeight = std::max(16, StaticCopyright->fontMetrics().height());
-    const QSize size(width, std::max(kHeight, 150 + copyrightHeight + 13));
-    StaticAppName->setGeometry(20, 90, width - 40, 20);
-    StaticText1->setGeometry(20, 118, width - 40, 20);
-    StaticCopyright->setGeometry(0, 150, width, copyrightHeight);
+    // The copyright keeps the same margins from the box's edges as the lines above it.
+    width = std::max(width, FitKit::NeededWidth(StaticCopyright) + 40);
+    // Each line as high as its font needs; the lines below move down as much.
+    const int nameHeight = std::max(20, FitKit::NeededHeight(StaticAppName));
+    const int versionHeight = std::max(20, FitKit::NeededHeight(StaticText1));
+    const int copyrightHeight = std::max(16, FitKit::NeededHeight(StaticCopyright));
+    const int versionTop = 118 + nameHeight - 20;
+    const int copyrightTop = 150 + nameHeight - 20 + versionHeight - 20;
+    const QSize size(width, std::max(kHeight, copyrightTop + copyrightHeight + 13));
+    StaticAppName->setGeometry(20, 90, width - 40, nameHeight);
+    StaticText1->setGeometry(20, versionTop, width - 40, versionHeight);
+    StaticCopyright->setGeometry(0, copyrightTop, width, copyrightHeight);
     IconView->move((width - IconView->width()) / 2, 14);
     if (size != this->size()) {
         setFixedSize(size);

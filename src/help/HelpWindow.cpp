@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,8 @@ QPointer<class HelpWindow> gHelpWindow;
 
 const QString kTopKey = QStringLiteral("HelpWindow.Top");
 const QString kLeftKey = QStringLiteral("HelpWindow.Left");
+// Room a row's text leaves on its sides: the style's item margins and the list's own.
+constexpr int kTopicMargins = 12;
 
 }
 
@@ -70,6 +75,7 @@ void HelpWindow::CreateControls()
     TopicList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TopicList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TopicList->Change = [this] { TopicList_Change(); };
+    TopicList->setAccessibleName(QStringLiteral("Topics"));
 
     MainText = new QPlainTextEdit(this);
     MainText->setObjectName(QStringLiteral("MainText"));
@@ -79,6 +85,7 @@ void HelpWindow::CreateControls()
     MainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MainText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MainText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MainText->setAccessibleName(QStringLiteral("Help text"));
     QPalette palette = MainText->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
@@ -109,6 +116,8 @@ void HelpWindow::CreateControls()
     const int overlap = StaticText3->x() + FitKit::NeededWidth(StaticText3) + 4 - PushButton1->x();
     FitKit::WidenAt(this, 240, overlap);
     FitKit::FitAcross(this, {300, 530});
+    // The headings, the line and the button grow as high as their font needs.
+    FitKit::FitDown(this, {17, 230, 262});
 
     setTabOrder(TopicList, MainText);
     setTabOrder(MainText, PushButton1);
@@ -152,6 +161,14 @@ void HelpWindow::LoadHelp()
         rows.push_back(std::move(row));
     }
     TopicList->SetRows(std::move(rows));
+    // A larger interface font: the list widens until the longest topic shows whole (beside a
+    // scroll bar it may need), and the text beside it moves right.
+    int widest = 0;
+    for (int row = 0; row < TopicList->ListCount(); ++row)
+        widest = std::max(widest, TopicList->fontMetrics().horizontalAdvance(TopicList->Cell(row, 0)));
+    const int needed = widest + kTopicMargins + 2 * TopicList->frameWidth()
+        + TopicList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TopicList);
+    FitKit::WidenAt(this, TopicList->geometry().right() - 5, needed - TopicList->width());
     // Row 0 of an empty list is no row: the text stays empty.
     TopicList->SetListIndex(0);
     TopicList_Change();

@@ -210,7 +210,9 @@ void BasicListWindow::layoutControls()
     // Left, top and right edges keep their distance; the list keeps its bottom 20 pixels up.
     MainToolbar->setGeometry(0, 0, w, 60);
     LabelFilter()->layoutFor(w);
-    MainList->setGeometry(0, 100, w, qMax(0, h - 100 - 20));
+    // The list starts under the filter, which a larger interface font makes higher.
+    const int top = LabelFilter()->ListTop();
+    MainList->setGeometry(0, top, w, qMax(0, h - top - 20));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,10 +6,12 @@
 #include "controls/QZWhiteButton.h"
 #include "controls/QZWhiteButtonBar.h"
 #include "document/TavlinPortableFormat.h"
+#include "framework/FitKit.h"
 #include "framework/NumberKit.h"
 #include "framework/TextKit.h"
 
 #include <QColorDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -70,6 +72,7 @@ void EditLabelsWindow::CreateControls()
     LabelEditBox = new QZListBox(this);
     LabelEditBox->setObjectName(QStringLiteral("LabelEditBox"));
     LabelEditBox->setAccessibleName(QStringLiteral("Labels"));
+    LabelEditBox->EditorAccessibleName = QStringLiteral("Label name");
     LabelEditBox->setGeometry(20, 14, 260, 212);
     LabelEditBox->setFont(systemFont);
     // The names are drawn on the fixed light stripes (and typed into a field on them): black
@@ -82,7 +85,8 @@ void EditLabelsWindow::CreateControls()
     // The swatch column is 24 pixels wide, the name column takes the rest.
     LabelEditBox->SetColumnCount(2);
     LabelEditBox->SetColumnWidths({24, 0});
-    LabelEditBox->SetDefaultRowHeight(20);
+    // Rows as high as a name needs in the interface font, 20 at the least.
+    LabelEditBox->SetDefaultRowHeight(std::max(20, QFontMetrics(systemFont).height() + 4));
     LabelEditBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     LabelEditBox->setDragEnabled(false);
     LabelEditBox->DoubleClick = [this] { LabelEditBox_DoubleClick(); };
@@ -113,6 +117,7 @@ void EditLabelsWindow::CreateControls()
 
     MainButtonBar = new QZWhiteButtonBar(this);
     MainButtonBar->setObjectName(QStringLiteral("MainButtonBar"));
+    MainButtonBar->setAccessibleName(QStringLiteral("Label Buttons"));
     MainButtonBar->setGeometry(20, 245, 168, 20);
     // Reached by Tab only: a click on it leaves the keyboard (and an open name) in the list.
     MainButtonBar->setFocusPolicy(Qt::TabFocus);
@@ -123,6 +128,10 @@ void EditLabelsWindow::CreateControls()
     MainButtonBar->ItemAction = [this](QZWhiteButton* button) { MainButtonBar_ItemAction(button); };
     // The bar makes its buttons now, so the sheet opens with them validated.
     MainButtonBar->openControl();
+    // A larger interface font: the bar and OK grow as high as their captions need, and the
+    // sheet with them.
+    FitKit::FitDown(this, {255});
+    MainButtonBar->FitButtonsToHeight();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,10 +185,11 @@ void EditLabelsWindow::LabelEditBox_CellAction(int row, int column)
     if (typed.isEmpty()) {
         // No label gets an empty name: the stored one comes back.
         LabelEditBox->SetCell(row, 1, label->getText());
-        return;
-    }
-    if (!TextKit::EqualsCI(typed, label->getText()))
+    } else if (!TextKit::EqualsCI(typed, label->getText())) {
         label->setText(typed);
+    }
+    // The rename has ended: a screen reader says the name the row has now.
+    LabelEditBox->AnnounceRowName(row);
 }
 
 bool EditLabelsWindow::LabelEditBox_CellClick(int row, int column, int, int)

@@ -9,6 +9,7 @@
 #include "framework/FloatingWindow.h"
 #include "framework/ShownText.h"
 #include "framework/WindowAccessible.h"
+#include "listwindow/DateFieldAccessible.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -153,6 +154,11 @@ void InfoWindow::CreateControls()
     // Screen readers name each field by its caption.
     StaticText2->setBuddy(EditTitle);
     StaticText1->setBuddy(EditMemo);
+    // The dates are read as read-only fields, each named by its caption.
+    StaticText3->setBuddy(CreatedOnDate);
+    StaticText4->setBuddy(CompletedOnDate);
+    DateFieldAccessible::MakeField(CreatedOnDate);
+    DateFieldAccessible::MakeField(CompletedOnDate);
     // The default button is invisible, so Return (and Enter) in the title presses it here.
     connect(EditTitle, &QLineEdit::returnPressed, PushButton1, &QPushButton::click);
 
@@ -184,6 +190,11 @@ void InfoWindow::fitCaptions()
     mTitleLeft = std::max(77, StaticText2->geometry().right() + 13);
     mDatesLeft =
         std::max({132, StaticText3->geometry().right() + 13, StaticText4->geometry().right() + 13});
+    // Each row as high as its text needs in the interface font; the rows below move down.
+    mTitleHeight = std::max({22, FitKit::NeededHeight(EditTitle), FitKit::NeededHeight(StaticText2)});
+    mDateHeight = std::max({22, FitKit::NeededHeight(CreatedOnDate),
+                            FitKit::NeededHeight(StaticText3), FitKit::NeededHeight(StaticText4)});
+    mMemoCaptionHeight = std::max(20, FitKit::NeededHeight(StaticText1));
     // The longest date of the year shows whole.
     int dates = 198;
     const QFontMetrics metrics = CreatedOnDate->fontMetrics();
@@ -205,10 +216,23 @@ void InfoWindow::layoutControls()
     // The memo grows with the window both ways and reaches one pixel past each side; the
     // title widens with it. The dates widen too: a long date of some languages is wider than
     // the window's first width, and a wider window then shows it whole.
-    EditMemo->setGeometry(-1, 160, width() + 2, std::max(0, height() - 180));
-    EditTitle->setGeometry(mTitleLeft, 13, std::max(0, width() - mTitleLeft - 20), 22);
-    CreatedOnDate->setGeometry(mDatesLeft, 46, std::max(0, width() - mDatesLeft - 20), 22);
-    CompletedOnDate->setGeometry(mDatesLeft, 80, std::max(0, width() - mDatesLeft - 20), 22);
+    const int titleExtra = mTitleHeight - 22;
+    const int dateExtra = mDateHeight - 22;
+    const int created = 46 + titleExtra;
+    const int completed = 80 + titleExtra + dateExtra;
+    const int memoCaption = 136 + titleExtra + 2 * dateExtra;
+    const int memo = 160 + titleExtra + 2 * dateExtra + mMemoCaptionHeight - 20;
+    EditMemo->setGeometry(-1, memo, width() + 2, std::max(0, height() - memo - 20));
+    EditTitle->setGeometry(mTitleLeft, 13, std::max(0, width() - mTitleLeft - 20), mTitleHeight);
+    StaticText2->setGeometry(StaticText2->x(), 14, StaticText2->width(), mTitleHeight - 2);
+    CreatedOnDate->setGeometry(mDatesLeft, created, std::max(0, width() - mDatesLeft - 20),
+                               mDateHeight);
+    StaticText3->setGeometry(StaticText3->x(), created, StaticText3->width(), mDateHeight);
+    CompletedOnDate->setGeometry(mDatesLeft, completed, std::max(0, width() - mDatesLeft - 20),
+                                 mDateHeight);
+    StaticText4->setGeometry(StaticText4->x(), completed, StaticText4->width(), mDateHeight);
+    StaticText1->setGeometry(StaticText1->x(), memoCaption, StaticText1->width(),
+                             mMemoCaptionHeight);
 }
 
 void InfoWindow::resizeEvent(QResizeEvent* event)

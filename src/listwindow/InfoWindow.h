@@ -102,6 +102,10 @@ private:
     // interface font widens.
     int mTitleLeft = 77;
     int mDatesLeft = 132;
+    // The heights of the title's row, of each date's row and of the memo's caption.
+    int mTitleHeight = 22;
+    int mDateHeight = 22;
+    int mMemoCaptionHeight = 20;
     void fillFields();
     void showMemoSelection(bool show);
     // Closes the window; closed from its keys, it hands the keyboard back to the list.

@@ -65,8 +65,14 @@ void LabelFilterField::layoutFor(int contentWidth)
     // right.
     const int caption = qMax(50, FitKit::NeededWidth(Caption));
     const int left = qMax(68, 6 + caption + 12);
-    Combo->setGeometry(left, 68, qMax(0, contentWidth - left - 67), 22);
-    Caption->setGeometry(6, 69, caption, 20);
+    const int height = qMax(22, FitKit::NeededHeight(Combo));
+    Combo->setGeometry(left, 68, qMax(0, contentWidth - left - 67), height);
+    Caption->setGeometry(6, 69, caption, qMax(20, height - 2));
+}
+
+int LabelFilterField::ListTop() const
+{
+    return Combo->geometry().bottom() + 1 + 10;
 }
 
 int LabelFilterField::LeastWidth() const

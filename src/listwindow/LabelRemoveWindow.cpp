@@ -53,9 +53,9 @@ LabelRemoveWindow::LabelRemoveWindow(QWidget* parent) : QDialog(parent)
     CreateControls();
     // A larger interface font: the dialog grows inside each of its buttons, left to right.
     FitKit::FitAcross(this, {200, 340, 470});
-    // The message wraps: it deepens to show every line, and the buttons move down.
-    const int lines = MessageStatic->heightForWidth(MessageStatic->width());
-    FitKit::DeepenAt(this, 70, lines - MessageStatic->height());
+    // The heading and the buttons grow as high as their text needs; the message wraps and
+    // deepens to show every line. What lies below moves down.
+    FitKit::FitDown(this, {24, 70, 110});
 }
 
 void LabelRemoveWindow::Layout()

@@ -3,9 +3,6 @@
 
 #include "SearchableComboBox.h"
 
-#include <QAbstractItemView>
-#include <QLineEdit>
-
 namespace {
 
 QAccessibleInterface* comboFactory(const QString& className, QObject* object)
@@ -19,7 +16,7 @@ QAccessibleInterface* comboFactory(const QString& className, QObject* object)
 }
 
 SearchableComboBoxAccessible::SearchableComboBoxAccessible(QComboBox* combo)
-    : QAccessibleWidget(combo, QAccessible::ComboBox)
+    : NamedComboBoxAccessible(combo)
 {
 }
 
@@ -30,71 +27,4 @@ void SearchableComboBoxAccessible::InstallFactory()
         QAccessible::installFactory(comboFactory);
         installed = true;
     }
-}
-
-QComboBox* SearchableComboBoxAccessible::combo() const
-{
-    return static_cast<QComboBox*>(widget());
-}
-
-QString SearchableComboBoxAccessible::text(QAccessible::Text t) const
-{
-    if (t == QAccessible::Value)
-        return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
-    // The name is the accessible name or the caption whose buddy the field is.
-    return QAccessibleWidget::text(t);
-}
-
-int SearchableComboBoxAccessible::childCount() const
-{
-    return combo()->isEditable() ? 2 : 1;
-}
-
-QAccessibleInterface* SearchableComboBoxAccessible::child(int index) const
-{
-    if (index == 0)
-        return QAccessible::queryAccessibleInterface(combo()->view());
-    if (index == 1 && combo()->isEditable())
-        return QAccessible::queryAccessibleInterface(combo()->lineEdit());
-    return nullptr;
-}
-
-int SearchableComboBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
-{
-    if (!child)
-        return -1;
-    if (child->object() == combo()->view())
-        return 0;
-    if (combo()->isEditable() && child->object() == combo()->lineEdit())
-        return 1;
-    return -1;
-}
-
-QAccessibleInterface* SearchableComboBoxAccessible::childAt(int x, int y) const
-{
-    if (!combo()->isEditable())
-        return nullptr;
-    QLineEdit* edit = combo()->lineEdit();
-    const QRect shown(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-    return shown.contains(x, y) ? child(1) : nullptr;
-}
-
-QStringList SearchableComboBoxAccessible::actionNames() const
-{
-    return {showMenuAction(), pressAction()};
-}
-
-void SearchableComboBoxAccessible::doAction(const QString& actionName)
-{
-    if (actionName != showMenuAction() && actionName != pressAction())
-        return;
-    if (combo()->view()->isVisible())
-        combo()->hidePopup();
-    else
-        combo()->showPopup();
-}
-
-QStringList SearchableComboBoxAccessible::keyBindingsForAction(const QString&) const
-{
-    return {};
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LittleArrows.h"
 
+#include "LittleArrowsAccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +15,24 @@ LittleArrows::LittleArrows(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::TabFocus);
     mRepeat.setInterval(100);
     connect(&mRepeat, &QTimer::timeout, this, [this] { fire(); });
+    LittleArrowsAccessible::InstallFactory();
+}
+
+void LittleArrows::setValue(int value, int minimum, int maximum)
+{
+    const bool changed = value != mValue;
+    mValue = value;
+    mMinimum = minimum;
+    mMaximum = maximum;
+    if (changed) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString LittleArrows::valueText() const
+{
+    return mValue > 0 ? QStringLiteral("+%1").arg(mValue) : QString::number(mValue);
 }
 
 void LittleArrows::fire()

@@ -73,7 +73,8 @@ void PrintLayoutColumn::Paint(QPainter& g, int32_t x, int32_t y)
                 s = m.textHeight + (m.textHeight - m.textAscent);
             }
             g.setBrush(Qt::NoBrush);
-            g.setPen(QPen(g.pen().color(), 1));
+            // The square keeps the label's own colour, however dark its text was printed.
+            g.setPen(QPen(block->SuppressColor ? QColor(Qt::black) : block->TextColor, 1));
             // An outline s wide: the pen's centre half a unit inside the square.
             g.drawRect(QRectF(x + 0.5, y + 1 + 0.5, s - 1, s - 1));
         }

@@ -3,6 +3,7 @@
 
 #include "TavlinPrintLayout.h"
 
+#include "framework/ContrastKit.h"
 #include "framework/NumberKit.h"
 #include "framework/ShownText.h"
 #include "framework/TextKit.h"
@@ -204,7 +205,9 @@ void PrintLayoutTextBlock::Paint(QPainter& g, int32_t x, int32_t y, int32_t maxW
 {
     const Metrics& m = resolve();
     g.setFont(m.font);
-    g.setPen(SuppressColor ? QColor(Qt::black) : TextColor);
+    // A pale label colour would not read on the paper: its text takes a darker shade of it.
+    g.setPen(SuppressColor ? QColor(Qt::black)
+                           : ContrastKit::DarkenedToRead(QColor(Qt::white), TextColor));
     const LineBox box = lineBox(m, maxWidth);
     if (!box.draw)
         return;

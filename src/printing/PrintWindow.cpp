@@ -6,6 +6,7 @@
 #include "PrintJob.h"
 #include "PrintProgressWindow.h"
 #include "PrintSettings.h"
+#include "controls/NamedComboBoxAccessible.h"
 #include "controls/QZListBox.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormat.h"
@@ -94,10 +95,15 @@ PrintWindow::PrintWindow(QWidget* parent, RPreferences* preferences)
     setWindowTitle(QStringLiteral("Tavlin Print Settings"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(673, 480);
+    NamedComboBoxAccessible::InstallFactory();
     CreateControls();
     // A larger interface font widens the captions' column and then the settings' column.
     FitKit::GrowToText(StaticText1);
     FitKit::FitAcross(this, {400, 500, 600});
+    // ... and each row of settings grows as high as its text needs; the preview deepens beside
+    // them, its pages with it.
+    FitKit::FitDown(this, {24, 56, 89, 121, 220, 338, 373, 405, 450});
+    PreviewBox_Open();
 }
 
 PrintWindow::~PrintWindow()
@@ -139,6 +145,8 @@ void PrintWindow::_CreateControls0()
     PreviewBox->setSelectionMode(QAbstractItemView::SingleSelection);
     PreviewBox->setDragEnabled(false);
     PreviewBox->setAttribute(Qt::WA_MacShowFocusRect, false);
+    PreviewBox->setAccessibleName(QStringLiteral("Preview"));
+    PreviewBox->RowAccessibleText = [](int row) { return QStringLiteral("Page %1").arg(row + 1); };
     PreviewBox->CellBackgroundPaint = [this](QPainter& g, int row, int column, const QRect& cell) {
         return PreviewBox_CellBackgroundPaint(g, row, column, cell);
     };
@@ -207,6 +215,8 @@ void PrintWindow::_CreateControls0()
     FontPopup = new QComboBox(this);
     FontPopup->setObjectName(QStringLiteral("FontPopup"));
     FontPopup->setGeometry(447, 329, 181, 20);
+    // Named for what it chooses, not by the font it shows.
+    FontPopup->setAccessibleName(QStringLiteral("Font"));
     connect(FontPopup, &QComboBox::currentIndexChanged, this, [this] { FontPopup_Change(); });
 
     mLayoutTurn = new QTimer(this);
@@ -243,6 +253,7 @@ void PrintWindow::_CreateControls0()
     LittleArrows1 = new LittleArrows(this);
     LittleArrows1->setObjectName(QStringLiteral("LittleArrows1"));
     LittleArrows1->setGeometry(640, 329, 13, 23);
+    LittleArrows1->setAccessibleName(QStringLiteral("Size"));
     LittleArrows1->Up = [this] { LittleArrows1_Up(); };
     LittleArrows1->Down = [this] { LittleArrows1_Down(); };
 
@@ -302,6 +313,7 @@ void PrintWindow::setup(const RowStore& store, const LabelList& labels)
     mSetupComplete = false;
     const PrintSettings settings = Document ? PrintSettings::Read(*Document) : PrintSettings{};
     mFontSize = settings.sizeOffset;
+    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset, PrintSettings::kMaxSizeOffset);
     setupFontMenu();
     EditDateField->setText(DateKit::ShortDate(DateKit::Today()));
     if (settings.folded) {
@@ -644,6 +656,7 @@ void PrintWindow::LittleArrows1_Up()
         return;
     }
     ++mFontSize;
+    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset, PrintSettings::kMaxSizeOffset);
     drawPreview();
 }
 
@@ -654,6 +667,7 @@ void PrintWindow::LittleArrows1_Down()
         return;
     }
     --mFontSize;
+    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset, PrintSettings::kMaxSizeOffset);
     drawPreview();
 }
 

@@ -3,6 +3,7 @@
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
+#include "controls/QZListBox.h"
 #include "controls/QZToolbar.h"
 #include "help/AboutWindow.h"
 #include "help/HelpWindow.h"
@@ -261,4 +262,51 @@ TEST_F(AccessibilityTest, TheInfoWindowsFieldsAreNamedByTheirCaptions)
         EXPECT_EQ(iface->text(QAccessible::Name), name);
     }
     EXPECT_EQ(of(info->EditTitle)->text(QAccessible::Value), QStringLiteral("Call Anna"));
+}
+
+TEST_F(AccessibilityTest, EachInfoDateIsAReadOnlyFieldNamedByItsCaption)
+{
+    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), labelledDocument());
+    ASSERT_NE(labelled, nullptr);
+    labelled->MainList->SetListIndex(0);
+    class InfoWindow* info = InfoWindow(App()->Preferences.get());
+    info->setup(labelled->MainList->getObjectAtIndex(0), labelled->MainList);
+    info->show();
+    const std::pair<QLabel*, QString> dates[] = {
+        {info->CreatedOnDate, QStringLiteral("Created Date:")},
+        {info->CompletedOnDate, QStringLiteral("Completed On:")},
+    };
+    for (const auto& [date, name] : dates) {
+        SCOPED_TRACE(name.toStdString());
+        QAccessibleInterface* iface = of(date);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::EditableText);
+        EXPECT_EQ(iface->text(QAccessible::Name), name);
+        EXPECT_TRUE(iface->state().readOnly);
+        EXPECT_EQ(iface->text(QAccessible::Value), date->text());
+        ASSERT_NE(iface->textInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                  date->text());
+        // Found among the window's objects, not only by reading the screen.
+        EXPECT_GE(of(info)->indexOfChild(iface), 0);
+    }
+    EXPECT_FALSE(info->CreatedOnDate->text().isEmpty());
+}
+
+TEST_F(AccessibilityTest, TheHelpWindowsTopicsAndTextAreNamed)
+{
+    class HelpWindow* help = HelpWindow(App()->Preferences.get());
+    ASSERT_NE(help, nullptr);
+    const std::pair<QWidget*, QString> parts[] = {
+        {help->TopicList, QStringLiteral("Topics")},
+        {help->MainText, QStringLiteral("Help text")},
+    };
+    for (const auto& [part, name] : parts) {
+        SCOPED_TRACE(name.toStdString());
+        QAccessibleInterface* iface = of(part);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), name);
+    }
+    EXPECT_EQ(of(help->TopicList)->role(), QAccessible::List);
+    EXPECT_GT(of(help->TopicList)->childCount(), 1);
 }

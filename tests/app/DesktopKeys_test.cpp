@@ -155,7 +155,9 @@ TEST_F(DesktopKeysTest, F1IsTavlinHelp)
 {
     QAction* help = MainMenu()->Child(QStringLiteral("HelpTavlinHelp"));
     ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->shortcuts().contains(QKeySequence(Qt::Key_F1)));
+    // The menu shows the first shortcut beside the item: F1.
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_TRUE(help->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Question)));
     QTest::keyClick(w->MainList, Qt::Key_F1);
     EXPECT_EQ(dispatched, QStringList{QStringLiteral("HelpTavlinHelp")});
 }

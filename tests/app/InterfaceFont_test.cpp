@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every window at the interface fonts desktops use: every caption and button shows its whole
-// text, and at the default font the designed sizes stay.
+// Every window at the interface fonts desktops use: every caption, button, field, combo box,
+// list row and white button shows its whole text, in width and in height, and at the default
+// font the designed sizes stay.
 #include "WindowsTestKit.h"
 
+#include "controls/QZWhiteButtonBar.h"
+#include "framework/FitKit.h"
+#include "listwindow/ToDoListBox.h"
+
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 #include <tuple>
 
@@ -49,6 +58,13 @@ void ExpectWholeTexts(QWidget* window)
         const int text = label->fontMetrics().horizontalAdvance(label->text());
         const QRect room = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
         EXPECT_LE(text, room.width()) << Describe(label, label->text());
+        // Nor does it touch the window's edges.
+        const QRect inWindow = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
+                                                   QSize(text, label->fontMetrics().height()),
+                                                   room)
+                                   .translated(label->mapTo(window, QPoint(0, 0)));
+        EXPECT_GE(inWindow.left(), 2) << Describe(label, label->text());
+        EXPECT_LE(inWindow.right(), window->width() - 3) << Describe(label, label->text());
         // Where the text shows, no other control stands over it.
         const QRect shown = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
                                                 QSize(text, label->fontMetrics().height()), room)
@@ -83,6 +99,69 @@ void ExpectWholeTexts(QWidget* window)
             ++checked;
         }
     }
+    // Every text's line is as high as the room its control leaves it: captions, fields,
+    // combo boxes, buttons and check boxes.
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window) || control->isWindow())
+            continue;
+        // A combo box's own field is the combo box's business.
+        if (qobject_cast<QComboBox*>(control->parentWidget())
+            || qobject_cast<QAbstractSpinBox*>(control->parentWidget()))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control))
+            text = label->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            text = edit->text().isEmpty() ? QStringLiteral("Xg") : edit->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            text = combo->currentText();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            text = button->text();
+        else
+            continue;
+        if (text.isEmpty())
+            continue;
+        EXPECT_LE(FitKit::NeededHeight(control), control->height()) << Describe(control, text);
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            // The choice shows whole beside the arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            const QRect field = combo->style()->subControlRect(
+                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_LE(combo->fontMetrics().horizontalAdvance(text), field.width())
+                << Describe(combo, text);
+        }
+        ++checked;
+    }
+    // The white buttons: each caption whole within its button, each button within its bar.
+    for (QZWhiteButtonBar* bar : window->findChildren<QZWhiteButtonBar*>()) {
+        for (int i = 0; i < bar->ButtonCount(); ++i) {
+            const QZWhiteButton* button = bar->Button(i);
+            EXPECT_LE(button->NeededHeight(), button->Height) << "white button " << i;
+            EXPECT_LE(button->Height, bar->height()) << "white button " << i;
+            ++checked;
+        }
+        EXPECT_LE(bar->minimumSizeHint().width(), bar->width());
+    }
+    // The rows of the lists drawn in the interface font: each cell's text whole.
+    for (QZListBox* list : window->findChildren<QZListBox*>()) {
+        if (qobject_cast<ToDoListBox*>(list) || !list->isVisibleTo(window))
+            continue;
+        const QFontMetrics fm = list->fontMetrics();
+        for (int row = 0; row < list->ListCount(); ++row) {
+            for (int column = 0; column < list->ColumnCount(); ++column) {
+                const QString cell = list->Cell(row, column);
+                if (cell.isEmpty())
+                    continue;
+                const QRect room = list->CellRect(row, column);
+                EXPECT_LE(fm.horizontalAdvance(cell) + 8, room.width()) << "row \"" << cell.toStdString() << "\"";
+                EXPECT_LE(fm.height(), room.height()) << "row \"" << cell.toStdString() << "\"";
+                ++checked;
+            }
+        }
+    }
     EXPECT_GT(checked, 0);
 }
 
@@ -101,7 +180,7 @@ TEST_P(InterfaceFontTest, EveryCaptionAndButtonShowsItsWholeText)
 
 INSTANTIATE_TEST_SUITE_P(Windows, InterfaceFontTest,
                          ::testing::Combine(::testing::ValuesIn(kWindows),
-                                            ::testing::Values(9, 10, 11, 14)),
+                                            ::testing::Values(9, 10, 11, 14, 16)),
                          [](const auto& testInfo) {
                              return std::string(std::get<0>(testInfo.param).name) + "_"
                                  + std::to_string(std::get<1>(testInfo.param)) + "pt";

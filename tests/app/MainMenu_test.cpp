@@ -58,7 +58,7 @@ const QList<QList<Item>> kItems = {
     {
         {"HelpVisitMorvantaSoftware", "&Visit Morvanta Software...", QKeySequence(), true},
         {"HelpProvideFeedback", "Provide &Feedback...", QKeySequence(), true},
-        {"HelpTavlinHelp", "Tavlin &Help", QKeySequence(Qt::CTRL | Qt::Key_Question), true},
+        {"HelpTavlinHelp", "Tavlin &Help", QKeySequence(Qt::Key_F1), true},
         {"AppleAbout", "&About Tavlin...", QKeySequence(), true},
         {"HelpCheckForUpdates", "Check For &Updates...", QKeySequence(), true},
     },

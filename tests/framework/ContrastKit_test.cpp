@@ -58,3 +58,26 @@ TEST(ContrastKit, ADesignedColourIsKeptOnlyWhereItReadsWell)
         EXPECT_GE(ContrastKit::ContrastRatio(chosen, c.background), ContrastKit::kReadable);
     }
 }
+
+TEST(ContrastKit, APaleColourDarkensInItsOwnHueUntilItReadsOnWhite)
+{
+    const QColor white(Qt::white);
+    // The sample labels' colours, a pale grey, and colours that already read.
+    const QColor colours[] = {QColor(190, 250, 190), QColor(190, 190, 250), QColor(250, 190, 190),
+                              QColor(200, 200, 200), QColor(220, 0, 0),     QColor(0, 0, 128),
+                              QColor(0, 0, 0)};
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        const QColor printed = ContrastKit::DarkenedToRead(white, colour);
+        EXPECT_GE(ContrastKit::ContrastRatio(printed, white), ContrastKit::kReadable);
+        if (ContrastKit::ContrastRatio(colour, white) >= ContrastKit::kReadable) {
+            EXPECT_EQ(printed, colour);
+            continue;
+        }
+        // Darker, in the same hue and saturation, and no darker than it must be.
+        EXPECT_LT(printed.lightness(), colour.lightness());
+        EXPECT_NEAR(printed.hslHue(), colour.hslHue(), 2);
+        EXPECT_NEAR(printed.hslSaturation(), colour.hslSaturation(), 3);
+        EXPECT_LT(ContrastKit::ContrastRatio(printed, white), ContrastKit::kReadable + 0.2);
+    }
+}

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listwindow/EditLabelsWindow.h"
 
+#include "AccessibleEvents.h"
 #include "LabelEditorTestKit.h"
+#include "TestKit.h"
 #include "controls/QZToolbarKit.h"
+#include "controls/QZWhiteButtonBar.h"
 #include "document/DocumentOwner.h"
 #include "document/TavlinPortableFormat.h"
 
@@ -837,5 +840,106 @@ TEST_F(EditLabelsWindowTest, ScreenReadersHearTheRowsAndTheButtonBar)
         EXPECT_TRUE(bar->child(1)->actionInterface()->actionNames().isEmpty());
         bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(document->getLabelList().size(), 3);
+    });
+}
+
+// Whether target lies in the tree under root, reached child by child as a screen reader walks.
+bool Reaches(QAccessibleInterface* root, QAccessibleInterface* target, int depth = 0)
+{
+    if (!root || depth > 12)
+        return false;
+    if (root == target)
+        return true;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (Reaches(root->child(i), target, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EditLabelsWindowTest, ARenameIsAFocusedNamedTextFieldThatEndsWithTheNewName)
+{
+    AccessibleEvents listening;
+    runSheet([](EditLabelsWindow& e) {
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.LabelEditBox->setFocus();
+        e.LabelEditBox->SetListIndex(0);
+        QTest::keyClick(e.LabelEditBox, Qt::Key_F2);
+        QLineEdit* field = e.LabelEditBox->ActiveCell();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+
+        // A focused, named, editable text field...
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::EditableText);
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Label name"));
+        EXPECT_TRUE(iface->state().focused);
+        EXPECT_FALSE(iface->state().readOnly);
+        ASSERT_NE(iface->textInterface(), nullptr);
+        ASSERT_NE(iface->editableTextInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                  QStringLiteral("Personal To-Do"));
+        // ... in the tree under the sheet, with the list as the parent that counts it ...
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(e.LabelEditBox);
+        EXPECT_TRUE(Reaches(QAccessible::queryAccessibleInterface(&e), iface));
+        QAccessibleInterface* parent = iface->parent();
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->object(), e.LabelEditBox);
+        EXPECT_GE(parent->indexOfChild(iface), 0);
+        EXPECT_EQ(parent->child(parent->indexOfChild(iface)), iface);
+        EXPECT_EQ(list->focusChild(), iface);
+
+        // ... whose text and caret follow the typing.
+        QTest::keyClicks(field, QStringLiteral("Home"));
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                  QStringLiteral("Home"));
+        EXPECT_EQ(iface->textInterface()->cursorPosition(), 4);
+
+        // The rename ends: the row says its new name, and the list has the keyboard back.
+        AccessibleEvents::events().clear();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(e.LabelEditBox->ActiveCell(), nullptr);
+        const QList<AccessibleEvents::Event> renamed = AccessibleEvents::of(QAccessible::NameChanged);
+        ASSERT_EQ(renamed.size(), 1);
+        EXPECT_EQ(renamed.front().name, QStringLiteral("Home"));
+        EXPECT_EQ(renamed.front().iface, list->child(0));
+        EXPECT_EQ(list->childCount(), 2) << "the field is gone";
+    });
+    EXPECT_EQ(DocumentNames(*document), (QStringList{"Home", "Shopping"}));
+}
+
+TEST_F(EditLabelsWindowTest, TheBarIsNamedAndItsFramedButtonIsTheFocusedOne)
+{
+    AccessibleEvents listening;
+    runSheet([](EditLabelsWindow& e) {
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.LabelEditBox->SetListIndex(1);
+        e.MainButtonBar->ValidateItems();
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(e.MainButtonBar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Label Buttons"));
+        EXPECT_EQ(bar->focusChild(), nullptr) << "no button is framed without the focus";
+
+        e.MainButtonBar->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(e.MainButtonBar->hasFocus());
+        const auto lastFocus = [] {
+            const QList<AccessibleEvents::Event> focus = AccessibleEvents::of(QAccessible::Focus);
+            return focus.isEmpty() ? nullptr : focus.back().iface;
+        };
+        for (const int framed : {0, 1, 2}) {
+            SCOPED_TRACE(framed);
+            QAccessibleInterface* button = bar->child(framed);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(bar->focusChild(), button);
+            EXPECT_TRUE(button->state().focusable);
+            for (int other = 0; other < bar->childCount(); ++other)
+                EXPECT_EQ(bar->child(other)->state().focused, other == framed) << other;
+            // The reader heard the framed button take the focus last, after the bar.
+            EXPECT_TRUE(TestKit::waitUntil([&] { return lastFocus() == button; }));
+            QTest::keyClick(e.MainButtonBar, Qt::Key_Right);
+        }
     });
 }

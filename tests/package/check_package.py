@@ -8,11 +8,16 @@
         An install staged with DESTDIR holds the program, the desktop entry, the metainfo, the
         document type, the man page and the icons where the desktop looks for them, and they
         name each other correctly.
+    check_package.py sources <program> <source folder>
+        Every program, script and build file says its licence; the man page names every option
+        the program lists and the keys a keyboard user relies on; the README says what a user
+        install needs to show in the desktop's menus.
 
 Prints each problem and exits 1 when there is any.
 """
 import configparser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -108,6 +113,7 @@ def check_install(build, source):
             "share/icons/hicolor/scalable/mimetypes/%s.svg" % DOCUMENT_ICON,
             "share/tavlin/iconPic.pct",
             "share/tavlin/helpbook.txt",
+            "share/doc/tavlin/LICENSE",
         ]
         for size in ICON_SIZES:
             expected.append("share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, ICON))
@@ -208,6 +214,77 @@ def check_install(build, source):
             problem("installed tree: " + issue)
 
 
+# The keys the man page's KEYS section names: each does what a keyboard user cannot do
+# otherwise.
+MAN_PAGE_KEYS = ("Space", "Ctrl+I", "Backspace", "Ctrl+Backspace", "Menu key", "Shift+F10",
+                 "Ctrl+F", "F1")
+SOURCE_SUFFIXES = (".cpp", ".h", ".py", ".sh", ".cmake", "CMakeLists.txt")
+
+
+def man_sections(path):
+    """The man page's sections as plain text, by name."""
+    sections = {}
+    name = None
+    for line in open(path, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if line.startswith(".SH "):
+            name = line[4:].strip().strip('"')
+            sections[name] = ""
+            continue
+        if name is None or line.startswith(".TP") or line.startswith(".PP"):
+            continue
+        for macro in (".BR ", ".B ", ".I ", ".IR "):
+            if line.startswith(macro):
+                line = line[len(macro):]
+        line = line.replace("\\-", "-").replace("\\fB", "").replace("\\fR", "").replace('"', "")
+        sections[name] += line + "\n"
+    return sections
+
+
+def check_sources(program, source):
+    for folder, dirs, files in os.walk(source):
+        dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+        for name in files:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                head = f.read(600)
+            if not (name.endswith(SOURCE_SUFFIXES) or head.startswith(b"#!")):
+                continue
+            if b"SPDX-License-Identifier:" not in head:
+                problem("%s has no SPDX-License-Identifier line" % os.path.relpath(path, source))
+
+    sections = man_sections(os.path.join(source, "resources", PROGRAM + ".1"))
+    run = subprocess.run([program, "--help"], capture_output=True, text=True,
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    listed = []
+    for line in run.stdout.splitlines():
+        line = line.strip()
+        if line.startswith("-"):
+            listed += [word.strip(",") for word in line.split("  ")[0].split() if word.startswith("-")]
+    if not listed:
+        problem("%s --help lists no options: %s%s" % (program, run.stdout, run.stderr))
+    options = sections.get("OPTIONS", "")
+    for option in listed:
+        if option not in options.split():
+            problem("the man page's OPTIONS lack %s" % option)
+    keys = sections.get("KEYS", "")
+    for key in MAN_PAGE_KEYS:
+        # A whole key: F1 is not F10, Backspace not Ctrl+Backspace.
+        if not re.search(r"(?<![\w+])%s(?![\w+])" % re.escape(key), keys):
+            problem("the man page's KEYS lack %s" % key)
+
+    # The desktop hides an entry whose TryExec it cannot find on PATH: an install under the
+    # user's home shows in the menus only with that bin folder on PATH.
+    entry = desktop_entry(os.path.join(source, "resources", APP_ID + ".desktop"))
+    readme = open(os.path.join(source, "README.md"), encoding="utf-8").read()
+    installing = readme.split("## Installing", 1)[-1].split("\n## ", 1)[0]
+    if entry.get("TryExec"):
+        for needed in ("~/.local/bin", "PATH", "TryExec"):
+            if needed not in installing:
+                problem("the README's install section does not say that a --prefix ~/.local "
+                        "install needs ~/.local/bin on PATH (%s)" % needed)
+
+
 if __name__ == "__main__":
     for tool in ("appstreamcli", "desktop-file-validate", "rsvg-convert"):
         if not shutil.which(tool):
@@ -217,6 +294,8 @@ if __name__ == "__main__":
         check_metainfo(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "install":
         check_install(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "sources":
+        check_sources(sys.argv[2], sys.argv[3])
     else:
         print(__doc__)
         sys.exit(2)

@@ -227,6 +227,10 @@ TEST(PrintLayoutColumn, TitleSquaresTakeTheTitlesColour)
     green->LeftMargin = -1;
     green->TextColor = QColor(0, 160, 0);
     Q_UNUSED(memo);
+    // A pale colour's square keeps it, though the title's text prints darker.
+    auto* pale = blocks.add(1, QStringLiteral("title"));
+    pale->LeftMargin = -1;
+    pale->TextColor = QColor(190, 250, 190);
     auto column = sized(720);
     column.appendItems(blocks.all());
 
@@ -247,6 +251,7 @@ TEST(PrintLayoutColumn, TitleSquaresTakeTheTitlesColour)
     };
     EXPECT_EQ(squareColour(red), QColor(220, 0, 0));
     EXPECT_EQ(squareColour(green), QColor(0, 160, 0));
+    EXPECT_EQ(squareColour(pale), QColor(190, 250, 190));
     red->SuppressColor = true;
     green->SuppressColor = true;
     EXPECT_EQ(squareColour(red), QColor(Qt::black));

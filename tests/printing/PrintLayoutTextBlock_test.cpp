@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrintTestKit.h"
+#include "framework/ContrastKit.h"
 #include "TextRecorder.h"
 #include "printing/PrintLayoutTextBlock.h"
 
@@ -173,6 +174,35 @@ TEST(PrintLayoutTextBlock, SuppressColorDrawsBlack)
     EXPECT_GT(PrintTestKit::ColouredPixels(painted(b, 558, QSize(200, 40))), 0);
     b.SuppressColor = true;
     EXPECT_EQ(PrintTestKit::ColouredPixels(painted(b, 558, QSize(200, 40))), 0);
+}
+
+// A pale label colour prints its text in a darker shade of the same hue that reads on the
+// paper; a colour that reads already is printed as it is.
+TEST(PrintLayoutTextBlock, TextInAPaleColourPrintsInADarkerShadeThatReads)
+{
+    const QColor white(Qt::white);
+    const QColor colours[] = {QColor(190, 250, 190), QColor(190, 190, 250), QColor(0, 0, 160)};
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        auto b = block(QStringLiteral("Milk"), 24);
+        b.TextColor = colour;
+        const QImage image = painted(b, 558, QSize(200, 40));
+        // The ink's core is the darkest pixel drawn.
+        QColor ink = white;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.lightness() < ink.lightness())
+                    ink = c;
+            }
+        }
+        EXPECT_GE(ContrastKit::ContrastRatio(ink, white), ContrastKit::kReadable);
+        EXPECT_NEAR(ink.hslHue(), colour.hslHue(), 3);
+        if (ContrastKit::ContrastRatio(colour, white) >= ContrastKit::kReadable) {
+            EXPECT_EQ(ink, colour);
+        }
+        EXPECT_EQ(b.TextColor, colour) << "the block keeps the label's colour";
+    }
 }
 
 TEST(PrintLayoutTextBlock, TitleTextIsPlainText)

@@ -1225,6 +1225,51 @@ TEST_F(PrintWindowTest, ReturnDuringALongLayoutPrintsWhenItEnds)
     EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
+TEST_F(PrintWindowTest, ScreenReadersHearTheSizeTheFontAndEachPageByName)
+{
+    open();
+    // The size arrows: one spin button named "Size" whose value is the step, raised and
+    // lowered by its actions as the arrows are.
+    QAccessibleInterface* size = QAccessible::queryAccessibleInterface(window->LittleArrows1);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->role(), QAccessible::SpinBox);
+    EXPECT_EQ(size->text(QAccessible::Name), QStringLiteral("Size"));
+    EXPECT_EQ(size->text(QAccessible::Value), QStringLiteral("0"));
+    ASSERT_NE(size->actionInterface(), nullptr);
+    const QStringList actions = size->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::increaseAction()));
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::decreaseAction()));
+    size->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    size->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(window->FontSizeOffset(), 2);
+    EXPECT_EQ(size->text(QAccessible::Value), QStringLiteral("+2"));
+    ASSERT_NE(size->valueInterface(), nullptr);
+    EXPECT_EQ(size->valueInterface()->currentValue().toInt(), 2);
+    size->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    size->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    size->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(size->text(QAccessible::Value), QStringLiteral("-1"));
+    arrow(true);
+    EXPECT_EQ(size->text(QAccessible::Value), QStringLiteral("0"));
+
+    // The font menu is named for what it chooses; the font is its value.
+    QAccessibleInterface* font = QAccessible::queryAccessibleInterface(window->FontPopup);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->role(), QAccessible::ComboBox);
+    EXPECT_EQ(font->text(QAccessible::Name), QStringLiteral("Font"));
+    EXPECT_EQ(font->text(QAccessible::Value), window->FontPopup->currentText());
+    EXPECT_FALSE(font->text(QAccessible::Value).isEmpty());
+
+    // The preview is named, and each page says its number.
+    ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }));
+    QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(window->PreviewBox);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(QAccessible::Name), QStringLiteral("Preview"));
+    ASSERT_GE(preview->childCount(), 1);
+    for (int page = 0; page < preview->childCount(); ++page)
+        EXPECT_EQ(preview->child(page)->text(QAccessible::Name), QStringLiteral("Page %1").arg(page + 1));
+}
+
 TEST_F(PrintWindowTest, ScreenReadersHearEachFieldByItsCaption)
 {
     open();

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the program tells a screen reader while a test listens: every notice it sends is
+// recorded with what its object said then.
+#include "framework/AccessibleNotice.h"
+
+#include <QAccessible>
+#include <QList>
+#include <QString>
+
+class AccessibleEvents {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QString name; // the object's name when the notice came
+        QAccessibleInterface* iface;
+    };
+
+    AccessibleEvents()
+    {
+        events().clear();
+        AccessibleNotice::SetObserver([](QAccessibleEvent* event) {
+            QAccessibleInterface* iface = event->accessibleInterface();
+            events().append(
+                {event->type(), iface ? iface->text(QAccessible::Name) : QString(), iface});
+        });
+    }
+    ~AccessibleEvents()
+    {
+        AccessibleNotice::SetObserver({});
+        events().clear();
+    }
+    AccessibleEvents(const AccessibleEvents&) = delete;
+    AccessibleEvents& operator=(const AccessibleEvents&) = delete;
+
+    static QList<Event>& events()
+    {
+        static QList<Event> recorded;
+        return recorded;
+    }
+    // The notices of one type, oldest first.
+    static QList<Event> of(QAccessible::Event type)
+    {
+        QList<Event> found;
+        for (const Event& e : events()) {
+            if (e.type == type)
+                found.append(e);
+        }
+        return found;
+    }
+};
