@@ -47,8 +47,13 @@ QByteArray answer(Shape shape, qsizetype size)
                       "</revision><urls><info>https://www.morvanta.com/x.html</info></urls>"
                       "</version>",
                       "</product></products>", size);
-    case WideTag:
-        return filled("<products a0=\"0\"", " a=\"1\"", "/>", size);
+    case WideTag: {
+        // Names of their own: a name given twice would end the reading at once.
+        QByteArray text = "<products";
+        for (int i = 0; text.size() < size; ++i)
+            text += " a" + QByteArray::number(i) + "=\"1\"";
+        return text + "/>";
+    }
     case Deep:
         return filled("", "<a>", "", size / 2) + filled("", "</a>", "", size / 2);
     case Noise:

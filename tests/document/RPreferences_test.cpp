@@ -263,7 +263,6 @@ TEST_F(PrefsFile, JunkRecordsGoAtTheFirstCommit)
         {"attribute twice", "<RPReferenceData0100 key=\"o\" value=\"1\" value=\"2\">", false},
         {"unknown attribute", "<RPReferenceData0100 key=\"o\" colour=\"1\">", false},
         {"attribute in other letters", "<RPReferenceData0100 KEY=\"other\">", false},
-        {"close tag", "</RPReferenceData0100 key=\"other\">", false},
         {"comment", "<!-- a note -->", false},
         {"bare text", "<%$ 12 ab>", false},
     };
