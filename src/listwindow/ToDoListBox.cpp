@@ -588,6 +588,10 @@ void ToDoListBox::pointInfoWindowAtSelection()
 
 void ToDoListBox::Close()
 {
+    // A drag under way ends here: no drop may move the records once they are being written.
+    mMouseDownRow = -1;
+    mPressRow = -1;
+    stopDragTracking();
     if (infoWindowUsable()) {
         QWidget* w = mInfoWidget;
         mInfoWindow->setDontFightClose(true);
