@@ -19,6 +19,7 @@
 #include <QFileOpenEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
@@ -496,16 +497,21 @@ QString App::PreferencesFailedText()
 
 void App::showMessage(const QString& text, QWidget* over)
 {
-    QMessageBox box(over);
+    // Not on the stack: a quit (a termination signal) may close and delete the window while
+    // the message is placed or shown, and the window takes its children along.
+    QPointer<QMessageBox> box = new QMessageBox(over);
     if (over)
-        box.setWindowModality(Qt::WindowModal);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
+        box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
     // A window that failed to open has only just been shown: the message stands over it once
     // it is in place, not where it was before the window manager placed it.
-    DialogPlace::PlaceOver(&box, over);
-    box.exec();
+    DialogPlace::PlaceOver(box, over);
+    // A quit meanwhile leaves nobody to answer it.
+    if (box && !mQuit.UnderWay())
+        box->exec();
+    delete box;
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)

@@ -331,10 +331,10 @@ TEST_F(BackgroundSaveTest, AQuitWhileAClosedWindowIsWrittenGoesOnOnceTheWriteHas
                         EXPECT_TRUE(App()->QuitUnderWay());
                         write.release();
                     }
-                    return quit && MainWindows().isEmpty();
+                    return quit && App()->Quitting().state() == AppQuit::State::Ended;
                 });
     ASSERT_TRUE(ended);
-    EXPECT_EQ(App()->Quitting().state(), AppQuit::State::Ended);
+    EXPECT_TRUE(MainWindows().isEmpty());
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         const QByteArray saved = TestKit::readBytes(path(name + QStringLiteral(".tavlin")));
         EXPECT_TRUE(saved.contains("title=\"Into " + name.toUtf8() + '"')) << name.toStdString();
