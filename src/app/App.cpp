@@ -34,8 +34,6 @@
 namespace {
 
 class App* gApp = nullptr;
-// While QuitByClosingWindows closes the windows.
-bool gQuitting = false;
 
 // The self-pipe that carries a termination signal onto the event loop.
 int gSignalFds[2] = {-1, -1};
@@ -163,7 +161,7 @@ void App::Event_OpenDocument(const QString& path)
         return;
     }
     auto* window = new BasicListWindow(WindowServices);
-    if (mEndingUnattended)
+    if (mQuit.Unattended())
         window->SetCloseReason(SaveOnClose::Reason::Unattended);
     window->OpenProgressDelay = Opening.ProgressDelay;
     window->DocumentLoad = Opening.Load;
@@ -204,8 +202,10 @@ void App::documentOpened(BasicListWindow* window, const QString& path, bool open
         showMessage(damaged, window);
 }
 
+// The application enables no item of its own: the items enable themselves or the windows do.
 void App::Event_EnableMenuItems() {}
 
+// The application's open event asks for nothing: the launch's files open through OpenFiles.
 void App::Event_Open() {}
 
 void App::Event_NewDocument()
@@ -219,7 +219,7 @@ void App::Event_NewDocument()
         return;
     }
     auto* window = new BasicListWindow(WindowServices);
-    if (mEndingUnattended)
+    if (mQuit.Unattended())
         window->SetCloseReason(SaveOnClose::Reason::Unattended);
     if (!window->NewDocument(file)) {
         reportNotOpened(notOpenedText(window, file, NewDocumentFailedText()), window);
@@ -285,25 +285,6 @@ bool App::OpenHandedOver(const QStringList& files)
         return false;
     OpenFiles(files);
     return true;
-}
-
-bool App::QuitUnderWay()
-{
-    if (gQuitting)
-        return true;
-    if (!mQuitUnderWay)
-        return false;
-    // The quit goes on until the loop ends, as long as a window it closes is still being
-    // written; one that could not be written stayed open and stopped it.
-    if (WindowCount() == 0)
-        return true;
-    for (const QPointer<BasicListWindow>& window : std::as_const(mClosingForQuit)) {
-        if (window && window->SaveInProgress())
-            return true;
-    }
-    mQuitUnderWay = false;
-    mClosingForQuit.clear();
-    return false;
 }
 
 bool App::AppleAbout_Action()
@@ -392,52 +373,6 @@ int App::WindowCount()
     return count;
 }
 
-void App::QuitByClosingWindows()
-{
-    class App* app = ::App();
-    // quit() alone would skip the windows' close steps, and with them the saves.
-    gQuitting = true;
-    // A window that stops the quit while its document is written carries it on once closed.
-    if (app) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<BasicListWindow*>(w))
-                connect(window, &BasicListWindow::closed, app, &App::listWindowClosed,
-                        Qt::UniqueConnection);
-        }
-    }
-    setCloseReason(app && app->mEndingUnattended ? SaveOnClose::Reason::Unattended
-                                                 : SaveOnClose::Reason::Quit);
-    QApplication::closeAllWindows();
-    // Those the quit did not close take their later closes as the user's again.
-    setCloseReason(SaveOnClose::Reason::User);
-    gQuitting = false;
-    if (app) {
-        app->mQuitUnderWay = true;
-        app->mClosingForQuit.clear();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<BasicListWindow*>(w);
-            if (window && window->SaveInProgress())
-                app->mClosingForQuit.append(window);
-        }
-    }
-    if (WindowCount() == 0)
-        QCoreApplication::quit();
-}
-
-void App::listWindowClosed(bool quitGoesOn)
-{
-    if (quitGoesOn)
-        QuitByClosingWindows();
-}
-
-void App::setCloseReason(SaveOnClose::Reason reason)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<BasicListWindow*>(w))
-            window->SetCloseReason(reason);
-    }
-}
-
 void App::InstallTerminationHandlers()
 {
     if (gSignalNotifier)
@@ -451,8 +386,7 @@ void App::InstallTerminationHandlers()
         char buffer[16];
         while (::read(gSignalFds[1], buffer, sizeof buffer) > 0) {}
         if (class App* app = ::App())
-            app->mEndingUnattended = true;
-        QuitByClosingWindows();
+            app->mQuit.Start(AppQuit::Reason::Unattended);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -479,15 +413,17 @@ void App::EndAfterAllocationFailure()
 {
     std::fputs("Tavlin: out of memory; every open document goes to a recovery copy.\n", stderr);
     std::fflush(stderr);
-    if (class App* app = ::App())
-        app->mEndingUnattended = true;
-    setCloseReason(SaveOnClose::Reason::Unattended);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<BasicListWindow*>(w))
             window->EndWithRecoveryCopy();
     }
-    QuitByClosingWindows();
-    QCoreApplication::exit(1);
+    class App* app = ::App();
+    if (app)
+        app->mQuit.Start(AppQuit::Reason::OutOfMemory);
+    // A window that stayed open does not keep the program running. (Only then: an exit asked
+    // for outside the event loop would end every loop run after it.)
+    if (!app || app->mQuit.state() != AppQuit::State::Ended)
+        QCoreApplication::exit(1);
 }
 
 QString App::CopyrightText()
@@ -561,16 +497,21 @@ QString App::PreferencesFailedText()
 
 void App::showMessage(const QString& text, QWidget* over)
 {
-    QMessageBox box(over);
+    // Not on the stack: a quit (a termination signal) may close and delete the window while
+    // the message is placed or shown, and the window takes its children along.
+    QPointer<QMessageBox> box = new QMessageBox(over);
     if (over)
-        box.setWindowModality(Qt::WindowModal);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
+        box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
     // A window that failed to open has only just been shown: the message stands over it once
     // it is in place, not where it was before the window manager placed it.
-    DialogPlace::PlaceOver(&box, over);
-    box.exec();
+    DialogPlace::PlaceOver(box, over);
+    // A quit meanwhile leaves nobody to answer it.
+    if (box && !mQuit.UnderWay())
+        box->exec();
+    delete box;
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)
@@ -583,9 +524,7 @@ void App::onSessionEnd()
 {
     // The session (or the event loop) ends: every document is saved by its window's close,
     // and nobody is there to answer when one cannot be.
-    mEndingUnattended = true;
-    setCloseReason(SaveOnClose::Reason::Unattended);
-    QApplication::closeAllWindows();
+    mQuit.Start(AppQuit::Reason::Unattended);
 }
 
 class App* App()

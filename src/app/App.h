@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "AppQuit.h"
 #include "document/DocumentRecordsReader.h"
 #include "document/RPreferences.h"
 #include "framework/MenuCommandTarget.h"
 #include "listwindow/DocumentRead.h"
 #include "listwindow/SaveOnClose.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,7 +38,9 @@ public:
     std::shared_ptr<ListWindowServices> WindowServices;
 
     // "Quit" that no window took: every window through its close steps, then the end.
-    void Quit() { QuitByClosingWindows(); }
+    void Quit() { mQuit.Start(AppQuit::Reason::ByUser); }
+    // The quit, from the user's Quit or an end with nobody to answer until the loop ends.
+    const AppQuit& Quitting() const { return mQuit; }
 
     // Application events.
     virtual void Event_Deactivate();
@@ -91,7 +92,7 @@ public:
     // launch waits for this program to end and then runs on its own).
     bool OpenHandedOver(const QStringList& files);
     // From the user's quit until the event loop ends, unless a window stopped it.
-    bool QuitUnderWay();
+    bool QuitUnderWay() const { return mQuit.UnderWay(); }
 
     // "Tavlin Data.tavlin" in the documents folder; the file need not exist.
     static QString defaultDocument();
@@ -101,15 +102,13 @@ public:
     static BasicListWindow* WindowForFile(const QString& path);
     // Every window of every kind that is open.
     static int WindowCount();
-    // Closes every window through its close steps; ends the event loop once none is left.
-    static void QuitByClosingWindows();
     // SIGTERM, SIGINT and SIGHUP close every window on the event loop (so every document is
     // saved, or written to a recovery copy when it cannot be) instead of killing the process.
     static void InstallTerminationHandlers();
     static void RemoveTerminationHandlers();
     // After an allocation failed outside the reading of a document: every document goes to a
     // recovery copy (none is written over its file, whose records may be half changed), every
-    // window closes and the event loop ends with status 1.
+    // window closes and the program ends with status 1.
     static void EndAfterAllocationFailure();
 
     // The maker's copyright line in the About box.
@@ -137,10 +136,6 @@ private:
     void showMessage(const QString& text, QWidget* over = nullptr);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionEnd();
-    // Every main list window takes its next closes for why the application closes it.
-    static void setCloseReason(SaveOnClose::Reason reason);
-    // A window closed; a quit that stopped at it goes on.
-    void listWindowClosed(bool quitGoesOn);
     // Why the document of a window that failed to open or create it was not opened.
     static QString notOpenedText(const BasicListWindow* window, const QString& file,
                                  const QString& otherwise);
@@ -154,10 +149,7 @@ private:
 
     // While OpenFiles opens a launch's files.
     BegunReads mBegunReads;
-    bool mEndingUnattended = false;
-    bool mQuitUnderWay = false;
-    // The windows that the quit left being written; it goes on as each closes.
-    QList<QPointer<BasicListWindow>> mClosingForQuit;
+    AppQuit mQuit;
 };
 
 // The one application object; null before start-up made it and after shutdown. The accessor

@@ -7,8 +7,8 @@
 class App;
 
 // What the application hands each main list window it makes: its preferences store, the info
-// window, label editor, remove-label question and print window, and its quit. Once the
-// application is gone, there are no preferences and nothing opens.
+// window, label editor, remove-label question and print window. Once the application is gone,
+// there are no preferences and nothing opens.
 class AppWindowServices : public ListWindowServices {
 public:
     explicit AppWindowServices(class App* app);

@@ -81,10 +81,11 @@ int main(int argc, char** argv)
         app->OpenFiles(files, std::move(begun));
 
         // With no window there is nothing to work with, and no way to reach the program.
-        if (App::WindowCount() > 0)
-            status = application.exec();
-        else
-            status = 1;
+        status = App::WindowCount() > 0 ? application.exec() : 1;
+        // A quit also ends before the loop, when a termination signal came while a message
+        // of the launch was up: its end says how the program ends.
+        if (app->Quitting().state() == AppQuit::State::Ended)
+            status = app->Quitting().ExitStatus();
     } catch (const std::bad_alloc&) {
         // Before the event loop (the files named at launch): as on the loop.
         App::EndAfterAllocationFailure();

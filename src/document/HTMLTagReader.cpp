@@ -588,7 +588,9 @@ void HTMLTag::expandUnread() const
 {
     if (!hasUnread())
         return;
-    // Only the event loop's thread looks at a document's children.
+    // Only the event loop's thread expands children. A worker that writes a document at close
+    // reads the unread runs as they are; its window reads nothing of the document meanwhile
+    // (no reload, no input), so nothing expands them under it.
     auto* self = const_cast<HTMLTag*>(this);
     const UnreadChildren& unread = *mExtra->unread;
     ElementStore* const store = unread.store;

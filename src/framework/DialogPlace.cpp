@@ -28,6 +28,8 @@ void PlaceOver(QWidget* dialog, const QWidget* over)
     if (!dialog)
         return;
     QPointer<const QWidget> window = over ? over->window() : nullptr;
+    // The window may close meanwhile (a quit) and take the dialog along.
+    const QPointer<QWidget> placed = dialog;
     // A window shown a moment ago is on its way: the window manager places it first (briefly
     // waited for), and the dialog then stands over it, not where it was before.
     if (window && window->isVisible() && !window->isMinimized() && !IsOnScreen(window)) {
@@ -42,7 +44,7 @@ void PlaceOver(QWidget* dialog, const QWidget* over)
         poll.start();
         loop.exec();
     }
-    if (IsOnScreen(window))
+    if (!placed || IsOnScreen(window))
         return;
     QScreen* screen =
         window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -69,19 +70,8 @@ QString plainMenuText(QString text)
 BasicListWindow::BasicListWindow(std::shared_ptr<ListWindowServices> services)
     : mServices(std::move(services)), mSaving(new SaveOnClose(this))
 {
-    // Nothing may change the records while they are written.
-    connect(mSaving, &SaveOnClose::writingChanged, this, [this](bool writing) {
-        mContent->setEnabled(!writing);
-        if (writing)
-            setCursor(Qt::WaitCursor);
-        else
-            unsetCursor();
-    });
-    connect(mSaving, &SaveOnClose::closeReady, this, [this](bool forQuit) {
-        completeClose();
-        close();
-        emit closed(forQuit);
-    });
+    connect(mSaving, &SaveOnClose::stateChanged, this, &BasicListWindow::savingStateChanged);
+    connect(mSaving, &SaveOnClose::closeReady, this, &BasicListWindow::completeClose);
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -185,11 +175,11 @@ void BasicListWindow::CreateControls()
 
 void BasicListWindow::AddMenuHandlers()
 {
-    // While the document is written at close, the window takes no command: its records must
-    // stay as they were written.
+    // From the end of its edits at close on, the window takes no command: its records must
+    // stay as they are written.
     const auto bind = [this](const char* name, bool (BasicListWindow::*action)()) {
         BindMenuHandler(QString::fromLatin1(name),
-                        [this, action] { return !mSaving->Writing() && (this->*action)(); });
+                        [this, action] { return !mSaving->EditsEnded() && (this->*action)(); });
     };
     bind("FileClose", &BasicListWindow::FileClose_Action);
     bind("ViewShowCompleted", &BasicListWindow::ViewShowCompleted_Action);
@@ -374,8 +364,6 @@ void BasicListWindow::EndWithRecoveryCopy()
         return;
     mSaving->EndWithRecoveryCopy(HasLoadedDocument() ? Document : nullptr);
     completeClose();
-    close();
-    emit closed(false);
 }
 
 bool BasicListWindow::NewDocument(const QString& path)
@@ -768,7 +756,7 @@ bool BasicListWindow::Event_MouseDown(int, int)
     return false;
 }
 
-bool BasicListWindow::Event_CancelClose(bool appQuitting)
+bool BasicListWindow::Event_CancelClose(bool)
 {
     // A document that never loaded is left exactly as it is on disk.
     if (!HasLoadedDocument())
@@ -789,8 +777,9 @@ bool BasicListWindow::Event_CancelClose(bool appQuitting)
         if (LabelListItem::Ptr label = SelectLabelTag(selected))
             Document->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
     }
-    // Written now, or on a worker while the window goes on painting.
-    return !mSaving->Save(Document, appQuitting);
+    // Written now, or on a worker while the window goes on painting. Whether anybody answers
+    // a failed write (not when the program ends) the closing knows from its reason.
+    return !mSaving->Save(Document);
 }
 
 void BasicListWindow::Event_Close()
@@ -808,6 +797,36 @@ void BasicListWindow::completeClose()
 {
     mSaving->MarkClosed();
     Event_Close();
+    // Inside closeEvent the close is already under way and this does nothing more.
+    close();
+    emit closed();
+}
+
+void BasicListWindow::savingStateChanged(SaveOnClose::State state)
+{
+    switch (state) {
+    case SaveOnClose::State::EditingEnded:
+        // A worker may read the records from now on: nothing here reads or changes them, no
+        // pending search either (it comes back if the window stays open).
+        mContent->setEnabled(false);
+        mSearchPendingAtClose = ReloadTimer->isActive();
+        ReloadTimer->stop();
+        break;
+    case SaveOnClose::State::Writing:
+        setCursor(Qt::WaitCursor);
+        break;
+    case SaveOnClose::State::Failed:
+        unsetCursor();
+        break;
+    case SaveOnClose::State::Open:
+        // The write failed and the user was told: the window is theirs again.
+        mContent->setEnabled(true);
+        if (std::exchange(mSearchPendingAtClose, false))
+            ReloadTimer->start();
+        break;
+    default:
+        break;
+    }
 }
 
 void BasicListWindow::closeEvent(QCloseEvent* event)
@@ -831,9 +850,8 @@ void BasicListWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    completeClose();
     event->accept();
-    emit closed(false);
+    completeClose();
 }
 
 void BasicListWindow::changeEvent(QEvent* event)
@@ -882,7 +900,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BasicListWindow::reloadMainList()
 {
-    if (MainList && !mOpeningDocument)
+    if (MainList && !mOpeningDocument && !mSaving->EditsEnded())
         MainList->reload();
 }
 

@@ -156,8 +156,8 @@ public:
     ToDoListBox* MainList = nullptr;
     QZContextualMenu* defaultContextualMenu = nullptr;
 
-    // True while the document is written at close on a worker thread; the window closes when
-    // the write has finished.
+    // True while the document is written at close; the window closes when the write has
+    // finished.
     bool SaveInProgress() const { return mSaving->Writing(); }
     // The writing of the document at close.
     SaveOnClose* Saving() const { return mSaving; }
@@ -170,15 +170,15 @@ public:
 signals:
     // After BeginOpenDocument: whether the document opened (false: as OpenDocument's false).
     void DocumentOpenFinished(bool opened);
-    // The window has closed. quitGoesOn: a quit stopped at this window while its document was
-    // written, and goes on now.
-    void closed(bool quitGoesOn);
+    // The window has closed (its document written, or kept in a recovery copy).
+    void closed();
 
 protected:
     // ListDataSource and LabelFilterController.
     TavlinPortableFormat* SourceDocument() const override { return Document.get(); }
     ListFilterState SourceFilter() const override { return LabelFilterState(); }
     TavlinPortableFormat* FilterDocument() const override { return Document.get(); }
+    bool DocumentReadable() const override { return !mSaving->EditsEnded(); }
 
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -206,8 +206,12 @@ private:
     void backgroundOpenFinished(bool loaded);
     // Tells the user where the new files of interrupted saves were kept.
     void tellRecoveredCopies(const QStringList& copies);
-    // The close's last steps, once it is sure.
+    // The close's last steps, once it is sure: the file is let go, the window closes and says
+    // so. The one way every close ends.
     void completeClose();
+    // Follows the close: no input and no reading of the document from the end of the edits
+    // until the window closes, or is the user's again after a failed write.
+    void savingStateChanged(SaveOnClose::State state);
 
     const std::shared_ptr<ListWindowServices> mServices;
     QWidget* mContent = nullptr;
@@ -223,4 +227,6 @@ private:
     QString mOpeningFile;
     QStringList mRecoveredCopies;
     SaveOnClose* mSaving = nullptr;
+    // A search was still to run when the close ended the edits.
+    bool mSearchPendingAtClose = false;
 };

@@ -31,8 +31,6 @@ public:
     bool Cancelled() const;
     // Null before Finished; the document built, for the window's thread from then on.
     std::shared_ptr<TavlinPortableFormat> Document() const;
-    // The progress window while it stands; null otherwise.
-    OpenProgressWindow* ProgressWindow() const { return mProgress; }
 
 signals:
     // On the window's thread, once the worker has ended: whether the document loaded.

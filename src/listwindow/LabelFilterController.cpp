@@ -72,9 +72,17 @@ void LabelFilterController::FillLabelRows()
 
 void LabelFilterController::changeView(int32_t labelRef, bool reload)
 {
+    if (!DocumentReadable())
+        return;
     if (TavlinPortableFormat* document = FilterDocument())
         document->SetValue(QStringLiteral("label"), QString::number(labelRef));
     if (reload)
+        mList->reload();
+}
+
+void LabelFilterController::reloadList()
+{
+    if (DocumentReadable())
         mList->reload();
 }
 
@@ -135,7 +143,7 @@ void LabelFilterController::SelectLabel_Change()
     if (selected < 0)
         return;
     changeView(SelectLabelRefNum(selected), false);
-    mList->reload();
+    reloadList();
     // A search reload still pending would undo the chosen view.
     ReloadTimer->stop();
 }
@@ -155,7 +163,7 @@ void LabelFilterController::SelectLabel_TextChanged()
 
 void LabelFilterController::ReloadTimer_Action()
 {
-    mList->reload();
+    reloadList();
 }
 
 void LabelFilterController::refocusSelectLabel()
@@ -169,7 +177,7 @@ bool LabelFilterController::Event_KeyDown(const QString& key)
 {
     if (mSelectLabelHasFocus) {
         if (key == QString(QChar(13))) {
-            mList->reload();
+            reloadList();
             ReloadTimer->stop();
             refocusSelectLabel();
             return true;

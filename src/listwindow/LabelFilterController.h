@@ -60,8 +60,13 @@ protected:
     void refocusSelectLabel();
     // The document whose labels the rows show; null before there is one.
     virtual TavlinPortableFormat* FilterDocument() const = 0;
+    // False once a close has ended the window's edits: a worker may be reading the document,
+    // so the field neither stores its label on it nor reloads the list from it.
+    virtual bool DocumentReadable() const { return true; }
 
 private:
+    void reloadList();
+
     QList<LabelListItem::Ptr> mSelectLabelTags;
     LabelFilterField* mLabelFilter = nullptr;
     ToDoListBox* mList = nullptr;

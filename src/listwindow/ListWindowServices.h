@@ -15,10 +15,10 @@ class QWidget;
 class RPreferences;
 class TavlinPortableFormat;
 
-// What the application hands a main list window when it makes it: the preferences store, the
-// windows the list window opens without building them itself, and the quit under way. Every
-// answer is the application's own; a test hands in one of its own. `window` is always the main
-// list window that asks.
+// What the application hands a main list window when it makes it: the preferences store and
+// the windows the list window opens without building them itself. Every answer is the
+// application's own; a test hands in one of its own. `window` is always the main list window
+// that asks.
 class ListWindowServices {
 public:
     using DocumentPtr = std::shared_ptr<TavlinPortableFormat>;

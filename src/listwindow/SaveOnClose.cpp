@@ -60,7 +60,7 @@ bool SaveOnClose::canWriteInBackground() const
         && mReason != Reason::Unattended;
 }
 
-bool SaveOnClose::Save(const std::shared_ptr<TavlinPortableFormat>& document, bool appQuitting)
+bool SaveOnClose::Save(const std::shared_ptr<TavlinPortableFormat>& document)
 {
     setState(State::EditingEnded);
     // While the event loop runs, the file is written on a worker thread and the window goes on
@@ -74,7 +74,7 @@ bool SaveOnClose::Save(const std::shared_ptr<TavlinPortableFormat>& document, bo
         setState(State::Written);
         return true;
     }
-    return !failed(*document, appQuitting);
+    return !failed(*document);
 }
 
 void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableFormat>& document)
@@ -87,7 +87,6 @@ void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableForma
     job->starting = BackgroundWriteStarting;
     mJob = job;
     mDocument = document;
-    mForQuit = mReason == Reason::Quit;
     mThread = QThread::create([job] {
         if (job->starting)
             job->starting(job->document->documentBytes());
@@ -102,9 +101,8 @@ void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableForma
                 backgroundWriteFinished();
         },
         Qt::QueuedConnection);
-    setState(State::Writing);
     // Nothing may change the records meanwhile: the changes would be lost with the window.
-    emit writingChanged(true);
+    setState(State::Writing);
     mThread->start();
 }
 
@@ -114,28 +112,24 @@ bool SaveOnClose::takeBackgroundWrite()
     const std::shared_ptr<Job> job = std::move(mJob);
     job->document.reset();
     const std::shared_ptr<TavlinPortableFormat> document = std::move(mDocument);
-    emit writingChanged(false);
     if (job->size >= 0) {
         document->documentWritten(job->size);
         setState(State::Written);
         return true;
     }
-    return !failed(*document, false);
+    return !failed(*document);
 }
 
 void SaveOnClose::backgroundWriteFinished()
 {
-    const bool forQuit = mForQuit;
-    mForQuit = false;
     if (takeBackgroundWrite())
-        emit closeReady(forQuit);
+        emit closeReady();
 }
 
 bool SaveOnClose::CloseWhileWriting()
 {
     if (canWriteInBackground())
         return false;
-    mForQuit = false;
     return takeBackgroundWrite();
 }
 
@@ -144,7 +138,6 @@ void SaveOnClose::EndWithRecoveryCopy(const std::shared_ptr<TavlinPortableFormat
     SetReason(Reason::Unattended);
     if (mThread) {
         // A failed write goes to a recovery copy.
-        mForQuit = false;
         takeBackgroundWrite();
         return;
     }
@@ -161,7 +154,6 @@ void SaveOnClose::EndWithRecoveryCopy(const std::shared_ptr<TavlinPortableFormat
 
 void SaveOnClose::MarkClosed()
 {
-    mForQuit = false;
     setState(State::Closed);
 }
 
@@ -174,10 +166,10 @@ void SaveOnClose::WaitForWrite()
     mThread = nullptr;
 }
 
-bool SaveOnClose::failed(TavlinPortableFormat& document, bool appQuitting)
+bool SaveOnClose::failed(TavlinPortableFormat& document)
 {
     // The old file is untouched and the edits exist only here.
-    if (appQuitting || unattended()) {
+    if (unattended()) {
         // Nobody is there to answer: the edits go to a recovery copy, and the window closes.
         writeRecoveryCopy(document);
         setState(State::Recovered);

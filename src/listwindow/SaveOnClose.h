@@ -39,10 +39,8 @@ public:
 
     // Why a close is asked for; it comes with the request (SetReason before it).
     enum class Reason {
-        // The user closes the window.
+        // The user closes the window or quits: a failed write is told and keeps the window.
         User,
-        // The user quits: the quit goes on once this window has closed.
-        Quit,
         // The program ends with nobody there to answer (a termination signal, the end of the
         // session, no memory left); it stays so.
         Unattended,
@@ -54,8 +52,12 @@ public:
     ~SaveOnClose() override;
 
     State state() const { return mState; }
-    // True while the worker writes; the window takes no input meanwhile.
-    bool Writing() const { return mThread != nullptr; }
+    // True from the end of the edits until the window closes, or until a failed write was
+    // told and the window stays: the window then reads nothing of its document (no reload, no
+    // timer, no input), since a worker may be writing it.
+    bool EditsEnded() const { return mState != State::Open && mState != State::Failed; }
+    // True while the document is written (on the worker: the close completes when it ends).
+    bool Writing() const { return mState == State::Writing; }
 
     // The reason of the close requests from now on (Unattended is never taken back).
     void SetReason(Reason reason);
@@ -68,8 +70,7 @@ public:
     // A close request once the window ended its edits on a loaded document: writes it. True
     // when the window may close now; false when it stays open, either while the worker writes
     // (closeReady follows) or because the write failed and the user was told.
-    // appQuitting: the program ends, nobody is there to answer.
-    bool Save(const std::shared_ptr<TavlinPortableFormat>& document, bool appQuitting);
+    bool Save(const std::shared_ptr<TavlinPortableFormat>& document);
     // A close request while the worker writes: true when the end of the write cannot be heard
     // of any more (the program ends), so that it was waited for here, and the window may close.
     bool CloseWhileWriting();
@@ -86,12 +87,12 @@ public:
     static QString SaveFailedText(const QString& displayName);
 
 signals:
+    // The window follows the states (no input from EditingEnded on, input again at Open);
+    // the application's quit stops at a Failed one.
     void stateChanged(SaveOnClose::State state);
-    // The worker started (true) or ended (false) writing.
-    void writingChanged(bool writing);
     // The worker's write has ended and the window closes now (the file or a recovery copy
-    // holds the document). forQuit: a quit asked for the close and goes on once it is done.
-    void closeReady(bool forQuit);
+    // holds the document).
+    void closeReady();
 
 private:
     struct Job;
@@ -106,7 +107,7 @@ private:
     void backgroundWriteFinished();
     // After a failed write: the message (true: the window stays open), or, with nobody to
     // answer, a recovery copy (false).
-    bool failed(TavlinPortableFormat& document, bool appQuitting);
+    bool failed(TavlinPortableFormat& document);
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
     static QString writeRecoveryCopy(TavlinPortableFormat& document);
@@ -117,7 +118,6 @@ private:
     std::shared_ptr<Job> mJob;
     // The document being written, for what follows the write on this thread.
     std::shared_ptr<TavlinPortableFormat> mDocument;
+    // The worker, from the start of its write until it has been waited for.
     QThread* mThread = nullptr;
-    // The write under way was started by a quit.
-    bool mForQuit = false;
 };

@@ -574,6 +574,10 @@ void ToDoListBox::pointInfoWindowAtSelection()
 
 void ToDoListBox::Close()
 {
+    // A drag under way ends here: no drop may move the records once they are being written.
+    mMouseDownRow = -1;
+    mPressRow = -1;
+    stopDragTracking();
     if (infoWindowUsable()) {
         QWidget* w = mInfoWidget;
         mInfoWindow->setDontFightClose(true);

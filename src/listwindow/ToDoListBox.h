@@ -68,7 +68,8 @@ public:
     bool ViewSmallerFont_Action();
     bool ViewDefaultFont_Action();
 
-    // The window's close steps call this: closes a linked info window without hand-back.
+    // The window's close steps call this: ends a drag under way and closes a linked info
+    // window without hand-back.
     void Close();
 
     // Opens the in-place editor on the row (the new-item row for "New Item"; opening it

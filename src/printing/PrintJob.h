@@ -42,7 +42,6 @@ public:
     // when the job cannot start).
     void start();
     void cancel();
-    bool isRunning() const { return mRunning; }
     // The progress window, once it shows.
     QWidget* progressWindow() const;
 

@@ -255,3 +255,88 @@ TEST_F(BackgroundSaveTest, TheInfoWindowIsClosedBeforeTheBytesAreMadeAlsoWhenThe
         EXPECT_EQ(TestKit::readBytes(path(name)), write.bytes());
     }
 }
+
+// Given a search typed into "Show:" and still to run, when the user closes the window before
+// it runs, then nothing reads the document while the worker writes it: the search is stopped
+// with the edits, and its timer fired all the same (or the document asking for a reload)
+// reloads nothing; the window takes no input or command meanwhile.
+TEST_F(BackgroundSaveTest, APendingSearchDoesNotRunWhileTheDocumentIsWritten)
+{
+    BasicListWindow* opened = openDocument(QStringLiteral("search.tavlin"), manyItems(50));
+    ASSERT_NE(opened, nullptr);
+    QPointer<BasicListWindow> w = opened;
+    activate(w);
+    int reloads = 0;
+    auto count = w->MainList->ObjectNumberOfObjects;
+    w->MainList->ObjectNumberOfObjects = [&reloads, count] {
+        ++reloads;
+        return count();
+    };
+    // However slow the machine, the search is still to run when the window closes.
+    w->ReloadTimer->setInterval(60000);
+    w->SelectLabel->setFocus();
+    w->SelectLabel->lineEdit()->selectAll();
+    QTest::keyClicks(w->SelectLabel->lineEdit(), QStringLiteral("Item 1"));
+    ASSERT_TRUE(w->ReloadTimer->isActive());
+    const QStringList before = Rows(w->MainList);
+    ASSERT_EQ(before.size(), 51);
+    reloads = 0;
+
+    HeldWrite write(w);
+    bool held = false;
+    QStringList during;
+    const bool ended =
+        runLoop([&] { w->close(); },
+                [&] {
+                    if (!held && write.started()) {
+                        held = true;
+                        EXPECT_FALSE(w->ReloadTimer->isActive());
+                        EXPECT_TRUE(QMetaObject::invokeMethod(w->ReloadTimer, "timeout"));
+                        w->reloadMainList();
+                        EXPECT_FALSE(MainMenu()->Dispatch(QStringLiteral("ViewRefresh")));
+                        EXPECT_FALSE(w->centralWidget()->isEnabled());
+                        during = Rows(w->MainList);
+                        write.release();
+                    }
+                    return held && !w;
+                });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(TestKit::readBytes(path(QStringLiteral("search.tavlin"))), write.bytes());
+}
+
+// Given a window the user closed whose document is still being written, when the user quits,
+// then the quit goes on once that write has ended: every other window is closed and written
+// as in any quit, and the quit ends.
+TEST_F(BackgroundSaveTest, AQuitWhileAClosedWindowIsWrittenGoesOnOnceTheWriteHasEnded)
+{
+    QPointer<BasicListWindow> a = openDocument(QStringLiteral("a.tavlin"), manyItems(10));
+    QPointer<BasicListWindow> b = openDocument(QStringLiteral("b.tavlin"), manyItems(20));
+    QPointer<BasicListWindow> c = openDocument(QStringLiteral("c.tavlin"), manyItems(30));
+    ASSERT_TRUE(a && b && c);
+    a->Document->createNewListItem(QStringLiteral("Into a"));
+    b->Document->createNewListItem(QStringLiteral("Into b"));
+    c->Document->createNewListItem(QStringLiteral("Into c"));
+
+    HeldWrite write(a);
+    bool quit = false;
+    const bool ended =
+        runLoop([&] { a->close(); },
+                [&] {
+                    if (!quit && write.started()) {
+                        quit = true;
+                        MainMenu()->Dispatch(QStringLiteral("FileQuit"));
+                        EXPECT_EQ(App()->Quitting().state(), AppQuit::State::WaitingForWrite);
+                        EXPECT_TRUE(App()->QuitUnderWay());
+                        write.release();
+                    }
+                    return quit && App()->Quitting().state() == AppQuit::State::Ended;
+                });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(MainWindows().isEmpty());
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        const QByteArray saved = TestKit::readBytes(path(name + QStringLiteral(".tavlin")));
+        EXPECT_TRUE(saved.contains("title=\"Into " + name.toUtf8() + '"')) << name.toStdString();
+    }
+}

@@ -73,7 +73,8 @@ TEST_F(DamagedDocumentTest, AWholeDocumentOpensWithoutAWord)
 
 // Given two windows with edits, when an allocation fails somewhere it cannot be refused, then
 // each document goes to a recovery copy beside the default document, its own file stays as it
-// was (its records may be half changed), and every window closes.
+// was (its records may be half changed), every window closes and the program is to end with
+// status 1.
 TEST_F(DamagedDocumentTest, AnAllocationFailureWritesEveryDocumentToARecoveryCopy)
 {
     BasicListWindow* a = openDocument(QStringLiteral("a.tavlin"), kWhole);
@@ -89,6 +90,8 @@ TEST_F(DamagedDocumentTest, AnAllocationFailureWritesEveryDocumentToARecoveryCop
     const QString said = err.text();
 
     EXPECT_TRUE(MainWindows().isEmpty());
+    EXPECT_EQ(App()->Quitting().state(), AppQuit::State::Ended);
+    EXPECT_EQ(App()->Quitting().ExitStatus(), 1);
     EXPECT_TRUE(answerer.texts().isEmpty()) << "nothing is asked";
     EXPECT_TRUE(said.contains(QStringLiteral("out of memory"))) << said;
     for (const char* name : {"a", "b"}) {

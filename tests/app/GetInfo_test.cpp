@@ -142,7 +142,7 @@ TEST_F(GetInfoTest, TheInfoWindowsPlaceReachesThePreferencesFileWhenTheProgramEn
     };
     const Ending endings[] = {
         {"its main window closes", [](BasicListWindow* w) { w->close(); }},
-        {"quit", [](BasicListWindow*) { App::QuitByClosingWindows(); }},
+        {"quit", [](BasicListWindow*) { App()->Quit(); }},
     };
     int n = 0;
     for (const Ending& ending : endings) {

@@ -230,6 +230,38 @@ TEST_F(TwoLaunchesTest, WhatAnEndedProgramLeftBehindDoesNotBlockOpening)
 
 namespace {
 
+class ProgramEndTest : public TwoLaunchesTest {};
+
+}
+
+// Given the program launched with a damaged document and showing the message about it, when
+// it is sent a termination signal, then it writes the document and ends with status 0, as
+// for any end by signal.
+TEST_F(ProgramEndTest, ATerminationSignalWhileTheDamagedDocumentMessageIsUpEndsWithSuccess)
+{
+    Launches launches(mDir.path());
+    const QString a = launches.doc("a.tavlin");
+    const QByteArray whole = Header()
+        + DocumentBuilder()
+              .title(QStringLiteral("Cut"))
+              .item(DocumentItem(1001, QStringLiteral("Milk")))
+              .item(DocumentItem(1002, QStringLiteral("Bread")))
+              .body();
+    ASSERT_TRUE(TestKit::writeBytes(a, whole.left(whole.lastIndexOf("<listitem ") + 20)));
+
+    QProcess* program = launches.start({a});
+    // The lock is taken as the document opens; the message follows before the event loop
+    // runs, so the signal is heard of while it is up.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holderOf(FileLock::LockPathFor(a)) == program->processId(); }, 60000));
+    endGently(program);
+    const QByteArray saved = TestKit::readBytes(a);
+    EXPECT_TRUE(saved.contains("title=\"Milk\"") && saved.contains("BasicListWindow=\""))
+        << saved.toStdString();
+}
+
+namespace {
+
 // This process runs as the application (in-process windows) beside a real program.
 class BesideARunningProgramTest : public AppTest {};
 

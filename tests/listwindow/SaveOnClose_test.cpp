@@ -48,7 +48,7 @@ TEST(SaveOnCloseTest, WithoutAnEventLoopTheDocumentIsWrittenInPlace)
     Fixture f;
     SaveOnClose saving(&f.window);
     QSignalSpy states(&saving, &SaveOnClose::stateChanged);
-    EXPECT_TRUE(saving.Save(f.document, false));
+    EXPECT_TRUE(saving.Save(f.document));
     EXPECT_FALSE(saving.Writing());
     EXPECT_EQ(statesOf(states),
               (QList<State>{State::EditingEnded, State::Writing, State::Written}));
@@ -57,7 +57,7 @@ TEST(SaveOnCloseTest, WithoutAnEventLoopTheDocumentIsWrittenInPlace)
 
 // While the event loop runs, the document is written on a worker with the bytes the window's
 // own hook is shown (another window's hook is not called); the window is told when it may
-// close, and not for a quit.
+// close, and its edits stay ended from the start of the write until then.
 TEST(SaveOnCloseTest, OnTheEventLoopTheWorkerWritesAndTheWindowIsToldWhenToClose)
 {
     Fixture f;
@@ -69,42 +69,28 @@ TEST(SaveOnCloseTest, OnTheEventLoopTheWorkerWritesAndTheWindowIsToldWhenToClose
     bool otherCalled = false;
     otherSaving.BackgroundWriteStarting = [&](const QByteArray&) { otherCalled = true; };
     QSignalSpy states(&saving, &SaveOnClose::stateChanged);
-    QSignalSpy writing(&saving, &SaveOnClose::writingChanged);
     QSignalSpy ready(&saving, &SaveOnClose::closeReady);
 
     QEventLoop loop;
     bool closesNow = true;
     QTimer::singleShot(0, [&] {
-        closesNow = saving.Save(f.document, false);
+        EXPECT_FALSE(saving.EditsEnded());
+        closesNow = saving.Save(f.document);
         EXPECT_TRUE(saving.Writing());
+        EXPECT_TRUE(saving.EditsEnded());
     });
     QObject::connect(&saving, &SaveOnClose::closeReady, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
 
     EXPECT_FALSE(closesNow) << "the window stays until the write has finished";
-    ASSERT_EQ(ready.size(), 1);
-    EXPECT_FALSE(ready[0][0].toBool());
+    EXPECT_EQ(ready.size(), 1);
     EXPECT_FALSE(saving.Writing());
+    EXPECT_TRUE(saving.EditsEnded()) << "until the window has closed";
     EXPECT_EQ(statesOf(states),
               (QList<State>{State::EditingEnded, State::Writing, State::Written}));
-    ASSERT_EQ(writing.size(), 2);
-    EXPECT_TRUE(writing[0][0].toBool());
-    EXPECT_FALSE(writing[1][0].toBool());
     EXPECT_EQ(TestKit::readBytes(f.file()), shown);
     EXPECT_FALSE(otherCalled);
-}
-
-// A write started by a quit says so when it has finished, so that the quit goes on.
-TEST(SaveOnCloseTest, AWriteStartedByAQuitCarriesTheQuitOn)
-{
-    Fixture f;
-    SaveOnClose saving(&f.window);
-    saving.SetReason(SaveOnClose::Reason::Quit);
-    QSignalSpy ready(&saving, &SaveOnClose::closeReady);
-    QTimer::singleShot(0, [&] { saving.Save(f.document, false); });
-    ASSERT_TRUE(ready.wait(60000));
-    EXPECT_TRUE(ready[0][0].toBool());
 }
 
 // The end of the program with nobody to answer stays so: a later reason does not take it back.
