@@ -17,8 +17,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QZContextualMenu;
 class QZToolbar;
@@ -208,6 +210,8 @@ private:
     void tellRecoveredCopies(const QStringList& copies);
     // The close's last steps, once it is sure.
     void completeClose();
+    // Hands the list the keys typed while the document was read, in order.
+    void typeHeldKeys();
 
     const std::shared_ptr<ListWindowServices> mServices;
     QWidget* mContent = nullptr;
@@ -223,4 +227,6 @@ private:
     QString mOpeningFile;
     QStringList mRecoveredCopies;
     SaveOnClose* mSaving = nullptr;
+    // Typed while the document is read: the list takes them once it shows the document.
+    std::vector<std::unique_ptr<QKeyEvent>> mHeldKeys;
 };
