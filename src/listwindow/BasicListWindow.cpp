@@ -612,9 +612,8 @@ void BasicListWindow::MainList_Change()
 
 void BasicListWindow::MainList_EnableMenuItems()
 {
-    // Only an item can be shown; the new-item row is none.
     if (QAction* getInfo = MainMenu()->Child(QStringLiteral("FileGetInfo")))
-        getInfo->setEnabled(isItemRowSelected());
+        getInfo->setEnabled(MainList->ListIndex() != -1);
 }
 
 // ---------------------------------------------------------------------------------------------

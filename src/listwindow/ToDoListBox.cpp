@@ -258,15 +258,14 @@ void ToDoListBox::reload()
     }
     // The new-item row.
     rows.emplace_back();
-    // The new rows come unselected; whatever follows the selection (the info window, the
-    // toolbar, Get Info) must hear that it is gone, as after a click, except that the focus
-    // stays where it is (the user may be typing a search).
+    // The new rows come unselected; whatever follows the selection (the toolbar, Get Info)
+    // must hear that it is gone, as after a click, except that the focus stays where it is
+    // (the user may be typing a search). The info window keeps its item: a reload takes rows
+    // away, not the item, which the user may be typing into.
     const bool hadSelection = selectionModel()->hasSelection();
     SetRows(std::move(rows));
-    if (hadSelection) {
-        pointInfoWindowAtSelection();
+    if (hadSelection)
         QZListBox::Event_Change();
-    }
 }
 
 void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)

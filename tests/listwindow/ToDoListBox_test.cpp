@@ -669,6 +669,29 @@ TEST_F(ToDoListBoxTest, TheRowWithTheKeyboardShowsAFocusOutlineWhileNoneIsSelect
     EXPECT_FALSE(outlined()) << "without the keyboard";
 }
 
+// A reload (a search, a label given) leaves no row selected, but the info window goes on
+// showing its item: the item is still there, and the user may be typing into it.
+TEST_F(ToDoListBoxTest, AReloadLeavesTheInfoWindowOnItsItem)
+{
+    struct FakeInfo : InfoWindowLink {
+        QWidget widget;
+        std::vector<HTMLTag::Ptr> shown;
+        void setup(const HTMLTag::Ptr& item, ToDoListBox*) override { shown.push_back(item); }
+        void setMemoFieldForEditing() override {}
+        void setDontFightClose(bool) override {}
+        QWidget* infoWidget() override { return &widget; }
+    } info;
+    info.widget.show();
+    load({{"a", "0"}, {"b", "1"}});
+    list.notifyInfoWindowForChanges(&info);
+    list.SetListIndex(1);
+    ASSERT_EQ(info.shown.back(), owner.items[1]);
+    const size_t before = info.shown.size();
+    list.reload();
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(info.shown.size(), before);
+}
+
 TEST_F(ToDoListBoxTest, DoubleClickAwayFromTheSelectedRowDoesNothing)
 {
     load({{"a"}});
