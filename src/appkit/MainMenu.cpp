@@ -207,6 +207,16 @@ void MainMenu::InstallIn(QMenuBar* bar) const
         bar->addMenu(menu);
 }
 
+void MainMenu::TakeKeysIn(QWidget* window) const
+{
+    if (!window)
+        return;
+    for (QAction* item : Items()) {
+        if (!item->isSeparator() && !item->menu())
+            window->addAction(item);
+    }
+}
+
 QWidget* MainMenu::FrontWindow() const
 {
     QWidget* active = QApplication::activeWindow();
@@ -250,8 +260,21 @@ bool MainMenu::Dispatch(const QString& itemName)
     bool handled = false;
     QWidget* front = FrontWindow();
     QWidget* focus = QApplication::focusWidget();
+    // A window in front of the main window that took the items' keys answers for itself first;
+    // Close closes it.
+    QWidget* active = QApplication::activeWindow();
+    QAction* close = Child(QStringLiteral("FileClose"));
+    if (active && active != front && active->actions().contains(close)) {
+        auto* own = dynamic_cast<MenuCommandTarget*>(active);
+        if (own && own->HasMenuHandler(itemName)) {
+            handled = own->HandleMenuCommand(itemName);
+        } else if (itemName == QLatin1String("FileClose")) {
+            active->close();
+            handled = true;
+        }
+    }
     // The focused control (or the control that holds the focused part) comes first.
-    if (front && focus && focus->window() == front) {
+    if (!handled && front && focus && focus->window() == front) {
         for (QWidget* w = focus; w && w != front && !handled; w = w->parentWidget()) {
             auto* target = dynamic_cast<MenuCommandTarget*>(w);
             if (target && target->HasMenuHandler(itemName))

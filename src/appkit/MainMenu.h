@@ -53,6 +53,10 @@ public:
 
     // Puts the four menus into a window's own menu bar.
     void InstallIn(QMenuBar* bar) const;
+    // A window without a menu bar (a floating window, the About box) takes the items' keys
+    // while it is active: each acts as from the main window behind it, except Close, which
+    // closes this window (through its own FileClose handler when it binds one).
+    void TakeKeysIn(QWidget* window) const;
 
     // Offers the command to the focused control, the front window and the application.
     bool Dispatch(const QString& itemName);

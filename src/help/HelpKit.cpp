@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpKit.h"
 
+#include "appkit/MainMenu.h"
 #include "framework/ContrastKit.h"
 
 #include <QGuiApplication>
@@ -34,11 +35,11 @@ void CentreOnMainScreen(QWidget* window, const QSize& size)
 
 void CloseOnEscapeAndCtrlW(QWidget* window)
 {
-    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    for (const QKeySequence& key : keys) {
-        auto* shortcut = new QShortcut(key, window);
-        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
-    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    // Ctrl+W is the menus' Close, which closes this window; Quit, Help and the other items'
+    // keys work here too.
+    MainMenu()->TakeKeysIn(window);
 }
 
 }

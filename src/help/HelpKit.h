@@ -16,7 +16,8 @@ QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, c
                        const QFont& font, Qt::Alignment alignment);
 // Places a window of that (content) size in the middle of the main screen.
 void CentreOnMainScreen(QWidget* window, const QSize& size);
-// Escape and Ctrl+W close the window, as they close the info window and a list window.
+// Escape and Ctrl+W close the window, as they close the info window and a list window; the
+// menus' other keys work in it as in a list window.
 void CloseOnEscapeAndCtrlW(QWidget* window);
 
 }

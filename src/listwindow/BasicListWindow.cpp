@@ -288,7 +288,30 @@ void BasicListWindow::backgroundOpenFinished(bool loaded)
     }
     Document = opening->Document();
     mContent->setEnabled(true);
-    emit DocumentOpenFinished(finishOpen(loaded));
+    QPointer<BasicListWindow> alive(this);
+    const bool opened = finishOpen(loaded);
+    emit DocumentOpenFinished(opened);
+    if (!alive)
+        return;
+    if (opened)
+        typeHeldKeys();
+    mHeldKeys.clear();
+}
+
+void BasicListWindow::typeHeldKeys()
+{
+    // The content was disabled while it was read, so nothing in it holds the keyboard.
+    if (!focusWidget())
+        MainList->setFocus(Qt::OtherFocusReason);
+    std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(mHeldKeys);
+    mHeldKeys.clear();
+    QPointer<BasicListWindow> alive(this);
+    for (const std::unique_ptr<QKeyEvent>& key : keys) {
+        // Each to whatever has the keyboard by then: the first key may have opened an editor.
+        QCoreApplication::sendEvent(focusWidget() ? focusWidget() : this, key.get());
+        if (!alive || !isVisible())
+            return;
+    }
 }
 
 bool BasicListWindow::finishOpen(bool loaded)
@@ -605,8 +628,10 @@ bool BasicListWindow::MainList_ConstructContextualMenu(QMenu* base, int, int)
 {
     if (!base)
         return false;
+    // What acts on the selected item waits for one.
+    const bool onItem = isItemRowSelected();
     if (MainList->GetSelCount() <= 1) {
-        base->addAction(QStringLiteral("Delete Item..."));
+        base->addAction(QStringLiteral("Delete Item..."))->setEnabled(onItem);
         base->addSeparator();
     }
     base->addAction(QStringLiteral("Edit Labels..."));
@@ -618,8 +643,9 @@ bool BasicListWindow::MainList_ConstructContextualMenu(QMenu* base, int, int)
         QAction* action =
             base->addAction(plainMenuText(kLabelIndent + ShownText::MenuEntry(label->getText())));
         action->setData(QVariant::fromValue(label->getRefNum()));
+        action->setEnabled(onItem);
     }
-    base->addAction(QStringLiteral("Clear Label"));
+    base->addAction(QStringLiteral("Clear Label"))->setEnabled(onItem);
     return false;
 }
 
@@ -867,12 +893,23 @@ void BasicListWindow::changeEvent(QEvent* event)
 
 void BasicListWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (mOpening) {
+        mHeldKeys.emplace_back(event->clone());
+        event->accept();
+        return;
+    }
     QString key = LabelFilterField::ReturnOrEscapeKey(event);
     // Alt+letter is a menu mnemonic, never typing.
     if (key.isEmpty() && !event->modifiers().testFlag(Qt::AltModifier))
         key = event->text();
+    const bool listHadKeyboard = focusWidget() == MainList;
     if (Event_KeyDown(key)) {
         event->accept();
+        return;
+    }
+    // The key that brought the keyboard to the list is the first of the new item.
+    if (!listHadKeyboard && focusWidget() == MainList && ToDoListBox::IsStartTypingKey(key)) {
+        QCoreApplication::sendEvent(MainList, event);
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -17,8 +17,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QZContextualMenu;
 class QZToolbar;
@@ -212,6 +214,8 @@ private:
     // Follows the close: no input and no reading of the document from the end of the edits
     // until the window closes, or is the user's again after a failed write.
     void savingStateChanged(SaveOnClose::State state);
+    // Hands the list the keys typed while the document was read, in order.
+    void typeHeldKeys();
 
     const std::shared_ptr<ListWindowServices> mServices;
     QWidget* mContent = nullptr;
@@ -229,4 +233,6 @@ private:
     SaveOnClose* mSaving = nullptr;
     // A search was still to run when the close ended the edits.
     bool mSearchPendingAtClose = false;
+    // Typed while the document is read: the list takes them once it shows the document.
+    std::vector<std::unique_ptr<QKeyEvent>> mHeldKeys;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listwindow/InfoWindow.h"
 
+#include "appkit/MainMenu.h"
 #include "appkit/WindowLocation.h"
 #include "document/ItemRecord.h"
 #include "document/RPreferences.h"
@@ -169,6 +170,12 @@ void InfoWindow::CreateControls()
         cancel->setContext(Qt::WindowShortcut);
         connect(cancel, &QShortcut::activated, PushButton2, &QPushButton::click);
     }
+    // The menus' keys work here as in a list window; Close closes this window as Escape does.
+    BindMenuHandler(QStringLiteral("FileClose"), [this] {
+        closeFromKeyboard();
+        return true;
+    });
+    MainMenu()->TakeKeysIn(this);
 
     NotifyReminderTimer = new QTimer(this);
     NotifyReminderTimer->setSingleShot(true);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "document/HTMLTag.h"
+#include "framework/MenuCommandTarget.h"
 #include "listwindow/InfoWindowLink.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ class ToDoListBox;
 // which are written into the item as they are typed, and its creation and completion dates.
 // At most one exists; InfoWindow() reaches it. It follows the selection of the list it was set
 // up with and hands that list an edited title back, so the row shows it.
-class InfoWindow : public QWidget, public InfoWindowLink {
+class InfoWindow : public QWidget, public InfoWindowLink, public MenuCommandTarget {
     Q_OBJECT
 public:
     // Laid out and placed where it was last closed (its place is kept in preferences; null:

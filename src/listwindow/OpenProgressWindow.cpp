@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenProgressWindow.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +39,8 @@ OpenProgressWindow::OpenProgressWindow(QWidget* parent, const QString& documentN
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setDefault(true);
     CancelButton->setAutoDefault(true);
+    // Return and Space belong to the list typed into meanwhile: only Escape and a click cancel.
+    CancelButton->setFocusPolicy(Qt::NoFocus);
     // Rejecting the dialog (Cancel, Escape or its close button) is the one way to cancel.
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -48,7 +52,16 @@ OpenProgressWindow::OpenProgressWindow(QWidget* parent, const QString& documentN
     layout->addWidget(Bar);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    CancelButton->setFocus();
+}
+
+void OpenProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || !parentWidget()) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    QCoreApplication::sendEvent(parentWidget(), event);
+    event->accept();
 }
 
 void OpenProgressWindow::setProgress(qint64 read, qint64 total)

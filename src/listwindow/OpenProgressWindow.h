@@ -21,4 +21,8 @@ public:
     QLabel* Message = nullptr;
     QProgressBar* Bar = nullptr;
     QPushButton* CancelButton = nullptr;
+
+protected:
+    // Escape cancels; every other key is the list's, typed ahead of its document.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -239,15 +239,14 @@ void ToDoListBox::reload()
     }
     // The new-item row.
     rows.emplace_back();
-    // The new rows come unselected; whatever follows the selection (the info window, the
-    // toolbar, Get Info) must hear that it is gone, as after a click, except that the focus
-    // stays where it is (the user may be typing a search).
+    // The new rows come unselected; whatever follows the selection (the toolbar, Get Info)
+    // must hear that it is gone, as after a click, except that the focus stays where it is
+    // (the user may be typing a search). The info window keeps its item: a reload takes rows
+    // away, not the item, which the user may be typing into.
     const bool hadSelection = selectionModel()->hasSelection();
     SetRows(std::move(rows));
-    if (hadSelection) {
-        pointInfoWindowAtSelection();
+    if (hadSelection)
         QZListBox::Event_Change();
-    }
 }
 
 void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
@@ -445,8 +444,10 @@ bool ToDoListBox::Event_CellKeyDown(int row, int, QKeyEvent* event)
         if (ContextualMenuAction)
             ContextualMenuAction(&getInfo);
         if (ProvideInfoWindow) {
-            if (InfoWindowLink* info = ProvideInfoWindow())
+            if (InfoWindowLink* info = ProvideInfoWindow()) {
                 info->setMemoFieldForEditing();
+                mKeysToInfoWindow = infoWindowUsable() && !mInfoWidget->isActiveWindow();
+            }
         }
         return true;
     }
@@ -578,6 +579,7 @@ void ToDoListBox::Close()
     mMouseDownRow = -1;
     mPressRow = -1;
     stopDragTracking();
+    mKeysToInfoWindow = false;
     if (infoWindowUsable()) {
         QWidget* w = mInfoWidget;
         mInfoWindow->setDontFightClose(true);
@@ -591,6 +593,8 @@ void ToDoListBox::Close()
 
 void ToDoListBox::Event_Change()
 {
+    // The focus outline shows only while no row is selected.
+    viewport()->update(CellRect(0, 0));
     RefreshInfoWindow();
     QZListBox::Event_Change();
 }
@@ -655,6 +659,18 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
         QZListBox::keyPressEvent(event);
         return;
     }
+    // Typed ahead after Tab, before the info window had the keyboard: the memo's, in order.
+    if (mKeysToInfoWindow) {
+        QWidget* field = infoWindowUsable() && !mInfoWidget->isActiveWindow()
+            ? mInfoWidget->focusWidget()
+            : nullptr;
+        if (field) {
+            QCoreApplication::sendEvent(field, event);
+            event->accept();
+            return;
+        }
+        mKeysToInfoWindow = false;
+    }
     const QString key = KeyText(event);
     mKeyModifiers = event->modifiers();
     if (!key.isEmpty() && KeyDown && KeyDown(key)) {
@@ -687,6 +703,38 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // One row at a time: the moves select the row they reach, also the row that has the
+    // keyboard without being selected.
+    if (!command) {
+        CursorAction move = MoveHome;
+        bool moves = true;
+        switch (event->key()) {
+        case Qt::Key_Home:
+            move = MoveHome;
+            break;
+        case Qt::Key_End:
+            move = MoveEnd;
+            break;
+        case Qt::Key_Up:
+            move = MoveUp;
+            break;
+        case Qt::Key_Down:
+            move = MoveDown;
+            break;
+        default:
+            moves = false;
+            break;
+        }
+        if (moves) {
+            const QModelIndex target = moveCursor(move, event->modifiers());
+            if (target.isValid()) {
+                SetListIndex(target.row());
+                scrollTo(target);
+            }
+            event->accept();
+            return;
+        }
+    }
     if (!command && IsStartTypingKey(key)) {
         EditCell(ListCount() - 1);
         if (QLineEdit* line = ActiveCell()) {
@@ -699,10 +747,70 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
     QZListBox::keyPressEvent(event);
 }
 
+QModelIndex ToDoListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const int count = ListCount();
+    if (count == 0)
+        return {};
+    // The last item; the new-item row when there is none.
+    const int lastItem = std::max(0, count - 2);
+    const int selected = ListIndex();
+    switch (cursorAction) {
+    case MoveHome:
+        return model()->index(0, 0);
+    case MoveEnd:
+        return model()->index(lastItem, 0);
+    case MoveDown:
+    case MoveNext:
+        return model()->index(selected < 0 ? 0 : std::min(selected + 1, count - 1), 0);
+    case MoveUp:
+    case MovePrevious:
+        return model()->index(selected < 0 ? lastItem : std::max(selected - 1, 0), 0);
+    default:
+        return QZListBox::moveCursor(cursorAction, modifiers);
+    }
+}
+
+int ToDoListBox::KeyboardRow() const
+{
+    if (!hasFocus() || ListCount() == 0 || selectionModel()->hasSelection())
+        return -1;
+    return 0;
+}
+
+void ToDoListBox::paintKeyboardRow()
+{
+    const int row = KeyboardRow();
+    if (row < 0)
+        return;
+    const QRect cell = CellRect(row, 0);
+    if (!viewport()->rect().intersects(cell))
+        return;
+    // Drawn whatever the style: some styles draw a focus frame only after Tab.
+    QPainter painter(viewport());
+    painter.setPen(QPen(QColor(125, 125, 125), 1, Qt::DotLine));
+    painter.drawRect(cell.adjusted(1, 1, -2, -2));
+}
+
+void ToDoListBox::focusInEvent(QFocusEvent* event)
+{
+    QZListBox::focusInEvent(event);
+    viewport()->update(CellRect(0, 0));
+}
+
+void ToDoListBox::focusOutEvent(QFocusEvent* event)
+{
+    // The info window Tab opened has the keyboard now, or the user went elsewhere.
+    mKeysToInfoWindow = false;
+    QZListBox::focusOutEvent(event);
+    viewport()->update(CellRect(0, 0));
+}
+
 // --- mouse: ticks, drag reordering, row under the mouse ---------------------------------------
 
 void ToDoListBox::mousePressEvent(QMouseEvent* event)
 {
+    mKeysToInfoWindow = false;
     mMouseDownRow = -1;
     mPressRow = -1;
     stopDragTracking();
@@ -872,6 +980,7 @@ bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& su
 void ToDoListBox::paintEvent(QPaintEvent* event)
 {
     QZListBox::paintEvent(event);
+    paintKeyboardRow();
     // The line where the dragged row would land: above the row it moves up to, below the row
     // it moves down to. Nothing lands on the new-item row.
     if (mMouseDownRow < 0 || mDropRow < 0 || mDropRow >= ListCount() - 1
@@ -992,7 +1101,7 @@ QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const
     // list's top-left.
     if (event->reason() != QContextMenuEvent::Keyboard)
         return event->globalPos();
-    const int row = ListIndex();
+    const int row = ListIndex() >= 0 ? ListIndex() : KeyboardRow();
     if (row >= 0) {
         const QRect cell = CellRect(row, 0);
         if (viewport()->rect().intersects(cell))
@@ -1003,8 +1112,9 @@ QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const
 
 void ToDoListBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (event->reason() == QContextMenuEvent::Keyboard && ListIndex() >= 0)
-        scrollTo(model()->index(ListIndex(), 0));
+    const int keyboardRow = ListIndex() >= 0 ? ListIndex() : KeyboardRow();
+    if (event->reason() == QContextMenuEvent::Keyboard && keyboardRow >= 0)
+        scrollTo(model()->index(keyboardRow, 0));
     const QPoint global = contextMenuPosition(event);
     const QPoint pos = viewport()->mapFromGlobal(global);
     QMenu menu(this);

@@ -119,6 +119,11 @@ public:
     // Ticks an item row as a click on its box does; the new-item row has none.
     void AccessibleToggle(int row) override;
 
+    // The row the arrow keys start from while none is selected, shown with a focus outline
+    // while the list has the keyboard: the first; -1 when a row is selected or the list lacks
+    // the keyboard.
+    int KeyboardRow() const;
+
 protected:
     // An item row's title, read from its record when the row shows it.
     QString Event_CellText(int row, int column) const override;
@@ -132,6 +137,11 @@ protected:
     bool Event_CellKeyDown(int row, int column, QKeyEvent* event) override;
 
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Home the first row, End the last item; with no row selected, Down the first row and Up
+    // the last item.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -168,6 +178,7 @@ private:
     // info window.
     void pointInfoWindowAtSelection();
     void clearAllFocus();
+    void paintKeyboardRow();
 
     int mTextSize = kDefaultFontSize;
 
@@ -193,4 +204,8 @@ private:
     QPointer<QWidget> mInfoWidget;
 
     Qt::KeyboardModifiers mKeyModifiers;
+
+    // Tab out of a title opened the info window on its memo: until the window manager has
+    // given that window the keyboard, what is typed still reaches the list and is handed on.
+    bool mKeysToInfoWindow = false;
 };

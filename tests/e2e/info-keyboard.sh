@@ -16,8 +16,8 @@ write_document "Milk" "Dentist"
 
 start_tavlin
 focus "$main"
-# The first item: Down selects a row, Home the first.
-xdotool key Down Home
+# The first item: Home selects it, also with no row selected yet.
+xdotool key Home
 xdotool key ctrl+i
 info=$(find_window Info)
 [ -n "$info" ] || fail "Get Info showed no Info window"

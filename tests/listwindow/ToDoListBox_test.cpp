@@ -610,6 +610,90 @@ TEST_F(ToDoListBoxTest, TabCommitsThenAsksForGetInfoOnTheMemo)
     EXPECT_EQ(info.shown.size(), before);
 }
 
+// With no row selected (at start, after a reload) the list still has a row that takes the
+// keys, shown with a focus outline: Home and Down select the first row, End and Up the last
+// item. With a row selected, Home and End do the same and the arrows step.
+TEST_F(ToDoListBoxTest, SelectionKeysSelectTheRowTheyNameAlsoWithNoRowSelected)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int from; // the selected row before the key; -1: none
+        int row;
+    };
+    // Rows: a, b, c and the new-item row (3).
+    const Case cases[] = {
+        {"Home, none selected", Qt::Key_Home, -1, 0}, {"End, none selected", Qt::Key_End, -1, 2},
+        {"Down, none selected", Qt::Key_Down, -1, 0}, {"Up, none selected", Qt::Key_Up, -1, 2},
+        {"Home", Qt::Key_Home, 2, 0},                 {"End", Qt::Key_End, 0, 2},
+        {"Down", Qt::Key_Down, 2, 3},                 {"Down at the end", Qt::Key_Down, 3, 3},
+        {"Up", Qt::Key_Up, 1, 0},                     {"Up at the top", Qt::Key_Up, 0, 0},
+    };
+    load({{"a", "0"}, {"b", "1"}, {"c", "2"}});
+    showFocused();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A reload leaves nothing selected; the focus coming back makes the first row the
+        // current one, as in any list.
+        list.reload();
+        list.clearFocus();
+        list.setFocus();
+        ASSERT_EQ(list.ListIndex(), -1);
+        EXPECT_EQ(list.KeyboardRow(), 0);
+        if (c.from >= 0)
+            list.SetListIndex(c.from);
+        QTest::keyClick(&list, c.key);
+        EXPECT_EQ(list.ListIndex(), c.row);
+        EXPECT_EQ(list.KeyboardRow(), -1);
+        EXPECT_FALSE(list.IsEditing());
+    }
+}
+
+TEST_F(ToDoListBoxTest, TheRowWithTheKeyboardShowsAFocusOutlineWhileNoneIsSelected)
+{
+    load({{"a", "0"}, {"b", "1"}});
+    showFocused();
+    const QPoint edge(1, list.visualRect(list.model()->index(0, 0)).center().y());
+    const auto outlined = [&] {
+        const QImage image = list.viewport()->grab().toImage();
+        // The dotted outline: some pixel on the row's left edge is not the white background.
+        for (int y = edge.y() - 3; y <= edge.y() + 3; ++y)
+            if (image.pixelColor(edge.x(), y) != QColor(Qt::white))
+                return true;
+        return false;
+    };
+    list.SetListIndex(-1);
+    EXPECT_TRUE(outlined());
+    list.SetListIndex(1);
+    EXPECT_FALSE(outlined()) << "a selected row shows its own outline";
+    list.SetListIndex(-1);
+    list.clearFocus();
+    EXPECT_FALSE(outlined()) << "without the keyboard";
+}
+
+// A reload (a search, a label given) leaves no row selected, but the info window goes on
+// showing its item: the item is still there, and the user may be typing into it.
+TEST_F(ToDoListBoxTest, AReloadLeavesTheInfoWindowOnItsItem)
+{
+    struct FakeInfo : InfoWindowLink {
+        QWidget widget;
+        std::vector<HTMLTag::Ptr> shown;
+        void setup(const HTMLTag::Ptr& item, ToDoListBox*) override { shown.push_back(item); }
+        void setMemoFieldForEditing() override {}
+        void setDontFightClose(bool) override {}
+        QWidget* infoWidget() override { return &widget; }
+    } info;
+    info.widget.show();
+    load({{"a", "0"}, {"b", "1"}});
+    list.notifyInfoWindowForChanges(&info);
+    list.SetListIndex(1);
+    ASSERT_EQ(info.shown.back(), owner.items[1]);
+    const size_t before = info.shown.size();
+    list.reload();
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(info.shown.size(), before);
+}
+
 TEST_F(ToDoListBoxTest, DoubleClickAwayFromTheSelectedRowDoesNothing)
 {
     load({{"a"}});

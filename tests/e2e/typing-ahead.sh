@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Under a real window manager (openbox on Xvfb), typing as fast as xdotool types:
+# - a title, Tab and a memo at once: the memo gets every key, however late the window manager
+#   gives the Info window the keyboard, and no item is started by them;
+# - after a reload (View > Refresh) as at start-up, Down selects the first item, Up and End the
+#   last, Home the first (each then deleted with Ctrl+Delete, which asks nothing);
+# - keys typed the moment a window shows whose document is still read (the read begun at
+#   launch) reach its list once the document is there.
+#
+# Usage: typing-ahead.sh <path of the Tavlin program>
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xwininfo is missing (session.sh).
+set -uo pipefail
+
+program=${1:?usage: typing-ahead.sh <Tavlin program>}
+source "$(dirname "$0")/session.sh"
+
+# The item tag with that title, empty when none.
+item() { grep -o "<listitem [^>]*title=\"$1\"[^>]*>" "$2"; }
+
+# --- Tab from a title into the memo -----------------------------------------------------------
+write_document "Milk" "Dentist"
+start_tavlin
+focus "$main"
+xdotool type --delay 12 T7
+xdotool key Tab
+xdotool type --delay 12 memo7
+info=$(find_window Info)
+[ -n "$info" ] || fail "Tab showed no Info window"
+check_waits=true check "the Info window has the keyboard" active "$info"
+xdotool key Escape
+check_waits=true check "Escape closes the Info window" gone Info
+sleep 1
+quit_tavlin
+echo "item: $(item T7 "$document")"
+check "the title went to its item" [ -n "$(item T7 "$document")" ]
+check "the memo got every key typed after Tab" eval 'item T7 "$document" | grep -q "memo=\"memo7\""'
+check "no item was started by the memo's keys" eval '! grep -q "title=\"m" "$document"'
+
+# --- The selection keys after a reload and at start-up ----------------------------------------
+write_document "Alpha" "Bravo" "Charlie" "Delta" "Echo"
+start_tavlin
+focus "$main"
+xdotool key Down ctrl+Delete
+xdotool key ctrl+r
+xdotool key Up ctrl+Delete
+xdotool key ctrl+r
+xdotool key End ctrl+Delete
+xdotool key ctrl+r
+xdotool key Home ctrl+Delete
+sleep 1
+quit_tavlin
+titles=$(grep -o 'title="[^"]*"' "$document" | tr '\n' ' ')
+echo "titles: $titles"
+check "Down at start-up took the first item" eval '! grep -q "title=\"Alpha\"" "$document"'
+check "Up after a reload took the last item" eval '! grep -q "title=\"Echo\"" "$document"'
+check "End after a reload took the last item" eval '! grep -q "title=\"Delta\"" "$document"'
+check "Home after a reload took the first item" eval '! grep -q "title=\"Bravo\"" "$document"'
+check "the item no key named is kept" grep -q 'title="Charlie"' "$document"
+
+# --- Typing into a window whose document is still read ----------------------------------------
+# Files from 64 KiB on open on the worker, 8 KiB a twentieth of a second: about 3 s here; the
+# progress window comes after a quarter of a second.
+export TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM=65536 TAVLIN_TEST_OPEN_CHUNK=8192
+export TAVLIN_TEST_OPEN_PACE_MS=50 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
+large="$HOME/Documents/Large.tavlin"
+{
+  head -c 128 "$document"
+  printf '<document_properties label="0" title="Large List"><list lastrefnum="5000">'
+  for ((i = 1; i <= 4000; i++)); do
+    printf '<listitem refnum="%d" title="Item %d" label="0" memo="" created="2010-3-7" completed="">' \
+      $((1000 + i)) "$i"
+  done
+  printf '</list><labels lastrefnum="1000">'
+} >"$large"
+"$program" "$large" >"$work/tavlin.log" 2>&1 &
+tavlin_pid=$!
+opening=$(find_window 'Large.tavlin')
+[ -n "$opening" ] || fail "no window came up for the large document: $(cat "$work/tavlin.log")"
+timeout 5 xdotool windowactivate --sync "$opening" >/dev/null 2>&1
+xdotool type --delay 12 abcd
+xdotool key Return
+check "the read was still going on after the typing" [ -n "$(find_window 'Opening “Large.tavlin”')" ]
+loaded=$(find_window 'Large List')
+[ -n "$loaded" ] || fail "the large document did not open: $(cat "$work/tavlin.log")"
+sleep 1
+quit_tavlin
+check "every key typed as the window showed reached the list" [ -n "$(item abcd "$large")" ]
+check "no part of it made an item of its own" eval '! grep -q "title=\"bcd\"" "$large"'
+
+((failures == 0)) || fail "$failures expectation(s) not met"
+echo "PASS: keys typed ahead reach the field and the rows they were typed for"
