@@ -119,14 +119,16 @@ TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit
     const QPoint place =
         QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(41, 43);
     help->move(place);
+    // The place kept is the content area's, inside the frame that was moved.
+    const QPoint content = help->geometry().topLeft();
     help->close();
     Settle();
     App()->Event_Deactivate();
     const QByteArray prefs = TestKit::readBytes(preferencesFile());
     EXPECT_TRUE(prefs.contains("HelpWindow.Top")) << prefs.toStdString();
     EXPECT_TRUE(prefs.contains("HelpWindow.Left"));
-    EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Left", -1), place.x());
-    EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Top", -1), place.y());
+    EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Left", -1), content.x());
+    EXPECT_EQ(App()->Preferences->GetNumber("HelpWindow.Top", -1), content.y());
 }
 
 TEST_F(HelpCommandsTest, HelpWindowAndAboutBoxCloseOnEscapeAndCtrlW)
