@@ -14,6 +14,8 @@ public:
         QAccessible::Event type;
         QString name; // the object's name when the notice came
         QAccessibleInterface* iface;
+        QObject* parent; // the widget of the object's parent, then
+        int row;         // the object's row in a table or list, -1 for none
     };
 
     AccessibleEvents()
@@ -21,8 +23,11 @@ public:
         events().clear();
         AccessibleNotice::SetObserver([](QAccessibleEvent* event) {
             QAccessibleInterface* iface = event->accessibleInterface();
-            events().append(
-                {event->type(), iface ? iface->text(QAccessible::Name) : QString(), iface});
+            QAccessibleInterface* parent = iface ? iface->parent() : nullptr;
+            QAccessibleTableCellInterface* cell = iface ? iface->tableCellInterface() : nullptr;
+            events().append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
+                             iface, parent ? parent->object() : nullptr,
+                             cell ? cell->rowIndex() : -1});
         });
     }
     ~AccessibleEvents()

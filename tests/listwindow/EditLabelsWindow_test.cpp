@@ -904,7 +904,8 @@ TEST_F(EditLabelsWindowTest, ARenameIsAFocusedNamedTextFieldThatEndsWithTheNewNa
         const QList<AccessibleEvents::Event> renamed = AccessibleEvents::of(QAccessible::NameChanged);
         ASSERT_EQ(renamed.size(), 1);
         EXPECT_EQ(renamed.front().name, QStringLiteral("Home"));
-        EXPECT_EQ(renamed.front().iface, list->child(0));
+        EXPECT_EQ(renamed.front().parent, e.LabelEditBox);
+        EXPECT_EQ(renamed.front().row, 0);
         EXPECT_EQ(list->childCount(), 2) << "the field is gone";
     });
     EXPECT_EQ(DocumentNames(*document), (QStringList{"Home", "Shopping"}));
