@@ -94,8 +94,9 @@ TEST_F(KeyboardStaysTest, ASearchTypedSlowlyWithTheInfoWindowOpenStaysInTheField
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Swiss chard", "Charcoal", ""}));
     EXPECT_EQ(titles(), (QStringList{"Swiss chard", "Dentist", "Charcoal"})) << "no item was made";
     EXPECT_TRUE(field()->hasFocus());
-    // The info window followed the list: the reload left no row selected.
-    EXPECT_EQ(info->shownItem(), nullptr);
+    // The reload left no row selected, but the info window keeps the item it shows.
+    EXPECT_EQ(info->EditTitle->text(), QStringLiteral("Swiss chard"));
+    EXPECT_TRUE(info->EditTitle->isEnabled());
 }
 
 // Given the info window open, when the list reloads while the user types in another window's

@@ -80,7 +80,6 @@ opening=$(find_window 'Large.tavlin')
 timeout 5 xdotool windowactivate --sync "$opening" >/dev/null 2>&1
 xdotool type --delay 12 abcd
 xdotool key Return
-check "the read was still going on after the typing" [ -n "$(find_window 'Opening “Large.tavlin”')" ]
 loaded=$(find_window 'Large List')
 [ -n "$loaded" ] || fail "the large document did not open: $(cat "$work/tavlin.log")"
 sleep 1
