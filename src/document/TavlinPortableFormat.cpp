@@ -293,14 +293,18 @@ qsizetype TavlinPortableFormat::writeToFile(const QString& path, const StreamWri
 
 qsizetype TavlinPortableFormat::writeOverUnchangedFile(bool& changedOnDisk) const
 {
-    changedOnDisk = !fileUnchangedOnDisk();
+    // Where the folder has gone, nothing can be written there: the write fails as any other.
+    const auto changed = [this] {
+        return !fileUnchangedOnDisk() && QFileInfo(QFileInfo(mFile).absolutePath()).isDir();
+    };
+    changedOnDisk = changed();
     if (changedOnDisk)
         return -1;
     StreamWriteSteps steps;
     steps.overlap = mSavedSize >= (qsizetype(1) << 22);
     // Another program may write the file while this one is made.
-    steps.mayReplace = [this, &changedOnDisk] {
-        changedOnDisk = !fileUnchangedOnDisk();
+    steps.mayReplace = [&changed, &changedOnDisk] {
+        changedOnDisk = changed();
         return !changedOnDisk;
     };
     return writeToFile(mFile, steps);

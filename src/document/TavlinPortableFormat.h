@@ -76,7 +76,8 @@ public:
     void documentWritten(qsizetype size);
     // writeToFile over its own file, only while that is unchanged on disk (asked before the
     // write and again just before the new file takes its place); otherwise -1 with
-    // changedOnDisk set, and the other program's file left as it is.
+    // changedOnDisk set, and the other program's file left as it is. A file whose folder has
+    // gone is written (and fails) as writeToFile writes.
     qsizetype writeOverUnchangedFile(bool& changedOnDisk) const;
     // Whether the file is still the one last read or written: the same file (not replaced nor
     // removed), size and times, and where the times are too coarse to tell, the same bytes.
