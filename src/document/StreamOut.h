@@ -93,7 +93,7 @@ struct StreamWriteSteps {
     qsizetype directCopies = qsizetype(2) << 20;
     // Asked once the whole stream is on the disk, before the file takes the old one's place;
     // false leaves the old file as it is (and the write fails).
-    std::function<bool()> mayReplace;
+    std::function<bool()> mayReplace = nullptr;
 };
 
 // Makes a stream with make and writes it to the file at path as it is made, atomically as
