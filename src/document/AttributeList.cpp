@@ -82,6 +82,13 @@ void AttributeList::erase(qsizetype i)
     --mSize;
 }
 
+void AttributeList::truncate(qsizetype n)
+{
+    unpack();
+    mCap &= ~kAsWritten;
+    mSize = quint32(n);
+}
+
 void AttributeList::clear()
 {
     if (!(mCap & kBorrowed))

@@ -108,6 +108,8 @@ public:
     const void* data() const { return mData; }
     void push_back(const Attr& a);
     void erase(qsizetype i);
+    // Keeps the first n attributes (n no more than there are).
+    void truncate(qsizetype n);
     void clear();
     // Appends n attributes; into store memory when the list is empty and a store is given.
     void append(const Attr* a, qsizetype n, ElementStore* store);

@@ -274,29 +274,61 @@ void HTMLTag::ChangeAttribute(const QString& oldName, const QString& newName, co
 
 void HTMLTag::RemoveAttributeAt(qsizetype index)
 {
-    if (index < 0 || index >= qsizetype(mAttrs.size()))
+    RemoveAttributesIf([index](qsizetype i) { return i == index; });
+}
+
+void HTMLTag::RemoveAttributesIf(const std::function<bool(qsizetype)>& removed)
+{
+    const qsizetype count = mAttrs.size();
+    qsizetype first = 0;
+    while (first < count && !removed(first))
+        ++first;
+    // A list that loses nothing stays as it is, mark of its written form and all.
+    if (first == count)
         return;
-    // Texts of the removed attribute leave the owned list (the later one first); later
-    // entries move down.
-    const Attr gone = mAttrs[index];
-    mAttrs.erase(index);
-    std::vector<quint32> owned;
-    for (const Slot s : {nameOf(gone), valueOf(gone)}) {
-        if (isOwned(s))
-            owned.push_back(s.at);
-    }
-    std::sort(owned.rbegin(), owned.rend());
-    for (const quint32 at : owned) {
-        mExtra->owned.removeAt(at);
-        for (Attr& a : mAttrs) {
-            Slot name = nameOf(a);
-            Slot value = valueOf(a);
-            for (Slot* t : {&name, &value}) {
-                if (isOwned(*t) && t->at > at)
-                    --t->at;
-            }
-            setAttr(a, name, value);
+    // One compacting pass: each attribute moves once, whatever number goes. Nothing from the
+    // attribute asked about on has moved yet.
+    const qsizetype ownedCount = mExtra ? mExtra->owned.size() : 0;
+    std::vector<bool> ownedGone(size_t(ownedCount), false);
+    bool anyOwnedGone = false;
+    Attr* attrs = mAttrs.begin();
+    qsizetype kept = first;
+    for (qsizetype i = first; i < count; ++i) {
+        if (i > first && !removed(i)) {
+            attrs[kept++] = attrs[i];
+            continue;
         }
+        for (const Slot s : {nameOf(attrs[i]), valueOf(attrs[i])}) {
+            if (isOwned(s)) {
+                ownedGone[s.at] = true;
+                anyOwnedGone = true;
+            }
+        }
+    }
+    mAttrs.truncate(kept);
+    if (!anyOwnedGone)
+        return;
+    // The owned texts left close up in order; each kept slot takes its text's new index.
+    QStringList& owned = mExtra->owned;
+    std::vector<quint32> movedTo(static_cast<size_t>(ownedCount));
+    quint32 next = 0;
+    for (qsizetype i = 0; i < ownedCount; ++i) {
+        movedTo[size_t(i)] = next;
+        if (ownedGone[size_t(i)])
+            continue;
+        if (qsizetype(next) != i)
+            owned[next] = std::move(owned[i]);
+        ++next;
+    }
+    owned.resize(next);
+    for (Attr& a : mAttrs) {
+        Slot name = nameOf(a);
+        Slot value = valueOf(a);
+        for (Slot* t : {&name, &value}) {
+            if (isOwned(*t))
+                t->at = movedTo[t->at];
+        }
+        setAttr(a, name, value);
     }
 }
 

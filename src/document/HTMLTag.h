@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -230,6 +231,10 @@ protected:
 
     // Attribute access for subclasses that rewrite what they read.
     void RemoveAttributeAt(qsizetype index);
+    // Removes every attribute whose 0-based index removed selects, in one pass: removed is
+    // asked once for each, front to back, and may look at the attributes from the one asked
+    // about on. Texts of the removed attributes leave the owned list.
+    void RemoveAttributesIf(const std::function<bool(qsizetype)>& removed);
     void SetStoredValueAt(qsizetype index, const QString& stored);
 
     TagName mTagName;

@@ -187,17 +187,29 @@ bool RPreferenceData::MakeWritable()
     // Written children would read back as records of their own.
     mTagArray.clear();
     const bool comment = mTagName == u"!--";
+    // A nameless attribute is written without "=" and reads back as no attribute at all;
+    // a "<" in a name would open a record of its own. Such go all at once after the walk: a
+    // damaged record may hold a great many.
+    std::vector<qsizetype> unwritable;
     for (qsizetype i = AttributeCount() - 1; i >= 0; --i) {
-        // A nameless attribute is written without "=" and reads back as no attribute at all;
-        // a "<" in a name would open a record of its own.
         const QString attrName = GetAttribute(int(i));
         if (!comment && (attrName.isEmpty() || attrName.contains(u'<'))) {
-            RemoveAttributeAt(i);
+            unwritable.push_back(i);
             continue;
         }
         const QString value = StoredValueAt(i);
         if (value.contains(u'<'))
             SetStoredValueAt(i, QString(value).replace(u'<', QStringLiteral("%60")));
+    }
+    if (!unwritable.empty()) {
+        // Asked front to back: the indexes were gathered back to front.
+        auto next = unwritable.crbegin();
+        RemoveAttributesIf([&](qsizetype i) {
+            if (next == unwritable.crend() || *next != i)
+                return false;
+            ++next;
+            return true;
+        });
     }
     return true;
 }

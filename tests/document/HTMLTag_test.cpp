@@ -566,6 +566,70 @@ TEST(HTMLTag, RecordsReadFromADocumentTakeChanges)
     EXPECT_EQ(root.GetStream(), "<list><item c=\"new\" d=\"newer\" e=\"5\"><other z=\"9\"></list>");
 }
 
+// Reaches the attribute changes that only subclasses make, on any element.
+struct AttributeRewrite : HTMLTag {
+    static void removeIf(HTMLTag& e, const std::function<bool(qsizetype)>& removed)
+    {
+        (e.*&AttributeRewrite::RemoveAttributesIf)(removed);
+    }
+    static void setStored(HTMLTag& e, qsizetype index, const QString& stored)
+    {
+        (e.*&AttributeRewrite::SetStoredValueAt)(index, stored);
+    }
+};
+
+// Removing many attributes at once keeps the others in order with their texts, whether they
+// lie in the bytes read or are texts of their own, in a record of a document or alone.
+TEST(HTMLTag, RemovingSelectedAttributesAtOnce)
+{
+    const QString tag = "<item a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\">";
+    // One character for each attribute: 'x' marks it removed, or given a text of its own
+    // (its name in capitals).
+    struct Case {
+        const char* removed;
+        const char* owned;
+        QString written;
+    } cases[] = {
+        {"------", "------", tag},
+        {"xxxxxx", "------", "<item>"},
+        {"x-x-x-", "------", "<item b=\"2\" d=\"4\" f=\"6\">"},
+        {"-x-x-x", "------", "<item a=\"1\" c=\"3\" e=\"5\">"},
+        {"------", "x-x-x-", "<item a=\"A\" b=\"2\" c=\"C\" d=\"4\" e=\"E\" f=\"6\">"},
+        {"xxxxxx", "x-x-x-", "<item>"},
+        {"x-x-x-", "xx--xx", "<item b=\"B\" d=\"4\" f=\"F\">"},
+        {"-xx-x-", "x-x-xx", "<item a=\"A\" d=\"4\" f=\"F\">"},
+        {"x----x", "xxxxxx", "<item b=\"B\" c=\"C\" d=\"D\" e=\"E\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.removed) + " " + c.owned);
+        HTMLTag root;
+        root.ParseDocumentBytes((documentOf({tag, "<item z=\"9\">"})).toUtf8());
+        for (const Ptr& e : {root.TagList(0), HTMLTag::fromText(tag)}) {
+            // Texts of their own are made back to front: their order is not the attributes'.
+            for (qsizetype i = 5; i >= 0; --i) {
+                if (c.owned[i] == 'x')
+                    AttributeRewrite::setStored(*e, i, e->GetAttribute(int(i)).toUpper());
+            }
+            QList<qsizetype> asked;
+            AttributeRewrite::removeIf(*e, [&](qsizetype i) {
+                asked << i;
+                return c.removed[i] == 'x';
+            });
+            EXPECT_EQ(asked, QList<qsizetype>({0, 1, 2, 3, 4, 5}));
+            EXPECT_EQ(e->GetStream(), c.written);
+            // The texts left still take changes.
+            e->AddAttribute("g", "7");
+            for (const QString& name : attributeNames(*e))
+                e->SetValue(name, e->GetValue(name, "") + "+");
+            QString changed = c.written;
+            changed.replace("\">", "+\">").replace("\" ", "+\" ");
+            changed.insert(changed.size() - 1, " g=\"7+\"");
+            EXPECT_EQ(e->GetStream(), changed);
+        }
+        EXPECT_EQ(root.TagList(1)->GetStream(), "<item z=\"9\">");
+    }
+}
+
 TEST(HTMLTag, CloseTagsComments)
 {
     const Ptr close = HTMLTag::fromText("</list>");
