@@ -212,9 +212,13 @@ TEST_F(BackgroundSaveTest, AFileChangedBeforeTheWorkerWritesIsAskedAbout)
     bool changed = false;
     const bool ended = runLoop([&] { w->close(); },
                                [&] {
-                                   if (!changed && write.started()) {
-                                       changed = TestKit::changeFile(
-                                           file, TestKit::OutsideChange::RenameReplace, other);
+                                   // The first write finds the file changed; the copy is
+                                   // written on the worker too.
+                                   if (write.started()) {
+                                       if (!changed)
+                                           changed = TestKit::changeFile(
+                                               file, TestKit::OutsideChange::RenameReplace,
+                                               other);
                                        write.release();
                                    }
                                    return changed && !w;
