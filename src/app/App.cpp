@@ -507,10 +507,8 @@ void App::showMessage(const QString& text, QWidget* over)
     box->setStandardButtons(QMessageBox::Ok);
     // A window that failed to open has only just been shown: the message stands over it once
     // it is in place, not where it was before the window manager placed it.
-    DialogPlace::PlaceOver(box, over);
     // A quit meanwhile leaves nobody to answer it.
-    if (box && !mQuit.UnderWay())
-        box->exec();
+    DialogPlace::ExecOver(box, over, [this] { return !mQuit.UnderWay(); });
     delete box;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DialogPlace.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -63,6 +64,14 @@ void PlaceOver(QWidget* dialog, const QWidget* over)
         QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
     // Moved before it exists, a window's position is its frame's.
     dialog->move(frame.topLeft());
+}
+
+void ExecOver(QDialog* dialog, const QWidget* over, const std::function<bool()>& attended)
+{
+    const QPointer<QDialog> shown = dialog;
+    PlaceOver(dialog, over);
+    if (shown && attended())
+        shown->exec();
 }
 
 }

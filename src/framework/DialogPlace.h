@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // Where a dialog stands when it shows: over the window it concerns while the user sees that
@@ -16,5 +19,11 @@ bool IsOnScreen(const QWidget* window);
 // there) the dialog centres itself; otherwise it is given the middle of the screen's free area
 // as its own place, which window managers keep.
 void PlaceOver(QWidget* dialog, const QWidget* over);
+
+// Places the dialog as PlaceOver does and runs it, unless it has gone meanwhile (a quit may
+// close the window and take the dialog along) or attended() says nobody is left to answer it.
+// The dialog may have gone by the end of its run as well: it belongs on the heap, behind a
+// QPointer.
+void ExecOver(QDialog* dialog, const QWidget* over, const std::function<bool()>& attended);
 
 }

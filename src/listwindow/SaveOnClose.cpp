@@ -68,12 +68,8 @@ bool SaveOnClose::canWriteInBackground() const
 
 bool SaveOnClose::Save(const std::shared_ptr<TavlinPortableFormat>& document)
 {
-    // A close asked for while the user is asked about the changed file comes from the program
-    // (a signal, the end of the session): the copy is written, and the window closes then.
-    if (mQuestion) {
-        mQuestion->reject();
+    if (dropQuestion())
         return false;
-    }
     setState(State::EditingEnded);
     // While the event loop runs, the file is written on a worker thread and the window goes on
     // painting; the close completes once the write has finished.
@@ -151,7 +147,7 @@ void SaveOnClose::backgroundWriteFinished()
 
 bool SaveOnClose::CloseWhileWriting()
 {
-    if (canWriteInBackground())
+    if (canWriteInBackground() || dropQuestion())
         return false;
     return takeBackgroundWrite();
 }
@@ -189,28 +185,40 @@ void SaveOnClose::WaitForWrite()
     mThread = nullptr;
 }
 
+bool SaveOnClose::dropQuestion()
+{
+    // A close asked for while the user is asked about the changed file comes from the program
+    // (a signal, the end of the session): the copy is written, and the window closes then.
+    if (!mQuestion)
+        return false;
+    mQuestion->reject();
+    return true;
+}
+
 bool SaveOnClose::failed(TavlinPortableFormat& document)
 {
     // The old file is untouched and the edits exist only here.
-    if (unattended()) {
-        // Nobody is there to answer: the edits go to a recovery copy, and the window closes.
-        writeRecoveryCopy(document);
-        setState(State::Recovered);
-        return false;
+    if (!unattended()) {
+        setState(State::Failed);
+        // The user is told and the window stays open, so that they can free some space or put
+        // the permissions right and close it again.
+        const QPointer<SaveOnClose> self = this;
+        QPointer<QMessageBox> box = newMessage(SaveFailedText(document.getDisplayName()));
+        box->setStandardButtons(QMessageBox::Ok);
+        DialogPlace::ExecOver(box, mWindow, [this] { return !unattended(); });
+        delete box;
+        // A quit meanwhile closed the window (which may have taken this along): nothing more.
+        if (!self || mState != State::Failed)
+            return true;
+        if (!unattended()) {
+            setState(State::Open);
+            return true;
+        }
     }
-    setState(State::Failed);
-    // The user is told and the window stays open, so that they can free some space or put
-    // the permissions right and close it again.
-    QMessageBox box(mWindow);
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(SaveFailedText(document.getDisplayName()));
-    box.setStandardButtons(QMessageBox::Ok);
-    // Over the window while the user sees it, else (minimised, hidden) mid-screen.
-    DialogPlace::PlaceOver(&box, mWindow);
-    box.exec();
-    setState(State::Open);
-    return true;
+    // Nobody is there to answer: the edits go to a recovery copy, and the window closes.
+    writeRecoveryCopy(document);
+    setState(State::Recovered);
+    return false;
 }
 
 bool SaveOnClose::writeChangedDocument(const std::shared_ptr<TavlinPortableFormat>& document)
@@ -218,7 +226,10 @@ bool SaveOnClose::writeChangedDocument(const std::shared_ptr<TavlinPortableForma
     const QString file = document->getFile();
     const QString copy = ConflictCopyPath(file, DateKit::Today());
     // With nobody to answer, both versions are kept.
+    const QPointer<SaveOnClose> self = this;
     const bool replace = !unattended() && askReplace(*document, copy);
+    if (!self)
+        return false;
     // The program may have begun to end while the question stood.
     const bool attended = !unattended();
     const QString target = replace ? file : copy;
@@ -248,20 +259,37 @@ bool SaveOnClose::writeChangedDocument(const std::shared_ptr<TavlinPortableForma
 
 bool SaveOnClose::askReplace(const TavlinPortableFormat& document, const QString& copy)
 {
-    QMessageBox box(mWindow);
-    mQuestion = &box;
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(ChangedOnDiskText(document.getDisplayName(), QFileInfo(copy).fileName()));
-    QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    mQuestion =
+        newMessage(ChangedOnDiskText(document.getDisplayName(), QFileInfo(copy).fileName()));
+    QPushButton* replace =
+        mQuestion->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
     // The choice that loses nothing is the one taken by Return and Escape.
-    QPushButton* keep = box.addButton(QStringLiteral("Save a Copy"), QMessageBox::AcceptRole);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(keep);
-    DialogPlace::PlaceOver(&box, mWindow);
-    box.exec();
+    QPushButton* keep =
+        mQuestion->addButton(QStringLiteral("Save a Copy"), QMessageBox::AcceptRole);
+    mQuestion->setDefaultButton(keep);
+    mQuestion->setEscapeButton(keep);
+    const QPointer<SaveOnClose> self = this;
+    const QPointer<QMessageBox> box = mQuestion;
+    DialogPlace::ExecOver(box, mWindow, [this] { return !unattended(); });
+    if (!self) {
+        delete box;
+        return false;
+    }
+    const bool replaced = box && box->clickedButton() == replace && !unattended();
+    delete box;
     mQuestion = nullptr;
-    return box.clickedButton() == replace && !unattended();
+    return replaced;
+}
+
+QMessageBox* SaveOnClose::newMessage(const QString& text) const
+{
+    // Not on the stack: a quit (a termination signal, the end of the session) may close and
+    // delete the window while it is up, and the window takes its children along.
+    auto* box = new QMessageBox(mWindow);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
 }
 
 QString SaveOnClose::ConflictCopyPath(const QString& file, const QDate& day)

@@ -119,6 +119,10 @@ private:
     // Waits for the write and takes its result: true when the window may close.
     bool takeBackgroundWrite();
     void backgroundWriteFinished();
+    // The question about a changed file, when one is up, goes (the program ends): true then.
+    bool dropQuestion();
+    // A warning over the window, on the heap (its run may outlast the window).
+    QMessageBox* newMessage(const QString& text) const;
     // After a failed write: the message (true: the window stays open), or, with nobody to
     // answer, a recovery copy (false).
     bool failed(TavlinPortableFormat& document);
