@@ -230,7 +230,7 @@ qsizetype writeToFile(const QString& path, const QString& type, const QString& c
         if (peakBuffered)
             *peakBuffered = out.peakBuffered();
     }
-    if (!made || !file.commit())
+    if (!made || (steps.mayReplace && !steps.mayReplace()) || !file.commit())
         return -1;
     return qsizetype(file.written());
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <type_traits>
 
 // Where an element's written form goes: either one growing buffer (the whole stream in
@@ -90,6 +91,9 @@ struct StreamWriteSteps {
     bool overlap = true;
     int queued = 3;
     qsizetype directCopies = qsizetype(2) << 20;
+    // Asked once the whole stream is on the disk, before the file takes the old one's place;
+    // false leaves the old file as it is (and the write fails).
+    std::function<bool()> mayReplace = nullptr;
 };
 
 // Makes a stream with make and writes it to the file at path as it is made, atomically as

@@ -7,6 +7,7 @@
 #include "ItemSearch.h"
 #include "TavlinPortableFormatKeys.h"
 #include "framework/FileKit.h"
+#include "framework/FileStamp.h"
 #include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
 #include "framework/Clock.h"
@@ -89,9 +90,12 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
     mRecordsSinceAsked = 0;
     mEndedInsideARecord = false;
     mUnfinishedRecord.clear();
+    mFileStamp = FileStamp();
     QFile file;
     if (!FileKit::OpenRegularFile(path, file))
         return false;
+    // Taken before a byte is read: a change made while it is read shows at the next save.
+    FileStamp stamp = FileStamp::OfOpenFile(file.handle());
     // The signature is looked for before anything else is read: a large file of another kind
     // is never read whole.
     const QByteArray head = file.read(kHeaderSize);
@@ -108,6 +112,8 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
         if (mLoadStop != DocumentRecordsReader::Outcome::Read || file.error() != QFile::NoError)
             return false;
         mSavedSize = kHeaderSize + rest.size();
+        stamp.NoteBytes(head, rest);
+        mFileStamp = stamp;
         // The elements keep spans of these bytes instead of texts of their own.
         ParseDocumentBytes(FileKit::Utf8FileBytes(rest));
     } catch (const std::bad_alloc&) {
@@ -285,9 +291,44 @@ qsizetype TavlinPortableFormat::writeToFile(const QString& path, const StreamWri
         [this](StreamOut& out) { writeDocumentStream(out); }, peakBuffered);
 }
 
+qsizetype TavlinPortableFormat::writeOverUnchangedFile(bool& changedOnDisk) const
+{
+    // Where the folder has gone, nothing can be written there: the write fails as any other.
+    const auto changed = [this] {
+        return !fileUnchangedOnDisk() && QFileInfo(QFileInfo(mFile).absolutePath()).isDir();
+    };
+    changedOnDisk = changed();
+    if (changedOnDisk)
+        return -1;
+    StreamWriteSteps steps;
+    steps.overlap = mSavedSize >= (qsizetype(1) << 22);
+    // Another program may write the file while this one is made.
+    steps.mayReplace = [&changed, &changedOnDisk] {
+        changedOnDisk = changed();
+        return !changedOnDisk;
+    };
+    return writeToFile(mFile, steps);
+}
+
 void TavlinPortableFormat::documentWritten(qsizetype size)
 {
     mSavedSize = size;
+    // Only the times of what was just written: they cannot tell a rewrite in the same tick
+    // (takeFileStamp looks at the bytes too).
+    mFileStamp = FileStamp::Of(mFile);
+}
+
+void TavlinPortableFormat::takeFileStamp()
+{
+    mFileStamp = FileStamp::WithBytesOf(mFile);
+}
+
+bool TavlinPortableFormat::fileUnchangedOnDisk() const
+{
+    // Never read nor written: no file may have come there meanwhile.
+    if (!mFileStamp.IsValid())
+        return !FileStamp::Of(mFile).IsValid();
+    return mFileStamp.StillMatches(mFile);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,6 +341,8 @@ bool TavlinPortableFormat::isNewDocument() const
 
 void TavlinPortableFormat::setFile(const QString& path)
 {
+    if (path != mFile)
+        mFileStamp = FileStamp();
     mFile = path;
 }
 

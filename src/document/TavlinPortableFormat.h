@@ -6,6 +6,7 @@
 #include "LabelListItem.h"
 #include "RefNumberAllocator.h"
 #include "StreamOut.h"
+#include "framework/FileStamp.h"
 
 #include <QList>
 #include <QString>
@@ -73,6 +74,17 @@ public:
     qsizetype writeToFile(const QString& path, const StreamWriteSteps& steps,
                           qsizetype* peakBuffered = nullptr) const;
     void documentWritten(qsizetype size);
+    // writeToFile over its own file, only while that is unchanged on disk (asked before the
+    // write and again just before the new file takes its place); otherwise -1 with
+    // changedOnDisk set, and the other program's file left as it is. A file whose folder has
+    // gone is written (and fails) as writeToFile writes.
+    qsizetype writeOverUnchangedFile(bool& changedOnDisk) const;
+    // Whether the file is still the one last read or written: the same file (not replaced nor
+    // removed), size and times, and where the times are too coarse to tell, the same bytes.
+    // A document never read nor written expects no file.
+    bool fileUnchangedOnDisk() const;
+    // Notes the file as it is now, its bytes too, as the one the document was written to.
+    void takeFileStamp();
     // The file's bytes in one buffer (empty when saveToFile would refuse).
     QByteArray documentBytes() const;
     // True when the document has no file or its file does not exist.
@@ -138,6 +150,8 @@ protected:
     bool mChanged = false;
     // Bytes of the file as last read or written: the size of the next save's buffer.
     qsizetype mSavedSize = 0;
+    // The file as last read or written, to tell another program's change before a save.
+    FileStamp mFileStamp;
     QList<LabelListItem::Ptr> mLabel;
 
 private:

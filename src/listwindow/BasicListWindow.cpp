@@ -260,19 +260,26 @@ bool BasicListWindow::BeginOpenDocument(const QString& path, std::unique_ptr<Doc
     // written since.
     if (begun && !begun->StillCurrent())
         begun.reset();
-    // Until it is built, the document is the worker's alone.
-    std::shared_ptr<TavlinPortableFormat> document = std::move(Document);
-    Document.reset();
     mOpeningFile = path;
     setWindowTitle(plainWindowTitle(QFileInfo(path).fileName()));
     mContent->setEnabled(false);
+    startOpening(std::move(begun));
+    return true;
+}
+
+void BasicListWindow::startOpening(std::unique_ptr<DocumentRead> begun)
+{
+    // Until it is built, the document is the worker's alone.
+    std::shared_ptr<TavlinPortableFormat> document = std::move(Document);
+    Document.reset();
+    mOpeningBegun = begun != nullptr;
     mOpening = begun ? new DocumentOpening(this, std::move(begun), OpenProgressDelay)
-                     : new DocumentOpening(this, std::move(document), path, OpenProgressDelay);
+                     : new DocumentOpening(this, std::move(document), mOpeningFile,
+                                           OpenProgressDelay);
     connect(mOpening, &DocumentOpening::CancelRequested, this, &QWidget::close);
     connect(mOpening, &DocumentOpening::Finished, this,
             [this](bool loaded) { backgroundOpenFinished(loaded); });
     mOpening->Start();
-    return true;
 }
 
 void BasicListWindow::backgroundOpenFinished(bool loaded)
@@ -284,6 +291,14 @@ void BasicListWindow::backgroundOpenFinished(bool loaded)
     opening->deleteLater();
     if (opening->Cancelled()) {
         close();
+        return;
+    }
+    // Where the times are too coarse to tell a rewrite between a read begun before the file
+    // was claimed and the claim, the bytes tell: a file written meanwhile is read again.
+    if (mOpeningBegun && loaded && !opening->Document()->fileUnchangedOnDisk()) {
+        Document = std::make_shared<TavlinPortableFormat>();
+        Document->Load = DocumentLoad;
+        startOpening(nullptr);
         return;
     }
     Document = opening->Document();
@@ -402,6 +417,8 @@ bool BasicListWindow::NewDocument(const QString& path)
         Document->SetValue(QStringLiteral("title"), QStringLiteral("My Tavlin List"));
     if (!Document->saveToFile())
         return false;
+    // The window goes on with it: a later change by another program must show at close.
+    Document->takeFileStamp();
     mDocumentLoaded = true;
     SetupUI();
     return true;

@@ -205,6 +205,8 @@ private:
     // The steps of an open before and after the document is read.
     bool prepareOpen(const QString& path);
     bool finishOpen(bool loaded);
+    // Starts the worker for mOpeningFile: the read begun earlier, or one of Document.
+    void startOpening(std::unique_ptr<DocumentRead> begun);
     void backgroundOpenFinished(bool loaded);
     // Tells the user where the new files of interrupted saves were kept.
     void tellRecoveredCopies(const QStringList& copies);
@@ -228,6 +230,8 @@ private:
     bool mTooLarge = false;
     bool mRecordTooLarge = false;
     class DocumentOpening* mOpening = nullptr;
+    // The worker goes on with a read begun before the file was claimed.
+    bool mOpeningBegun = false;
     QString mOpeningFile;
     QStringList mRecoveredCopies;
     SaveOnClose* mSaving = nullptr;

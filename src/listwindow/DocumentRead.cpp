@@ -1,45 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentRead.h"
 
+#include "framework/FileStamp.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
-#include <sys/stat.h>
-
-// Which file a path names and when it last changed; invalid when it names none.
-struct DocumentRead::FileStamp {
-    bool valid = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    static FileStamp Of(const QString& path)
-    {
-        FileStamp stamp;
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-            return stamp;
-        stamp.valid = true;
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.size = info.st_size;
-        stamp.modified = info.st_mtim;
-        stamp.changed = info.st_ctim;
-        return stamp;
-    }
-
-    bool operator==(const FileStamp& other) const
-    {
-        const auto same = [](const timespec& a, const timespec& b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-        };
-        return valid && other.valid && device == other.device && inode == other.inode
-            && size == other.size && same(modified, other.modified) && same(changed, other.changed);
-    }
-};
 
 struct DocumentRead::Job {
     std::shared_ptr<TavlinPortableFormat> document;
@@ -93,7 +60,7 @@ const QString& DocumentRead::Path() const
 
 bool DocumentRead::StillCurrent() const
 {
-    return mJob->stamp == FileStamp::Of(mJob->path);
+    return mJob->stamp.SameFileAs(FileStamp::Of(mJob->path));
 }
 
 void DocumentRead::Cancel()

@@ -23,8 +23,10 @@ public:
 
     const QString& Path() const;
     // Whether the file is still the one this read began with: not replaced (a save ends with a
-    // rename) nor written since. A read begun before the file was claimed is worth keeping only
-    // then.
+    // rename) nor written since, as far as its times tell. A read begun before the file was
+    // claimed is worth keeping only then, and, where the times are too coarse to tell a
+    // rewrite, only if the document's bytes are still the file's once it is read
+    // (TavlinPortableFormat::fileUnchangedOnDisk).
     bool StillCurrent() const;
 
     // Asks the worker to stop; End then answers false.
@@ -43,7 +45,6 @@ public:
 
 private:
     struct Job;
-    struct FileStamp;
     std::shared_ptr<Job> mJob;
     QThread* mThread = nullptr;
 };

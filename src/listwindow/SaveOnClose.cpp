@@ -4,6 +4,7 @@
 #include "document/InterruptedSaves.h"
 #include "document/MorvantaKit.h"
 #include "document/TavlinPortableFormat.h"
+#include "framework/DateKit.h"
 #include "framework/DialogPlace.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QWidget>
 
@@ -19,11 +21,15 @@
 
 struct SaveOnClose::Job {
     QString path;
+    // Over the document's own file only while that is unchanged on disk.
+    bool checked = false;
     // Read by the worker only; nothing changes it until the worker has finished.
     std::shared_ptr<const TavlinPortableFormat> document;
     std::function<void(const QByteArray&)> starting;
     // Set by the worker; read once it has finished.
     qsizetype size = -1;
+    // Another program changed the file, which was left as it is.
+    bool changedOnDisk = false;
 };
 
 SaveOnClose::SaveOnClose(QWidget* window) : QObject(window), mWindow(window) {}
@@ -62,25 +68,38 @@ bool SaveOnClose::canWriteInBackground() const
 
 bool SaveOnClose::Save(const std::shared_ptr<TavlinPortableFormat>& document)
 {
+    // A close asked for while the user is asked about the changed file comes from the program
+    // (a signal, the end of the session): the copy is written, and the window closes then.
+    if (mQuestion) {
+        mQuestion->reject();
+        return false;
+    }
     setState(State::EditingEnded);
     // While the event loop runs, the file is written on a worker thread and the window goes on
     // painting; the close completes once the write has finished.
     if (canWriteInBackground()) {
-        startBackgroundWrite(document);
+        startBackgroundWrite(document, document->getFile(), true);
         return false;
     }
     setState(State::Writing);
-    if (document->saveToFile()) {
+    bool changedOnDisk = false;
+    const qsizetype size = document->writeOverUnchangedFile(changedOnDisk);
+    if (size >= 0) {
+        document->documentWritten(size);
         setState(State::Written);
         return true;
     }
+    if (changedOnDisk)
+        return writeChangedDocument(document);
     return !failed(*document);
 }
 
-void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableFormat>& document)
+void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableFormat>& document,
+                                       const QString& path, bool checked)
 {
     auto job = std::make_shared<Job>();
-    job->path = document->getFile();
+    job->path = path;
+    job->checked = checked;
     // The worker makes the bytes from the records as they stand and writes them as they are
     // made: the window goes on painting from the first moment.
     job->document = document;
@@ -90,7 +109,8 @@ void SaveOnClose::startBackgroundWrite(const std::shared_ptr<TavlinPortableForma
     mThread = QThread::create([job] {
         if (job->starting)
             job->starting(job->document->documentBytes());
-        job->size = job->document->writeToFile(job->path);
+        job->size = job->checked ? job->document->writeOverUnchangedFile(job->changedOnDisk)
+                                 : job->document->writeToFile(job->path);
     });
     // A finish heard of after the write was waited for in place belongs to no write any more.
     QThread* thread = mThread;
@@ -113,10 +133,13 @@ bool SaveOnClose::takeBackgroundWrite()
     job->document.reset();
     const std::shared_ptr<TavlinPortableFormat> document = std::move(mDocument);
     if (job->size >= 0) {
-        document->documentWritten(job->size);
+        if (job->path == document->getFile())
+            document->documentWritten(job->size);
         setState(State::Written);
         return true;
     }
+    if (job->changedOnDisk)
+        return writeChangedDocument(document);
     return !failed(*document);
 }
 
@@ -190,6 +213,79 @@ bool SaveOnClose::failed(TavlinPortableFormat& document)
     return true;
 }
 
+bool SaveOnClose::writeChangedDocument(const std::shared_ptr<TavlinPortableFormat>& document)
+{
+    const QString file = document->getFile();
+    const QString copy = ConflictCopyPath(file, DateKit::Today());
+    // With nobody to answer, both versions are kept.
+    const bool replace = !unattended() && askReplace(*document, copy);
+    // The program may have begun to end while the question stood.
+    const bool attended = !unattended();
+    const QString target = replace ? file : copy;
+    if (canWriteInBackground()) {
+        startBackgroundWrite(document, target, false);
+        return false;
+    }
+    setState(State::Writing);
+    const qsizetype size = document->writeToFile(target);
+    if (size < 0)
+        return !failed(*document);
+    if (replace)
+        document->documentWritten(size);
+    if (attended) {
+        setState(State::Written);
+        return true;
+    }
+    std::fprintf(stderr,
+                 "Tavlin: the file %s was changed by another program since it was read; it was "
+                 "left as it is, and this window's document was written to %s.\n",
+                 QDir::toNativeSeparators(file).toLocal8Bit().constData(),
+                 QDir::toNativeSeparators(copy).toLocal8Bit().constData());
+    std::fflush(stderr);
+    setState(State::Recovered);
+    return true;
+}
+
+bool SaveOnClose::askReplace(const TavlinPortableFormat& document, const QString& copy)
+{
+    QMessageBox box(mWindow);
+    mQuestion = &box;
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ChangedOnDiskText(document.getDisplayName(), QFileInfo(copy).fileName()));
+    QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    // The choice that loses nothing is the one taken by Return and Escape.
+    QPushButton* keep = box.addButton(QStringLiteral("Save a Copy"), QMessageBox::AcceptRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    DialogPlace::PlaceOver(&box, mWindow);
+    box.exec();
+    mQuestion = nullptr;
+    return box.clickedButton() == replace && !unattended();
+}
+
+QString SaveOnClose::ConflictCopyPath(const QString& file, const QDate& day)
+{
+    const QFileInfo info(file);
+    const QDir folder = info.absoluteDir();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString name = info.completeBaseName() + QStringLiteral(" (conflict ")
+        + day.toString(Qt::ISODate);
+    QString copy = folder.filePath(name + QLatin1Char(')') + suffix);
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = folder.filePath(QStringLiteral("%1 %2)%3").arg(name).arg(n).arg(suffix));
+    return copy;
+}
+
+QString SaveOnClose::ChangedOnDiskText(const QString& displayName, const QString& copyName)
+{
+    return QStringLiteral("Another program changed, replaced or removed the file of the document "
+                          "\u201C%1\u201D after Tavlin read it.\n\nReplace that file with this "
+                          "window's document, or save this window's document beside it as "
+                          "\u201C%2\u201D and leave the other file as it is?")
+        .arg(displayName, copyName);
+}
+
 QString SaveOnClose::writeRecoveryCopy(TavlinPortableFormat& document)
 {
     const QString file = document.getFile();
@@ -201,10 +297,7 @@ QString SaveOnClose::writeRecoveryCopy(TavlinPortableFormat& document)
     QString copy;
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         copy = InterruptedSaves::RecoveryCopyPath(folder, name, QDateTime::currentDateTime());
-        document.setFile(copy);
-        const bool written = document.saveToFile();
-        document.setFile(file);
-        if (!written)
+        if (document.writeToFile(copy) < 0)
             copy.clear();
     }
     const QByteArray shown = QDir::toNativeSeparators(file).toLocal8Bit();

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QByteArray;
+class QDate;
+class QMessageBox;
 class QThread;
 class QWidget;
 class TavlinPortableFormat;
@@ -70,6 +73,9 @@ public:
     // A close request once the window ended its edits on a loaded document: writes it. True
     // when the window may close now; false when it stays open, either while the worker writes
     // (closeReady follows) or because the write failed and the user was told.
+    // A file that another program changed since it was read is never written over unasked:
+    // the user chooses between replacing it and a copy beside it; with nobody to answer, the
+    // document goes to the copy.
     bool Save(const std::shared_ptr<TavlinPortableFormat>& document);
     // A close request while the worker writes: true when the end of the write cannot be heard
     // of any more (the program ends), so that it was waited for here, and the window may close.
@@ -85,6 +91,12 @@ public:
     // The text of the message shown when the document could not be written at close (the
     // close is then cancelled).
     static QString SaveFailedText(const QString& displayName);
+    // The question asked when another program changed the document's file since it was read.
+    static QString ChangedOnDiskText(const QString& displayName, const QString& copyName);
+    // Where the document goes when it is not to replace that file: beside it, named after it
+    // and the day ("Errands (conflict 2026-12-15).tavlin"), with " 2", " 3"... added after
+    // the day while that name is taken.
+    static QString ConflictCopyPath(const QString& file, const QDate& day);
 
 signals:
     // The window follows the states (no input from EditingEnded on, input again at Open);
@@ -101,13 +113,21 @@ private:
     // Its end is heard of through the event loop; at the end of the program the write is
     // waited for in place.
     bool canWriteInBackground() const;
-    void startBackgroundWrite(const std::shared_ptr<TavlinPortableFormat>& document);
+    // Writes to path; checked: the document's own file, only while it is unchanged on disk.
+    void startBackgroundWrite(const std::shared_ptr<TavlinPortableFormat>& document,
+                              const QString& path, bool checked);
     // Waits for the write and takes its result: true when the window may close.
     bool takeBackgroundWrite();
     void backgroundWriteFinished();
     // After a failed write: the message (true: the window stays open), or, with nobody to
     // answer, a recovery copy (false).
     bool failed(TavlinPortableFormat& document);
+    // Another program changed the file: the user chooses between replacing it and a copy beside
+    // it; with nobody to answer, the copy, and the other file is left as it is. Then written as
+    // Save writes: true when the window may close now.
+    bool writeChangedDocument(const std::shared_ptr<TavlinPortableFormat>& document);
+    // True when the user chose to replace the file.
+    bool askReplace(const TavlinPortableFormat& document, const QString& copy);
     // Writes the document to a new file beside the default document, named after it and the
     // time, and says so on standard error; the path written, empty when that failed too.
     static QString writeRecoveryCopy(TavlinPortableFormat& document);
@@ -120,4 +140,6 @@ private:
     std::shared_ptr<TavlinPortableFormat> mDocument;
     // The worker, from the start of its write until it has been waited for.
     QThread* mThread = nullptr;
+    // The question about a file changed on disk, while it is asked.
+    QPointer<QMessageBox> mQuestion;
 };

@@ -2,6 +2,7 @@
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
+#include "framework/FileStamp.h"
 #include "listwindow/DocumentOpening.h"
 #include "listwindow/OpenProgressWindow.h"
 
@@ -282,6 +283,39 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchIsNotKeptWhenTheFileChangedMeanwhil
         window->close();
         Settle();
     }
+}
+
+// Where the file system's times are too coarse to tell a rewrite (they are held still here),
+// a same-size rewrite between the launch's read and the window's claim is told by the bytes:
+// the window reads the file again, and a file nobody touched is taken over as it was read.
+TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannotTell)
+{
+    held = false;
+    FileStamp::SetCoarseTimesForTests(true);
+    for (const bool rewritten : {true, false}) {
+        SCOPED_TRACE(rewritten ? "rewritten at the same size" : "untouched");
+        const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+        App::BegunReads begun = App::BeginReads({file}, App()->Opening);
+        ASSERT_EQ(begun.size(), 1u);
+        const std::shared_ptr<TavlinPortableFormat> built = begun.front()->Document();
+        ASSERT_TRUE(TestKit::waitUntil([&] { return begun.front()->Thread()->isFinished(); }));
+        if (rewritten) {
+            const QByteArray now = TestKit::readBytes(file).replace("Big List", "New List");
+            ASSERT_TRUE(
+                TestKit::changeFile(file, TestKit::OutsideChange::SameSizeRewrite, now));
+        }
+
+        App()->OpenFiles({file}, std::move(begun));
+        BasicListWindow* window = App::WindowForFile(file);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000));
+        EXPECT_EQ(window->windowTitle(),
+                  rewritten ? QStringLiteral("New List") : QStringLiteral("Big List"));
+        EXPECT_EQ(window->Document == built, !rewritten);
+        window->close();
+        Settle();
+    }
+    FileStamp::SetCoarseTimesForTests(false);
 }
 
 // Reads begun at launch that no window takes (the file is open already) are stopped: nothing

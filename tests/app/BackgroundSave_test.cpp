@@ -3,6 +3,7 @@
 #include "DocumentBuilder.h"
 
 #include "document/TavlinPortableFormat.h"
+#include "framework/DateKit.h"
 #include "framework/FileLock.h"
 #include "listwindow/InfoWindow.h"
 
@@ -168,6 +169,42 @@ TEST_F(BackgroundSaveTest, AFailedWriteOnTheWorkerCancelsTheClose)
     ASSERT_TRUE(ended);
     EXPECT_EQ(answerer.texts().size(), 1);
     EXPECT_TRUE(TestKit::readBytes(file).contains("title=\"Kept\""));
+}
+
+// Given a window whose file another program rewrites while the close's write waits on the
+// worker, when the worker finds the file changed, then it writes nothing, the question names
+// the document on the event loop, and "Save a Copy" writes the window's document beside the
+// file, which stays as the other program left it, and the window closes.
+TEST_F(BackgroundSaveTest, AFileChangedBeforeTheWorkerWritesIsAskedAbout)
+{
+    const QString file = path(QStringLiteral("Errands.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, Header() + manyItems(50)));
+    App()->Event_OpenDocument(file);
+    QPointer<BasicListWindow> w = App::WindowForFile(file);
+    ASSERT_TRUE(w);
+    w->Document->createNewListItem(QStringLiteral("Kept"));
+    const QByteArray other = Header() + manyItems(3);
+
+    ModalAnswerer answerer(QStringLiteral("Save a Copy"));
+    HeldWrite write(w);
+    bool changed = false;
+    const bool ended = runLoop([&] { w->close(); },
+                               [&] {
+                                   if (!changed && write.started()) {
+                                       changed = TestKit::changeFile(
+                                           file, TestKit::OutsideChange::RenameReplace, other);
+                                       write.release();
+                                   }
+                                   return changed && !w;
+                               });
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(answerer.texts().size(), 1);
+    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("“Many”")))
+        << answerer.texts()[0];
+    EXPECT_EQ(TestKit::readBytes(file), other);
+    const QString copy = path(QStringLiteral("Errands (conflict %1).tavlin")
+                                  .arg(DateKit::Today().toString(Qt::ISODate)));
+    EXPECT_TRUE(TestKit::readBytes(copy).contains("title=\"Kept\""));
 }
 
 // Given a window being written on the worker, when the event loop has ended (the program

@@ -59,6 +59,41 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
+bool changeFile(const QString& path, OutsideChange change, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (change) {
+    case OutsideChange::None:
+        return true;
+    case OutsideChange::RenameReplace: {
+        const QString written = path + QStringLiteral(".other");
+        return writeBytes(written, bytes)
+            && ::rename(QFile::encodeName(written).constData(), name.constData()) == 0;
+    }
+    case OutsideChange::SameSizeRewrite: {
+        struct stat before {};
+        if (::stat(name.constData(), &before) != 0)
+            return false;
+        const QByteArray same = bytes.leftJustified(qsizetype(before.st_size), ' ', true);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool written =
+            ::pwrite(fd, same.constData(), size_t(same.size()), 0) == ssize_t(same.size());
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        const bool timed = ::futimens(fd, times) == 0;
+        return ::close(fd) == 0 && written && timed;
+    }
+    case OutsideChange::Append: {
+        QFile file(path);
+        return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+    }
+    case OutsideChange::Delete:
+        return QFile::remove(path);
+    }
+    return false;
+}
+
 bool keepsExtendedAttributes(const QString& folder)
 {
     const QString probe = QDir(folder).filePath(QStringLiteral(".xattr-probe"));

@@ -79,6 +79,12 @@ private:
 QByteArray readBytes(const QString& path);
 // Writes bytes, creating the file; returns false on failure.
 bool writeBytes(const QString& path, const QByteArray& bytes);
+// How another program changes a file after Tavlin read it.
+enum class OutsideChange { None, RenameReplace, SameSizeRewrite, Append, Delete };
+// Changes the file as another program would: replaced by a rename with bytes; rewritten in
+// place with bytes cut or padded with blanks to the file's size, its modification time then
+// set back; bytes appended; or deleted. False when that failed.
+bool changeFile(const QString& path, OutsideChange change, const QByteArray& bytes);
 // Whether the file system under the folder keeps extended attributes (the Mac type and creator
 // codes); the probe file it writes there is removed again.
 bool keepsExtendedAttributes(const QString& folder);

@@ -777,3 +777,58 @@ TEST_F(DocumentFile, DocumentThatDidNotLoadIsNeverWritten)
 }
 
 }
+
+// A file that another program appends to while it is read, or after, is not the file the
+// document was read from: the save over it is refused and the other program's bytes stay.
+TEST(TavlinPortableFormatTest, AFileAppendedToDuringOrAfterTheReadIsNotWrittenOver)
+{
+    for (const bool duringRead : {true, false}) {
+        SCOPED_TRACE(duringRead ? "during the read" : "after the read");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.tavlin"));
+        QByteArray body = kDefaultBody;
+        for (int i = 0; i < 200; ++i)
+            body += "<listitem title=\"Item\" refnum=\"" + QByteArray::number(2000 + i) + "\">";
+        ASSERT_TRUE(TestKit::writeBytes(path, fileWith(body)));
+        Doc doc;
+        doc.Load.ChunkSize = 4096;
+        bool appended = false;
+        const QByteArray more = "<listitem title=\"Appended\" refnum=\"5000\">";
+        if (duringRead) {
+            doc.Load.Progress = [&](qint64, qint64) {
+                if (!appended)
+                    appended = TestKit::changeFile(path, TestKit::OutsideChange::Append, more);
+            };
+        }
+        ASSERT_TRUE(doc.initWithFile(path));
+        if (!duringRead)
+            appended = TestKit::changeFile(path, TestKit::OutsideChange::Append, more);
+        ASSERT_TRUE(appended);
+        const QByteArray other = TestKit::readBytes(path);
+
+        EXPECT_FALSE(doc.fileUnchangedOnDisk());
+        bool changedOnDisk = false;
+        EXPECT_LT(doc.writeOverUnchangedFile(changedOnDisk), 0);
+        EXPECT_TRUE(changedOnDisk);
+        EXPECT_EQ(TestKit::readBytes(path), other);
+    }
+}
+
+// A file nobody changed is written over; the document then stands for the file it wrote.
+TEST(TavlinPortableFormatTest, AnUnchangedFileIsWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(path, fileWith(kDefaultBody)));
+    Doc doc;
+    ASSERT_TRUE(doc.initWithFile(path));
+    EXPECT_TRUE(doc.fileUnchangedOnDisk());
+    doc.createNewListItem(QStringLiteral("New"));
+    bool changedOnDisk = true;
+    const qsizetype size = doc.writeOverUnchangedFile(changedOnDisk);
+    EXPECT_GT(size, 0);
+    EXPECT_FALSE(changedOnDisk);
+    EXPECT_TRUE(TestKit::readBytes(path).contains("title=\"New\""));
+    doc.takeFileStamp();
+    EXPECT_TRUE(doc.fileUnchangedOnDisk());
+}

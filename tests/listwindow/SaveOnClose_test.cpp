@@ -3,8 +3,12 @@
 
 #include "TestKit.h"
 #include "document/TavlinPortableFormat.h"
+#include "framework/DateKit.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,4 +105,149 @@ TEST(SaveOnCloseTest, AnUnattendedEndIsNeverTakenBack)
     saving.SetReason(SaveOnClose::Reason::Unattended);
     saving.SetReason(SaveOnClose::Reason::User);
     EXPECT_EQ(saving.reason(), SaveOnClose::Reason::Unattended);
+}
+
+namespace {
+
+using TestKit::OutsideChange;
+
+// How the close is answered when the file changed on disk.
+enum class Answer { Replace, SaveACopy, Unattended };
+
+struct ChangeCase {
+    const char* name;
+    OutsideChange change;
+    Answer answer;
+};
+
+// A document read from its file, with an item added since.
+struct ReadFixture {
+    QTemporaryDir dir;
+    QWidget window;
+    std::shared_ptr<TavlinPortableFormat> document = std::make_shared<TavlinPortableFormat>();
+
+    ReadFixture()
+    {
+        TavlinPortableFormat made;
+        made.setFile(file());
+        made.initWithDefaults();
+        made.SetValue(QStringLiteral("title"), QStringLiteral("Errands"));
+        made.saveToFile();
+        document->initWithFile(file());
+        document->createNewListItem(QStringLiteral("Written at close"));
+    }
+    QString file() const { return dir.filePath(QStringLiteral("Errands.tavlin")); }
+    QString copy() const { return dir.filePath(QStringLiteral("Errands (conflict 2026-12-15).tavlin")); }
+};
+
+class ChangedOnDiskTest : public ::testing::TestWithParam<ChangeCase> {
+protected:
+    ChangedOnDiskTest() { DateKit::SetTodaySource([] { return QDate(2026, 12, 15); }); }
+    ~ChangedOnDiskTest() override { DateKit::SetTodaySource(nullptr); }
+};
+
+}
+
+// A file another program changed since the document was read is never written over unasked:
+// the question names the document; Replace writes over it; Save a Copy writes the document
+// beside it and leaves the other program's file byte for byte; with nobody to answer, the
+// copy is written without a question.
+TEST_P(ChangedOnDiskTest, TheUserChoosesAndNobodyThereKeepsBoth)
+{
+    const ChangeCase c = GetParam();
+    ReadFixture f;
+    ASSERT_TRUE(f.document->getTavlinList());
+    const QByteArray other = "Another program's own bytes";
+    ASSERT_TRUE(TestKit::changeFile(f.file(), c.change, other));
+    const QByteArray otherFile = TestKit::readBytes(f.file());
+    const bool otherExists = QFileInfo::exists(f.file());
+
+    SaveOnClose saving(&f.window);
+    if (c.answer == Answer::Unattended)
+        saving.SetReason(SaveOnClose::Reason::Unattended);
+    QStringList asked;
+    TestKit::WhenShown answerer([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        if (!box)
+            return;
+        asked.append(box->text());
+        const QString wanted =
+            c.answer == Answer::Replace ? QStringLiteral("Replace") : QStringLiteral("Save a Copy");
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == wanted)
+                button->click();
+        }
+    });
+    EXPECT_TRUE(saving.Save(f.document)) << "the window closes";
+
+    if (c.answer == Answer::Unattended) {
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_EQ(saving.state(), State::Recovered);
+    } else {
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("\u201CErrands\u201D"))) << asked[0];
+        EXPECT_TRUE(asked[0].contains(QFileInfo(f.copy()).fileName())) << asked[0];
+        EXPECT_EQ(saving.state(), State::Written);
+    }
+    if (c.answer == Answer::Replace) {
+        EXPECT_TRUE(TestKit::readBytes(f.file()).contains("title=\"Written at close\""));
+        EXPECT_FALSE(QFileInfo::exists(f.copy()));
+    } else {
+        EXPECT_EQ(QFileInfo::exists(f.file()), otherExists);
+        EXPECT_EQ(TestKit::readBytes(f.file()), otherFile) << "the other file stays as it is";
+        EXPECT_TRUE(TestKit::readBytes(f.copy()).contains("title=\"Written at close\""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedOnDiskTest,
+    ::testing::Values(
+        ChangeCase{"RenameReplaceThenReplace", OutsideChange::RenameReplace, Answer::Replace},
+        ChangeCase{"RenameReplaceThenCopy", OutsideChange::RenameReplace, Answer::SaveACopy},
+        ChangeCase{"RenameReplaceUnattended", OutsideChange::RenameReplace, Answer::Unattended},
+        ChangeCase{"SameSizeRewriteThenReplace", OutsideChange::SameSizeRewrite, Answer::Replace},
+        ChangeCase{"SameSizeRewriteThenCopy", OutsideChange::SameSizeRewrite, Answer::SaveACopy},
+        ChangeCase{"SameSizeRewriteUnattended", OutsideChange::SameSizeRewrite,
+                   Answer::Unattended},
+        ChangeCase{"AppendThenCopy", OutsideChange::Append, Answer::SaveACopy},
+        ChangeCase{"AppendUnattended", OutsideChange::Append, Answer::Unattended},
+        ChangeCase{"DeletedThenReplace", OutsideChange::Delete, Answer::Replace},
+        ChangeCase{"DeletedThenCopy", OutsideChange::Delete, Answer::SaveACopy}),
+    [](const ::testing::TestParamInfo<ChangeCase>& test) {
+        return std::string(test.param.name);
+    });
+
+// A file nobody else changed is written over without a question.
+TEST(SaveOnCloseTest, AnUnchangedFileIsWrittenWithoutAQuestion)
+{
+    ReadFixture f;
+    SaveOnClose saving(&f.window);
+    QStringList asked;
+    TestKit::WhenShown answerer([&](QWidget* shown) {
+        if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            asked.append(box->text());
+            box->reject();
+        }
+    });
+    EXPECT_TRUE(saving.Save(f.document));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(saving.state(), State::Written);
+    EXPECT_TRUE(TestKit::readBytes(f.file()).contains("title=\"Written at close\""));
+}
+
+// The copy is named after the document and the day; while that name is taken, a number
+// follows the day.
+TEST(SaveOnCloseTest, TheConflictCopyTakesAFreeName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Errands.tavlin"));
+    const QDate day(2026, 12, 15);
+    EXPECT_EQ(SaveOnClose::ConflictCopyPath(file, day),
+              dir.filePath(QStringLiteral("Errands (conflict 2026-12-15).tavlin")));
+    ASSERT_TRUE(TestKit::writeBytes(SaveOnClose::ConflictCopyPath(file, day), "taken"));
+    EXPECT_EQ(SaveOnClose::ConflictCopyPath(file, day),
+              dir.filePath(QStringLiteral("Errands (conflict 2026-12-15 2).tavlin")));
+    ASSERT_TRUE(TestKit::writeBytes(SaveOnClose::ConflictCopyPath(file, day), "taken"));
+    EXPECT_EQ(SaveOnClose::ConflictCopyPath(file, day),
+              dir.filePath(QStringLiteral("Errands (conflict 2026-12-15 3).tavlin")));
 }
