@@ -67,9 +67,8 @@ bool InfoWindowFollower::forwardTypedAhead(QKeyEvent* event)
 {
     if (!mKeysToInfoWindow)
         return false;
-    QWidget* field = infoWindowUsable() && !mInfoWidget->isActiveWindow()
-        ? mInfoWidget->focusWidget()
-        : nullptr;
+    QWidget* field =
+        infoWindowUsable() && !mInfoWidget->isActiveWindow() ? mInfoWidget->focusWidget() : nullptr;
     if (field) {
         QCoreApplication::sendEvent(field, event);
         event->accept();

@@ -509,7 +509,10 @@ namespace {
 class RunningHereTest : public AppTest {
 protected:
     // Runs the event loop until done() answers true (false: the safety limit stopped it).
-    static bool runLoopUntil(const std::function<bool()>& done) { return runLoop([] {}, done); }
+    static bool runLoopUntil(const std::function<bool()>& done)
+    {
+        return runLoop([] {}, done);
+    }
 };
 
 // Holds the worker's write of a window being closed until the test lets it go.
