@@ -5,7 +5,6 @@
 #include "document/RPreferences.h"
 #include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
-#include "framework/Platform.h"
 #include "framework/ShownText.h"
 #include "listwindow/InfoWindowLink.h"
 
@@ -18,9 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -67,8 +64,9 @@ QString KeyText(const QKeyEvent* event)
     }
 }
 
-// A row's number in the view's order, read as the sort reads it.
-int32_t orderKeyOf(const HTMLTag& item, const QString& attribute)
+}
+
+int32_t ToDoListBox::OrderKeyOf(const HTMLTag& item, const QString& attribute)
 {
     const qsizetype at = item.AttributeIndex(attribute);
     if (at < 0)
@@ -89,8 +87,6 @@ int32_t orderKeyOf(const HTMLTag& item, const QString& attribute)
             return value;
     }
     return NumberKit::IntVal(item.GetValue(attribute, QString()));
-}
-
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,22 +116,6 @@ ToDoListBox::ToDoListBox(QWidget* parent) : QZListBox(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-
-    // A drag held near the top or bottom edge scrolls the rows, so that any place can be reached.
-    mDragScrollTimer = new QTimer(this);
-    mDragScrollTimer->setInterval(50);
-    connect(mDragScrollTimer, &QTimer::timeout, this, [this] {
-        const int h = viewport()->height();
-        const int rowHeight = DefaultRowHeight();
-        const int step = mDragPos.y() < rowHeight ? -1 : mDragPos.y() > h - rowHeight ? 1 : 0;
-        if (step == 0 || mMouseDownRow < 0) {
-            mDragScrollTimer->stop();
-            return;
-        }
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
-        mDropRow = dropRowAt(mDragPos);
-        viewport()->update();
-    });
 
     BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return ViewSmallerFont_Action(); });
@@ -175,9 +155,7 @@ void ToDoListBox::reload()
     // rows it was typed into are about to go.
     EndEdit();
 
-    mMouseDownRow = -1;
-    mPressRow = -1;
-    stopDragTracking();
+    mDrag.reset();
     mUndoText.clear();
 
     int32_t size =
@@ -208,12 +186,11 @@ void ToDoListBox::reload()
         if (!title.isNull())
             row.cell(0).text = title;
         if (n > 1 && item)
-            keys[size_t(i)] = orderKeyOf(*item, attribute);
+            keys[size_t(i)] = OrderKeyOf(*item, attribute);
         row.tag = QVariant::fromValue(std::move(item));
     }
     // The rows now stand as their numbers order them, whatever they are.
-    mRowsInNumberOrder = true;
-    mNumberedAttribute = attribute;
+    mDrag.rowsReloaded(attribute);
     // Rows whose numbers are already in order (as after a drag) need no sort.
     const bool sorted = n <= 1 || std::is_sorted(keys.begin(), keys.end());
     if (!sorted) {
@@ -257,9 +234,7 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
         reload();
         return;
     }
-    mMouseDownRow = -1;
-    mPressRow = -1;
-    stopDragTracking();
+    mDrag.reset();
     mUndoText.clear();
 
     // The rows to go, found among the selected rows first (where a delete finds them).
@@ -300,7 +275,7 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
     }
     viewport()->update();
     if (hadSelection) {
-        pointInfoWindowAtSelection();
+        mInfo.pointInfoWindowAtSelection();
         QZListBox::Event_Change();
     }
 }
@@ -444,10 +419,8 @@ bool ToDoListBox::Event_CellKeyDown(int row, int, QKeyEvent* event)
         if (ContextualMenuAction)
             ContextualMenuAction(&getInfo);
         if (ProvideInfoWindow) {
-            if (InfoWindowLink* info = ProvideInfoWindow()) {
-                info->setMemoFieldForEditing();
-                mKeysToInfoWindow = infoWindowUsable() && !mInfoWidget->isActiveWindow();
-            }
+            if (InfoWindowLink* info = ProvideInfoWindow())
+                mInfo.openedOnMemo(info);
         }
         return true;
     }
@@ -517,78 +490,20 @@ void ToDoListBox::commitNewItem(int row)
     item->SetValue(attribute, QString::number(number));
     // The last row keeps the order only with a number larger than the one above.
     if (row > 0 && rowNumber(row - 1, attribute) >= number)
-        mRowsInNumberOrder = false;
+        mDrag.orderBroken();
     SetRowTag(row, QVariant::fromValue(item));
     SetCellCheck(row, 0, false);
     SetCellHasCheckBox(row, 0, true);
     AddRow(QString());
 }
 
-// --- info window link -------------------------------------------------------------------------
-
-bool ToDoListBox::infoWindowUsable() const
-{
-    return mInfoWindow && mInfoWidget && mInfoWidget->isVisible();
-}
-
-void ToDoListBox::notifyInfoWindowForChanges(InfoWindowLink* window)
-{
-    mInfoWindow = window;
-    mInfoWidget = window ? window->infoWidget() : nullptr;
-    // The window shows the selected row's item and changes its record as the user types; the
-    // row keeps the title it shows until the window hands the change back.
-    const int shown = ListIndex();
-    if (window && isItemRow(shown) && GetSelCount() == 1)
-        SetCell(shown, 0, Cell(shown));
-}
-
-void ToDoListBox::infoWindowChangedItem(const HTMLTag::Ptr& item)
-{
-    if (!item)
-        return;
-    mRowsAsReloaded = false;
-    const int last = ListCount() - 1;
-    for (int i = 0; i < last; ++i) {
-        if (getObjectAtIndex(i) == item) {
-            SetCell(i, 0, ItemRecord(*item).title());
-            return;
-        }
-    }
-}
-
-void ToDoListBox::RefreshInfoWindow()
-{
-    pointInfoWindowAtSelection();
-    setFocus();
-}
-
-void ToDoListBox::pointInfoWindowAtSelection()
-{
-    if (infoWindowUsable()) {
-        const int i = ListIndex();
-        HTMLTag::Ptr item;
-        if (isItemRow(i) && GetSelCount() == 1)
-            item = getObjectAtIndex(i);
-        mInfoWindow->setup(item, this);
-    }
-}
+// --- closing -------------------------------------------------------------------------------
 
 void ToDoListBox::Close()
 {
     // A drag under way ends here: no drop may move the records once they are being written.
-    mMouseDownRow = -1;
-    mPressRow = -1;
-    stopDragTracking();
-    mKeysToInfoWindow = false;
-    if (infoWindowUsable()) {
-        QWidget* w = mInfoWidget;
-        mInfoWindow->setDontFightClose(true);
-        mInfoWindow = nullptr;
-        mInfoWidget = nullptr;
-        w->close();
-    }
-    mInfoWindow = nullptr;
-    mInfoWidget = nullptr;
+    mDrag.reset();
+    mInfo.Close();
 }
 
 void ToDoListBox::Event_Change()
@@ -660,17 +575,8 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Typed ahead after Tab, before the info window had the keyboard: the memo's, in order.
-    if (mKeysToInfoWindow) {
-        QWidget* field = infoWindowUsable() && !mInfoWidget->isActiveWindow()
-            ? mInfoWidget->focusWidget()
-            : nullptr;
-        if (field) {
-            QCoreApplication::sendEvent(field, event);
-            event->accept();
-            return;
-        }
-        mKeysToInfoWindow = false;
-    }
+    if (mInfo.forwardTypedAhead(event))
+        return;
     const QString key = KeyText(event);
     mKeyModifiers = event->modifiers();
     if (!key.isEmpty() && KeyDown && KeyDown(key)) {
@@ -801,26 +707,19 @@ void ToDoListBox::focusInEvent(QFocusEvent* event)
 void ToDoListBox::focusOutEvent(QFocusEvent* event)
 {
     // The info window Tab opened has the keyboard now, or the user went elsewhere.
-    mKeysToInfoWindow = false;
+    mInfo.stopForwardingKeys();
     QZListBox::focusOutEvent(event);
     viewport()->update(CellRect(0, 0));
 }
 
-// --- mouse: ticks, drag reordering, row under the mouse ---------------------------------------
+// --- mouse: ticks, drag, row under the mouse ------------------------------------------------
 
 void ToDoListBox::mousePressEvent(QMouseEvent* event)
 {
-    mKeysToInfoWindow = false;
-    mMouseDownRow = -1;
-    mPressRow = -1;
-    stopDragTracking();
+    mInfo.stopForwardingKeys();
     const QPoint pos = event->position().toPoint();
     const int row = RowAt(pos);
-    if (event->button() == Qt::LeftButton) {
-        mPressPos = pos;
-        if (isItemRow(row))
-            mPressRow = row;
-    }
+    mDrag.press(pos, row, event->button() == Qt::LeftButton);
     QZListBox::mousePressEvent(event);
     // A click on the new-item row starts a new item.
     if (event->button() == Qt::LeftButton && row >= 0 && row == ListCount() - 1)
@@ -843,15 +742,7 @@ void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
         mLastMouseOver = row;
     }
 
-    if ((event->buttons() & Qt::LeftButton) && mPressRow >= 0) {
-        if (mMouseDownRow < 0 && !PressedOnCheckBox()
-            && (pos - mPressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            mMouseDownRow = mPressRow;
-            viewport()->update();
-        }
-        if (mMouseDownRow >= 0)
-            trackDrag(pos);
-        // The selection stays on the pressed row while dragging.
+    if (mDrag.move(pos, event->buttons() & Qt::LeftButton)) {
         event->accept();
         return;
     }
@@ -860,19 +751,10 @@ void ToDoListBox::mouseMoveEvent(QMouseEvent* event)
 
 void ToDoListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && mMouseDownRow >= 0) {
-        const int drop = dropRowAt(pos);
-        stopDragTracking();
-        DragReorderRows(drop);
-        mMouseDownRow = -1;
-        mPressRow = -1;
-        viewport()->update();
+    if (mDrag.release(event->position().toPoint(), event->button() == Qt::LeftButton)) {
         event->accept();
         return;
     }
-    mMouseDownRow = -1;
-    mPressRow = -1;
     // The list box ticks a check box pressed and released on.
     QZListBox::mouseReleaseEvent(event);
 }
@@ -893,38 +775,6 @@ void ToDoListBox::mouseDoubleClickEvent(QMouseEvent* event)
     EditCell(row);
     if (QLineEdit* line = ActiveCell())
         line->selectAll();
-}
-
-int ToDoListBox::dropRowAt(const QPoint& pos) const
-{
-    if (pos.y() < 0)
-        return -1;
-    const int row = RowAt(QPoint(1, pos.y()));
-    return row < 0 ? ListCount() - 1 : row;
-}
-
-void ToDoListBox::trackDrag(const QPoint& pos)
-{
-    mDragPos = pos;
-    const int drop = dropRowAt(pos);
-    if (drop != mDropRow) {
-        mDropRow = drop;
-        viewport()->update();
-    }
-    const int rowHeight = DefaultRowHeight();
-    const bool nearEdge = pos.y() < rowHeight || pos.y() > viewport()->height() - rowHeight;
-    if (nearEdge && !mDragScrollTimer->isActive())
-        mDragScrollTimer->start();
-}
-
-void ToDoListBox::stopDragTracking()
-{
-    if (mDragScrollTimer)
-        mDragScrollTimer->stop();
-    if (mDropRow >= 0) {
-        mDropRow = -1;
-        viewport()->update();
-    }
 }
 
 bool ToDoListBox::Event_CellBackgroundPaint(QPainter& g, int, int, const QRect& cell)
@@ -965,7 +815,7 @@ bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& su
         g.drawRoundedRect(bar, corner / 2.0, corner / 2.0);
     }
     const bool selected = Selected(row);
-    const bool dragged = !selected && row == mMouseDownRow;
+    const bool dragged = !selected && row == mDrag.draggedRow();
     if (selected || dragged) {
         g.setBrush(Qt::NoBrush);
         g.setPen(QPen(selected ? QColor(50, 50, 50) : QColor(125, 125, 125), 2));
@@ -981,16 +831,7 @@ void ToDoListBox::paintEvent(QPaintEvent* event)
 {
     QZListBox::paintEvent(event);
     paintKeyboardRow();
-    // The line where the dragged row would land: above the row it moves up to, below the row
-    // it moves down to. Nothing lands on the new-item row.
-    if (mMouseDownRow < 0 || mDropRow < 0 || mDropRow >= ListCount() - 1
-        || mDropRow == mMouseDownRow)
-        return;
-    const QRect r = CellRect(mDropRow, 0);
-    const int y = mDropRow < mMouseDownRow ? r.top() + 1 : r.bottom();
-    QPainter painter(viewport());
-    painter.setPen(QPen(QColor(125, 125, 125), 2));
-    painter.drawLine(r.left() + 1, y, r.right() - 1, y);
+    mDrag.paintDropLine();
 }
 
 void ToDoListBox::leaveEvent(QEvent* event)
@@ -999,99 +840,10 @@ void ToDoListBox::leaveEvent(QEvent* event)
     QZListBox::leaveEvent(event);
 }
 
-void ToDoListBox::DragReorderRows(int newPosition)
-{
-    const int last = ListCount() - 1;
-    // Nothing lands on or below the new-item row.
-    if (newPosition >= last) {
-        Platform::Beep();
-        mMouseDownRow = -1;
-        return;
-    }
-    const int src = mMouseDownRow;
-    mMouseDownRow = -1;
-    if (src < 0 || src >= last || newPosition < 0)
-        return;
-    const QString attribute = OrderingAttribute();
-    if (attribute != mNumberedAttribute)
-        mRowsInNumberOrder = false;
-    // Rows in the order of their numbers keep it with new numbers for the moved rows alone
-    // (and for rows that share a number with them); otherwise every row is numbered by its
-    // place. Either way the next reload shows the rows as they now stand.
-    std::vector<int32_t> numbers;
-    int from = 0;
-    if (mRowsInNumberOrder) {
-        from = std::min(src, newPosition);
-        numbers = numbersForPlaces(from, std::max(src, newPosition), attribute);
-    } else {
-        numbers.resize(size_t(last));
-        std::iota(numbers.begin(), numbers.end(), 0);
-    }
-    MoveRow(src, newPosition);
-    for (size_t k = 0; k < numbers.size(); ++k) {
-        const int row = from + int(k);
-        const HTMLTag::Ptr tag = getObjectAtIndex(row);
-        if (tag && (!mRowsInNumberOrder || orderKeyOf(*tag, attribute) != numbers[k]))
-            tag->SetValue(attribute, QString::number(numbers[k]));
-    }
-    mRowsInNumberOrder = true;
-    mNumberedAttribute = attribute;
-    viewport()->update();
-}
-
 int32_t ToDoListBox::rowNumber(int row, const QString& attribute) const
 {
     const HTMLTag::Ptr tag = getObjectAtIndex(row);
-    return tag ? orderKeyOf(*tag, attribute) : 0;
-}
-
-std::vector<int32_t> ToDoListBox::numbersForPlaces(int& first, int last,
-                                                   const QString& attribute) const
-{
-    const int end = ListCount() - 1;
-    // Rows sharing a number stand in the owner's order: a run of them is renumbered whole
-    // or not at all.
-    const auto runStart = [&](int row) {
-        const int32_t number = rowNumber(row, attribute);
-        while (row > 0 && rowNumber(row - 1, attribute) == number)
-            --row;
-        return row;
-    };
-    const auto runEnd = [&](int row) {
-        const int32_t number = rowNumber(row, attribute);
-        while (row + 1 < end && rowNumber(row + 1, attribute) == number)
-            ++row;
-        return row;
-    };
-    first = runStart(first);
-    last = runEnd(last);
-    std::vector<int32_t> numbers;
-    for (;;) {
-        numbers.clear();
-        for (int row = first; row <= last; ++row)
-            numbers.push_back(rowNumber(row, attribute));
-        // Each place keeps its number when they all differ: the rows moved take the numbers
-        // of the places they land on.
-        if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<int32_t>())
-            == numbers.end())
-            return numbers;
-        // Otherwise the places get numbers one apart between those of the rows around them
-        // (from 0 at the top of the list).
-        const int64_t below = first > 0 ? int64_t(rowNumber(first - 1, attribute))
-                                        : std::min<int64_t>(numbers.front(), first) - 1;
-        const int64_t above =
-            last + 1 < end ? int64_t(rowNumber(last + 1, attribute)) : int64_t(INT32_MAX) + 1;
-        if (above - below > int64_t(numbers.size())) {
-            for (size_t k = 0; k < numbers.size(); ++k)
-                numbers[k] = int32_t(below + 1 + int64_t(k));
-            return numbers;
-        }
-        // No room: take in the runs on either side.
-        if (first > 0)
-            first = runStart(first - 1);
-        if (last + 1 < end)
-            last = runEnd(last + 1);
-    }
+    return tag ? OrderKeyOf(*tag, attribute) : 0;
 }
 
 QPoint ToDoListBox::contextMenuPosition(const QContextMenuEvent* event) const

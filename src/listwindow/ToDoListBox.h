@@ -3,6 +3,8 @@
 #include "controls/QZListBox.h"
 #include "document/HTMLTag.h"
 #include "framework/MenuCommandTarget.h"
+#include "listwindow/InfoWindowFollower.h"
+#include "listwindow/RowDragReorder.h"
 
 #include <QColor>
 #include <QList>
@@ -16,7 +18,6 @@
 class QAction;
 class QContextMenuEvent;
 class QMenu;
-class QTimer;
 class QZContextualMenu;
 class RPreferences;
 class InfoWindowLink;
@@ -24,9 +25,13 @@ class InfoWindowLink;
 // The to-do list of a main window: one check-box row per item record of the current view and
 // a last "new item" row. It keeps no data of its own beyond rows that hold the very records;
 // everything else comes from its owner through the events below. Each row is one cell (column
-// 0) whose tag is the row's item record.
+// 0) whose tag is the row's item record. Dragging rows and following the info window are
+// left to the helpers it owns.
 class ToDoListBox : public QZListBox, public MenuCommandTarget {
     Q_OBJECT
+    friend class RowDragReorder;
+    friend class InfoWindowFollower;
+
 public:
     explicit ToDoListBox(QWidget* parent = nullptr);
     ~ToDoListBox() override;
@@ -55,9 +60,12 @@ public:
     QMap<int32_t, HTMLTag::Ptr> getObjectStore() const;
     // The record of the row; null for -1, the new-item row and rows out of range.
     HTMLTag::Ptr getObjectAtIndex(int32_t row) const;
-    void notifyInfoWindowForChanges(InfoWindowLink* window);
-    void infoWindowChangedItem(const HTMLTag::Ptr& item);
-    void RefreshInfoWindow();
+    void notifyInfoWindowForChanges(InfoWindowLink* window)
+    {
+        mInfo.notifyInfoWindowForChanges(window);
+    }
+    void infoWindowChangedItem(const HTMLTag::Ptr& item) { mInfo.infoWindowChangedItem(item); }
+    void RefreshInfoWindow() { mInfo.RefreshInfoWindow(); }
     int32_t GetSelCount() const;
     void incrementFontSize();
     void decrementFontSize();
@@ -157,55 +165,27 @@ private:
     void commitNewItem(int row);
     // Ticks or unticks the item row as a click on its check box does.
     void toggleCheck(int row);
-    void DragReorderRows(int newPosition);
     // The row's number in the attribute (0 for none).
     int32_t rowNumber(int row, const QString& attribute) const;
-    // The numbers the places from first on take after a drag within first to last (rows in
-    // number order), so that the rows stay in number order: at least first to last, widened
-    // to the rows that share a number with them or must make room (first moves up to the
-    // first place numbered).
-    std::vector<int32_t> numbersForPlaces(int& first, int last, const QString& attribute) const;
-    // Where a drag released at pos would drop: the row under it, the new-item row below the
-    // rows, -1 above the list.
-    int dropRowAt(const QPoint& pos) const;
-    void trackDrag(const QPoint& pos);
-    void stopDragTracking();
+    // A row's number in the view's order, read as the sort reads it.
+    static int32_t OrderKeyOf(const HTMLTag& item, const QString& attribute);
     void applyFontSize(int size, bool store);
     // A row that shows an item: neither -1, nor the new-item row, nor out of range.
     bool isItemRow(int row) const;
-    bool infoWindowUsable() const;
-    // Shows the selected item (nothing unless exactly one item row is selected) in the linked
-    // info window.
-    void pointInfoWindowAtSelection();
     void clearAllFocus();
     void paintKeyboardRow();
 
     int mTextSize = kDefaultFontSize;
 
-    int mMouseDownRow = -1; // item row being dragged
-    int mPressRow = -1;     // item row under the last left press
-    QPoint mPressPos;
     int mLastMouseOver = -1;
-    int mDropRow = -1; // where the current drag would drop, for its marker
-    QPoint mDragPos;
-    QTimer* mDragScrollTimer = nullptr;
 
     QString mUndoText; // a title's text before its edit, for Escape
 
     // The rows are what a reload would show (no tick or edit since that might change the view).
     bool mRowsAsReloaded = false;
-    // The rows stand as a reload orders them by their numbers in mNumberedAttribute (each
-    // number at least the one above; rows sharing one in the owner's order), so a drag
-    // renumbers only the rows it moves.
-    bool mRowsInNumberOrder = false;
-    QString mNumberedAttribute;
-
-    InfoWindowLink* mInfoWindow = nullptr;
-    QPointer<QWidget> mInfoWidget;
 
     Qt::KeyboardModifiers mKeyModifiers;
 
-    // Tab out of a title opened the info window on its memo: until the window manager has
-    // given that window the keyboard, what is typed still reaches the list and is handed on.
-    bool mKeysToInfoWindow = false;
+    RowDragReorder mDrag{*this};
+    InfoWindowFollower mInfo{*this};
 };

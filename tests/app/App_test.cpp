@@ -45,7 +45,22 @@ UnattendedEnds unattendedEnds()
     };
 }
 
-class AppObjectTest : public AppTest {};
+class AppObjectTest : public AppTest {
+protected:
+    // With a fresh documents folder, opens file (two items) and adds an item to it, as an
+    // unattended end then finds it; false when it did not open.
+    bool openEdited(const QString& file, const QString& added)
+    {
+        QDir(documents()).removeRecursively();
+        if (!TestKit::writeBytes(file, Header() + twoItems()))
+            return false;
+        App()->Event_OpenDocument(file);
+        BasicListWindow* a = App::WindowForFile(file);
+        if (a)
+            a->Document->createNewListItem(added);
+        return a != nullptr;
+    }
+};
 
 }
 
@@ -445,12 +460,7 @@ TEST_F(AppObjectTest, AnUnattendedEndWritesARecoveryCopy)
     const SaveFailure& folderGone = saveFailures()[1];
     for (const auto& [how, end] : ends) {
         SCOPED_TRACE(how);
-        QDir(documents()).removeRecursively();
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + twoItems()));
-        App()->Event_OpenDocument(file);
-        BasicListWindow* a = App::WindowForFile(file);
-        ASSERT_NE(a, nullptr);
-        a->Document->createNewListItem(QStringLiteral("Recovered"));
+        ASSERT_TRUE(openEdited(file, QStringLiteral("Recovered")));
 
         ModalAnswerer answerer;
         folderGone.fail(folder);
@@ -486,12 +496,7 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
     const SaveFailure& folderGone = saveFailures()[1];
     for (const auto& [how, end] : ends) {
         SCOPED_TRACE(how);
-        QDir(documents()).removeRecursively();
-        ASSERT_TRUE(TestKit::writeBytes(file, Header() + twoItems()));
-        App()->Event_OpenDocument(file);
-        BasicListWindow* a = App::WindowForFile(file);
-        ASSERT_NE(a, nullptr);
-        a->Document->createNewListItem(QStringLiteral("Lost"));
+        ASSERT_TRUE(openEdited(file, QStringLiteral("Lost")));
 
         ModalAnswerer answerer;
         folderGone.fail(folder);

@@ -58,29 +58,7 @@ private:
     QByteArray mBytes;
 };
 
-class BackgroundSaveTest : public AppTest {
-protected:
-    // Runs the event loop, as the program does, with begin() asked for from inside it; each
-    // turn of the loop calls tick() until it answers true. False when the loop had to be
-    // stopped by the safety limit.
-    static bool runLoop(const std::function<void()>& begin, const std::function<bool()>& tick)
-    {
-        QEventLoop loop;
-        QTimer turn;
-        turn.setInterval(1);
-        QObject::connect(&turn, &QTimer::timeout, [&] {
-            if (tick())
-                loop.exit(0);
-        });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, [&] { loop.exit(1); });
-        QTimer::singleShot(0, begin);
-        turn.start();
-        limit.start(60000);
-        return loop.exec() == 0;
-    }
-};
+class BackgroundSaveTest : public AppTest {};
 
 }
 

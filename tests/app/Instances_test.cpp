@@ -451,9 +451,7 @@ TEST_F(TwoLaunchesTest, ALaunchWaitsForARunningProgramThatIsSlowToAnswer)
     Launches launches(mDir.path());
     StoppedAndLaunched run;
     ASSERT_NO_FATAL_FAILURE(stopRunningThenLaunch(launches, run));
-    const QString& b = run.b;
-    QProcess* first = run.first;
-    QProcess* second = run.second;
+    const auto& [b, first, second] = run;
     ErrorOutput said(second);
     const QString waiting = waitingText(first->processId(), "answer");
     // Past the time the launch used to give up after.
@@ -484,9 +482,7 @@ TEST_F(TwoLaunchesTest, ALaunchTakesOverOnceTheRunningProgramHasEnded)
     Launches launches(mDir.path());
     StoppedAndLaunched run;
     ASSERT_NO_FATAL_FAILURE(stopRunningThenLaunch(launches, run));
-    const QString& b = run.b;
-    QProcess* first = run.first;
-    QProcess* second = run.second;
+    const auto& [b, first, second] = run;
     ErrorOutput said(second);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -515,19 +511,7 @@ protected:
     // Runs the event loop until done() answers true (false: the safety limit stopped it).
     static bool runLoopUntil(const std::function<bool()>& done)
     {
-        QEventLoop loop;
-        QTimer turn;
-        turn.setInterval(1);
-        QObject::connect(&turn, &QTimer::timeout, [&] {
-            if (done())
-                loop.exit(0);
-        });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, [&] { loop.exit(1); });
-        turn.start();
-        limit.start(60000);
-        return loop.exec() == 0;
+        return runLoop([] {}, done);
     }
 };
 

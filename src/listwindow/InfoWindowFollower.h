@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "document/HTMLTag.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class InfoWindowLink;
+class QKeyEvent;
+class ToDoListBox;
+
+// Keeps the item info window linked to a to-do list showing the list's selected item.
+class InfoWindowFollower {
+public:
+    explicit InfoWindowFollower(ToDoListBox& list);
+
+    // Links window (null: none); the row it shows keeps its title until the window hands a
+    // change back.
+    void notifyInfoWindowForChanges(InfoWindowLink* window);
+    // The window changed item's record: its row shows the new title.
+    void infoWindowChangedItem(const HTMLTag::Ptr& item);
+    // Shows the selection in the window and gives the list the keyboard back.
+    void RefreshInfoWindow();
+    // Shows the selected item (nothing unless exactly one item row is selected) in the linked
+    // info window.
+    void pointInfoWindowAtSelection();
+    // Tab out of a title opened window on its memo: what is typed before the window manager
+    // gives it the keyboard is handed on to it.
+    void openedOnMemo(InfoWindowLink* window);
+    // Hands a key typed ahead after Tab to the window's memo; false: the list keeps it.
+    bool forwardTypedAhead(QKeyEvent* event);
+    // The keys stay with the list from now on.
+    void stopForwardingKeys() { mKeysToInfoWindow = false; }
+    // Closes the linked window without hand-back and unlinks it.
+    void Close();
+
+private:
+    bool infoWindowUsable() const;
+
+    ToDoListBox& mList;
+    InfoWindowLink* mInfoWindow = nullptr;
+    QPointer<QWidget> mInfoWidget;
+    // Tab out of a title opened the info window on its memo: until the window manager has
+    // given that window the keyboard, what is typed still reaches the list and is handed on.
+    bool mKeysToInfoWindow = false;
+};
