@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb):
-# Given Tavlin running but stopped (SIGSTOP, as when it is busy) for longer than a launch used
-# to wait for it (5 s), when Tavlin is launched again with a file, then that launch waits, says
-# once whom it waits for, and shows no window of its own; when the running one goes on
-# (SIGCONT), the file opens there, once, without any message, and the launch ends.
+# Given Tavlin running but stopped (SIGSTOP, as when it is hung) for longer than a launch waits
+# quietly (5 s), when Tavlin is launched again with a file, then that launch waits, says once
+# on standard error whom it waits for, and shows a window that asks whether to wait for it
+# (a desktop user never sees standard error); when the running one goes on (SIGCONT), the
+# file opens there, once, without any message, and the launch ends by itself.
 #
 # Usage: instance-handover.sh <path of the Tavlin program>
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or xwininfo is missing (session.sh).
@@ -29,7 +30,7 @@ sleep 7
 waiting="Tavlin: waiting for the running Tavlin (process $tavlin_pid) to answer."
 check "after 7 s the launch still waits" kill -0 "$launch"
 check "it said once whom it waits for" [ "$(grep -cxF "$waiting" "$work/launch.log")" = 1 ]
-check "it shows no window of its own" [ -z "$(windows_of "$launch")" ]
+check "it asks whether to wait, in a window of its own" [ -n "$(windows_of "$launch")" ]
 
 kill -CONT "$tavlin_pid"
 wait "$launch"
