@@ -135,8 +135,9 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->setPen(
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
             const int y = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
-            painter->drawText(QPoint(text.left() + 1, y),
-                              ShownText::Elided(fm, mList->ShownCell(row, column), text.width() - 2));
+            painter->drawText(
+                QPoint(text.left() + 1, y),
+                ShownText::Elided(fm, mList->ShownCell(row, column), text.width() - 2));
         }
         painter->restore();
     }

@@ -212,7 +212,8 @@ void QZWhiteButtonBar::focusInEvent(QFocusEvent* event)
     QZCanvas::focusInEvent(event);
     refreshAll();
     // After Qt has told of the bar itself taking the focus: the button is what has it.
-    QMetaObject::invokeMethod(this, [this] { announceKeyboardButton(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { announceKeyboardButton(); }, Qt::QueuedConnection);
 }
 
 void QZWhiteButtonBar::announceKeyboardButton()

@@ -47,8 +47,7 @@ QColor DarkenedToRead(const QColor& background, const QColor& colour)
     // Hue and saturation stay; the lightness falls until the text reads (black at the latest).
     const QColor hsl = colour.toHsl();
     for (int lightness = hsl.lightness() - 1; lightness > 0; --lightness) {
-        const QColor darker =
-            QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+        const QColor darker = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
         if (ContrastRatio(background, darker) >= kReadable)
             return darker;
     }

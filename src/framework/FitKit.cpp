@@ -62,8 +62,8 @@ int textRoom(const QWidget* control)
         option.rect = combo->rect();
         option.editable = combo->isEditable();
         option.frame = combo->hasFrame();
-        return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                     combo)
+        return style
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
             .height();
     }
     if (const auto* check = qobject_cast<const QCheckBox*>(control)) {
@@ -163,8 +163,9 @@ void fitAt(QWidget* window, std::initializer_list<int> lines, bool vertical)
             const int to = vertical ? place.right() : place.bottom();
             if (child->isWindow() || child->isHidden() || from >= at || to < at)
                 continue;
-            deficit = std::max(deficit, vertical ? NeededWidth(child) - place.width()
-                                                 : NeededHeight(child) - place.height());
+            deficit = std::max(deficit,
+                               vertical ? NeededWidth(child) - place.width()
+                                        : NeededHeight(child) - place.height());
         }
         if (vertical)
             WidenAt(window, at, deficit);

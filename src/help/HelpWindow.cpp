@@ -165,7 +165,8 @@ void HelpWindow::LoadHelp()
     // scroll bar it may need), and the text beside it moves right.
     int widest = 0;
     for (int row = 0; row < TopicList->ListCount(); ++row)
-        widest = std::max(widest, TopicList->fontMetrics().horizontalAdvance(TopicList->Cell(row, 0)));
+        widest =
+            std::max(widest, TopicList->fontMetrics().horizontalAdvance(TopicList->Cell(row, 0)));
     const int needed = widest + kTopicMargins + 2 * TopicList->frameWidth()
         + TopicList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TopicList);
     FitKit::WidenAt(this, TopicList->geometry().right() - 5, needed - TopicList->width());

@@ -273,9 +273,9 @@ void BasicListWindow::startOpening(std::unique_ptr<DocumentRead> begun)
     std::shared_ptr<TavlinPortableFormat> document = std::move(Document);
     Document.reset();
     mOpeningBegun = begun != nullptr;
-    mOpening = begun ? new DocumentOpening(this, std::move(begun), OpenProgressDelay)
-                     : new DocumentOpening(this, std::move(document), mOpeningFile,
-                                           OpenProgressDelay);
+    mOpening = begun
+        ? new DocumentOpening(this, std::move(begun), OpenProgressDelay)
+        : new DocumentOpening(this, std::move(document), mOpeningFile, OpenProgressDelay);
     connect(mOpening, &DocumentOpening::CancelRequested, this, &QWidget::close);
     connect(mOpening, &DocumentOpening::Finished, this,
             [this](bool loaded) { backgroundOpenFinished(loaded); });

@@ -52,8 +52,9 @@ QString DateFieldAccessible::text(QAccessible::Text t) const
     if (t == QAccessible::Name && label()->accessibleName().isEmpty()) {
         // The caption whose buddy the date is, without its colon's mnemonic marks.
         const QWidget* parent = label()->parentWidget();
-        for (const QLabel* caption :
-             parent ? parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly) : QList<QLabel*>()) {
+        for (const QLabel* caption : parent
+                 ? parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)
+                 : QList<QLabel*>()) {
             if (caption->buddy() == label())
                 return caption->text().remove(QLatin1Char('&'));
         }

@@ -198,7 +198,8 @@ void InfoWindow::fitCaptions()
     mDatesLeft =
         std::max({132, StaticText3->geometry().right() + 13, StaticText4->geometry().right() + 13});
     // Each row as high as its text needs in the interface font; the rows below move down.
-    mTitleHeight = std::max({22, FitKit::NeededHeight(EditTitle), FitKit::NeededHeight(StaticText2)});
+    mTitleHeight =
+        std::max({22, FitKit::NeededHeight(EditTitle), FitKit::NeededHeight(StaticText2)});
     mDateHeight = std::max({22, FitKit::NeededHeight(CreatedOnDate),
                             FitKit::NeededHeight(StaticText3), FitKit::NeededHeight(StaticText4)});
     mMemoCaptionHeight = std::max(20, FitKit::NeededHeight(StaticText1));

@@ -297,8 +297,8 @@ QString SaveOnClose::ConflictCopyPath(const QString& file, const QDate& day)
     const QFileInfo info(file);
     const QDir folder = info.absoluteDir();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString name = info.completeBaseName() + QStringLiteral(" (conflict ")
-        + day.toString(Qt::ISODate);
+    const QString name =
+        info.completeBaseName() + QStringLiteral(" (conflict ") + day.toString(Qt::ISODate);
     QString copy = folder.filePath(name + QLatin1Char(')') + suffix);
     for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
         copy = folder.filePath(QStringLiteral("%1 %2)%3").arg(name).arg(n).arg(suffix));

@@ -313,7 +313,8 @@ void PrintWindow::setup(const RowStore& store, const LabelList& labels)
     mSetupComplete = false;
     const PrintSettings settings = Document ? PrintSettings::Read(*Document) : PrintSettings{};
     mFontSize = settings.sizeOffset;
-    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset, PrintSettings::kMaxSizeOffset);
+    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset,
+                            PrintSettings::kMaxSizeOffset);
     setupFontMenu();
     EditDateField->setText(DateKit::ShortDate(DateKit::Today()));
     if (settings.folded) {
@@ -656,7 +657,8 @@ void PrintWindow::LittleArrows1_Up()
         return;
     }
     ++mFontSize;
-    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset, PrintSettings::kMaxSizeOffset);
+    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset,
+                            PrintSettings::kMaxSizeOffset);
     drawPreview();
 }
 
@@ -667,7 +669,8 @@ void PrintWindow::LittleArrows1_Down()
         return;
     }
     --mFontSize;
-    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset, PrintSettings::kMaxSizeOffset);
+    LittleArrows1->setValue(mFontSize, PrintSettings::kMinSizeOffset,
+                            PrintSettings::kMaxSizeOffset);
     drawPreview();
 }
 

@@ -301,8 +301,7 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannot
         ASSERT_TRUE(TestKit::waitUntil([&] { return begun.front()->Thread()->isFinished(); }));
         if (rewritten) {
             const QByteArray now = TestKit::readBytes(file).replace("Big List", "New List");
-            ASSERT_TRUE(
-                TestKit::changeFile(file, TestKit::OutsideChange::SameSizeRewrite, now));
+            ASSERT_TRUE(TestKit::changeFile(file, TestKit::OutsideChange::SameSizeRewrite, now));
         }
 
         App()->OpenFiles({file}, std::move(begun));

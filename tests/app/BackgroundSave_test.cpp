@@ -195,19 +195,17 @@ TEST_F(BackgroundSaveTest, AFileChangedBeforeTheWorkerWritesIsAskedAbout)
                                    if (write.started()) {
                                        if (!changed)
                                            changed = TestKit::changeFile(
-                                               file, TestKit::OutsideChange::RenameReplace,
-                                               other);
+                                               file, TestKit::OutsideChange::RenameReplace, other);
                                        write.release();
                                    }
                                    return changed && !w;
                                });
     ASSERT_TRUE(ended);
     ASSERT_EQ(answerer.texts().size(), 1);
-    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("“Many”")))
-        << answerer.texts()[0];
+    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("“Many”"))) << answerer.texts()[0];
     EXPECT_EQ(TestKit::readBytes(file), other);
-    const QString copy = path(QStringLiteral("Errands (conflict %1).tavlin")
-                                  .arg(DateKit::Today().toString(Qt::ISODate)));
+    const QString copy = path(
+        QStringLiteral("Errands (conflict %1).tavlin").arg(DateKit::Today().toString(Qt::ISODate)));
     EXPECT_TRUE(TestKit::readBytes(copy).contains("title=\"Kept\""));
 }
 

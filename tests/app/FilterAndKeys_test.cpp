@@ -490,8 +490,11 @@ TEST_F(FilterAndKeysTest, EachLabelEntryGivesItsOwnLabelWhateverItsSpaces)
     const struct {
         const char* entry;
         const char* label;
-    } cases[] = {{"     Work ", "1001"}, {"     Work", "1002"}, {"      Work", "1003"},
-                 {"     WORK", "1004"},  {"     Work ", "1001"}};
+    } cases[] = {{"     Work ", "1001"},
+                 {"     Work", "1002"},
+                 {"      Work", "1003"},
+                 {"     WORK", "1004"},
+                 {"     Work ", "1001"}};
     for (const auto& c : cases) {
         w->MainList->SetListIndex(0);
         HTMLTag::Ptr report = w->MainList->getObjectAtIndex(0);

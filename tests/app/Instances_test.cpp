@@ -733,9 +733,7 @@ TEST_F(TwoLaunchesTest, ADocumentLargerThanTheCgroupsRoomIsRefused)
     const QString refused = App::NotEnoughMemoryText(QStringLiteral("big.tavlin"));
     // Read whole, it opens without a word.
     (void)QTest::qWaitFor(
-        [&] {
-            return said.text().contains(refused) || program->state() != QProcess::Running;
-        },
+        [&] { return said.text().contains(refused) || program->state() != QProcess::Running; },
         60000);
     EXPECT_TRUE(said.text().contains(refused)) << said.text();
     ASSERT_EQ(program->state(), QProcess::Running) << said.text();

@@ -60,8 +60,7 @@ void ExpectWholeTexts(QWidget* window)
         EXPECT_LE(text, room.width()) << Describe(label, label->text());
         // Nor does it touch the window's edges.
         const QRect inWindow = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
-                                                   QSize(text, label->fontMetrics().height()),
-                                                   room)
+                                                   QSize(text, label->fontMetrics().height()), room)
                                    .translated(label->mapTo(window, QPoint(0, 0)));
         EXPECT_GE(inWindow.left(), 2) << Describe(label, label->text());
         EXPECT_LE(inWindow.right(), window->width() - 3) << Describe(label, label->text());
@@ -128,8 +127,8 @@ void ExpectWholeTexts(QWidget* window)
             option.initFrom(combo);
             option.editable = combo->isEditable();
             option.frame = combo->hasFrame();
-            const QRect field = combo->style()->subControlRect(
-                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
             EXPECT_LE(combo->fontMetrics().horizontalAdvance(text), field.width())
                 << Describe(combo, text);
         }
@@ -156,7 +155,8 @@ void ExpectWholeTexts(QWidget* window)
                 if (cell.isEmpty())
                     continue;
                 const QRect room = list->CellRect(row, column);
-                EXPECT_LE(fm.horizontalAdvance(cell) + 8, room.width()) << "row \"" << cell.toStdString() << "\"";
+                EXPECT_LE(fm.horizontalAdvance(cell) + 8, room.width())
+                    << "row \"" << cell.toStdString() << "\"";
                 EXPECT_LE(fm.height(), room.height()) << "row \"" << cell.toStdString() << "\"";
                 ++checked;
             }

@@ -89,11 +89,10 @@ TEST_F(QuitDuringCloseMessageTest, ASignalDuringTheFailedSaveMessageWritesARecov
     EXPECT_FALSE(w);
     EXPECT_TRUE(MainWindows().isEmpty());
     const QStringList copies =
-        QDir(documents())
-            .entryList({QStringLiteral("Errands (recovered *).tavlin")}, QDir::Files);
+        QDir(documents()).entryList({QStringLiteral("Errands (recovered *).tavlin")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1) << said.toStdString();
-    EXPECT_TRUE(TestKit::readBytes(QDir(documents()).filePath(copies[0]))
-                    .contains("title=\"Kept\""));
+    EXPECT_TRUE(
+        TestKit::readBytes(QDir(documents()).filePath(copies[0])).contains("title=\"Kept\""));
     EXPECT_EQ(TestKit::readBytes(file), Header() + oneItem("Milk"));
 }
 
@@ -115,11 +114,9 @@ TEST_F(QuitDuringCloseMessageTest, ASignalDuringTheChangedFileQuestionWritesTheC
     QString shown;
     EXPECT_TRUE(closeAndSignalOnMessage(w, shown));
 
-    EXPECT_TRUE(shown.contains(QStringLiteral("Another program changed")))
-        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Another program changed"))) << shown.toStdString();
     EXPECT_FALSE(w);
     EXPECT_TRUE(MainWindows().isEmpty());
     EXPECT_EQ(TestKit::readBytes(file), theirs);
     EXPECT_TRUE(TestKit::readBytes(copy).contains("title=\"Kept\"")) << copy.toStdString();
 }
-

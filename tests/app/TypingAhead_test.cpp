@@ -55,7 +55,8 @@ protected:
 // order, and no item is started by them.
 TEST_F(TypingAheadTest, KeysTypedAfterTabBeforeTheInfoWindowIsActiveGoToTheMemo)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("typing.tavlin"), MilkAndBread(QStringLiteral("Typing")));
+    BasicListWindow* w =
+        openDocument(QStringLiteral("typing.tavlin"), MilkAndBread(QStringLiteral("Typing")));
     ASSERT_NE(w, nullptr);
     activate(w);
     ToDoListBox* list = w->MainList;
@@ -119,8 +120,9 @@ TEST_F(TypingAheadTest, KeysTypedWhileTheDocumentIsReadReachTheList)
     QTest::keyClick(progressWindow(), Qt::Key_Return);
     held = false;
     ASSERT_TRUE(TestKit::waitUntil([&] { return w->HasLoadedDocument(); }, 20000));
-    ASSERT_TRUE(TestKit::waitUntil([&] { return Rows(w->MainList).contains(QStringLiteral("abcd")); }))
-        << Rows(w->MainList).mid(1990).join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(TestKit::waitUntil([&] {
+        return Rows(w->MainList).contains(QStringLiteral("abcd"));
+    })) << Rows(w->MainList).mid(1990).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w->MainList->ListCount(), 2002);
     EXPECT_FALSE(w->MainList->IsEditing());
     // The keyboard stays with the list: the next key starts the next item.
@@ -134,7 +136,8 @@ TEST_F(TypingAheadTest, KeysTypedWhileTheDocumentIsReadReachTheList)
 // behind it), Ctrl+Q quits. Each command is heard by the menus (dispatched).
 TEST_F(TypingAheadTest, TheMenusKeysWorkInEveryWindow)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("keys.tavlin"), MilkAndBread(QStringLiteral("Keys")));
+    BasicListWindow* w =
+        openDocument(QStringLiteral("keys.tavlin"), MilkAndBread(QStringLiteral("Keys")));
     ASSERT_NE(w, nullptr);
     struct Window {
         const char* name;
@@ -157,8 +160,7 @@ TEST_F(TypingAheadTest, TheMenusKeysWorkInEveryWindow)
     };
     const auto press = [](QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         activate(window);
-        QWidget* target =
-            QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keyClick(target, key, modifiers);
     };
     QStringList dispatched;
@@ -195,7 +197,8 @@ TEST_F(TypingAheadTest, TheMenusKeysWorkInEveryWindow)
 // waits for a selected row (on the new-item row it shows an empty window).
 TEST_F(TypingAheadTest, CommandsOnTheSelectedItemWaitForOne)
 {
-    BasicListWindow* w = openDocument(QStringLiteral("menu.tavlin"), MilkAndBread(QStringLiteral("Menu")));
+    BasicListWindow* w =
+        openDocument(QStringLiteral("menu.tavlin"), MilkAndBread(QStringLiteral("Menu")));
     ASSERT_NE(w, nullptr);
     activate(w);
     ToDoListBox* list = w->MainList;

@@ -55,16 +55,15 @@ TEST_P(FileStampTest, TellsAChangeMadeSinceTheFileWasRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, FileStampTest,
-    ::testing::Values(
-        Case{"Unchanged", OutsideChange::None, false, true},
-        Case{"RenameReplace", OutsideChange::RenameReplace, false, false},
-        Case{"SameSizeRewrite", OutsideChange::SameSizeRewrite, false, false},
-        Case{"Append", OutsideChange::Append, false, false},
-        Case{"Deleted", OutsideChange::Delete, false, false},
-        Case{"UnchangedCoarse", OutsideChange::None, true, true},
-        Case{"RenameReplaceCoarse", OutsideChange::RenameReplace, true, false},
-        Case{"SameSizeRewriteCoarse", OutsideChange::SameSizeRewrite, true, false},
-        Case{"AppendCoarse", OutsideChange::Append, true, false}),
+    ::testing::Values(Case{"Unchanged", OutsideChange::None, false, true},
+                      Case{"RenameReplace", OutsideChange::RenameReplace, false, false},
+                      Case{"SameSizeRewrite", OutsideChange::SameSizeRewrite, false, false},
+                      Case{"Append", OutsideChange::Append, false, false},
+                      Case{"Deleted", OutsideChange::Delete, false, false},
+                      Case{"UnchangedCoarse", OutsideChange::None, true, true},
+                      Case{"RenameReplaceCoarse", OutsideChange::RenameReplace, true, false},
+                      Case{"SameSizeRewriteCoarse", OutsideChange::SameSizeRewrite, true, false},
+                      Case{"AppendCoarse", OutsideChange::Append, true, false}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // Where the times cannot tell and no bytes were noted, the file is never taken for the same

@@ -135,7 +135,8 @@ TEST_F(AboutBox, FloatsAboveTheApplicationBelowAMessage)
     bool floatingWhileShown = true;
     TestKit::WhenShown answer([&](QWidget* shown) {
         if (auto* box = qobject_cast<QMessageBox*>(shown)) {
-            floatingWhileShown = FloatingWindow::FloatsAbove(w) || FloatingWindow::FloatsAbove(&help);
+            floatingWhileShown =
+                FloatingWindow::FloatsAbove(w) || FloatingWindow::FloatsAbove(&help);
             box->accept();
         }
     });

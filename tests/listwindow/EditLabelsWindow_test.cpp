@@ -901,7 +901,8 @@ TEST_F(EditLabelsWindowTest, ARenameIsAFocusedNamedTextFieldThatEndsWithTheNewNa
         AccessibleEvents::events().clear();
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(e.LabelEditBox->ActiveCell(), nullptr);
-        const QList<AccessibleEvents::Event> renamed = AccessibleEvents::of(QAccessible::NameChanged);
+        const QList<AccessibleEvents::Event> renamed =
+            AccessibleEvents::of(QAccessible::NameChanged);
         ASSERT_EQ(renamed.size(), 1);
         EXPECT_EQ(renamed.front().name, QStringLiteral("Home"));
         EXPECT_EQ(renamed.front().parent, e.LabelEditBox);

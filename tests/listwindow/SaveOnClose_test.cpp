@@ -137,12 +137,18 @@ struct ReadFixture {
         document->createNewListItem(QStringLiteral("Written at close"));
     }
     QString file() const { return dir.filePath(QStringLiteral("Errands.tavlin")); }
-    QString copy() const { return dir.filePath(QStringLiteral("Errands (conflict 2026-12-15).tavlin")); }
+    QString copy() const
+    {
+        return dir.filePath(QStringLiteral("Errands (conflict 2026-12-15).tavlin"));
+    }
 };
 
 class ChangedOnDiskTest : public ::testing::TestWithParam<ChangeCase> {
 protected:
-    ChangedOnDiskTest() { DateKit::SetTodaySource([] { return QDate(2026, 12, 15); }); }
+    ChangedOnDiskTest()
+    {
+        DateKit::SetTodaySource([] { return QDate(2026, 12, 15); });
+    }
     ~ChangedOnDiskTest() override { DateKit::SetTodaySource(nullptr); }
 };
 
@@ -207,15 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"RenameReplaceUnattended", OutsideChange::RenameReplace, Answer::Unattended},
         ChangeCase{"SameSizeRewriteThenReplace", OutsideChange::SameSizeRewrite, Answer::Replace},
         ChangeCase{"SameSizeRewriteThenCopy", OutsideChange::SameSizeRewrite, Answer::SaveACopy},
-        ChangeCase{"SameSizeRewriteUnattended", OutsideChange::SameSizeRewrite,
-                   Answer::Unattended},
+        ChangeCase{"SameSizeRewriteUnattended", OutsideChange::SameSizeRewrite, Answer::Unattended},
         ChangeCase{"AppendThenCopy", OutsideChange::Append, Answer::SaveACopy},
         ChangeCase{"AppendUnattended", OutsideChange::Append, Answer::Unattended},
         ChangeCase{"DeletedThenReplace", OutsideChange::Delete, Answer::Replace},
         ChangeCase{"DeletedThenCopy", OutsideChange::Delete, Answer::SaveACopy}),
-    [](const ::testing::TestParamInfo<ChangeCase>& test) {
-        return std::string(test.param.name);
-    });
+    [](const ::testing::TestParamInfo<ChangeCase>& test) { return std::string(test.param.name); });
 
 // A file nobody else changed is written over without a question.
 TEST(SaveOnCloseTest, AnUnchangedFileIsWrittenWithoutAQuestion)

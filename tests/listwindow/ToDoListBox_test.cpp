@@ -623,11 +623,16 @@ TEST_F(ToDoListBoxTest, SelectionKeysSelectTheRowTheyNameAlsoWithNoRowSelected)
     };
     // Rows: a, b, c and the new-item row (3).
     const Case cases[] = {
-        {"Home, none selected", Qt::Key_Home, -1, 0}, {"End, none selected", Qt::Key_End, -1, 2},
-        {"Down, none selected", Qt::Key_Down, -1, 0}, {"Up, none selected", Qt::Key_Up, -1, 2},
-        {"Home", Qt::Key_Home, 2, 0},                 {"End", Qt::Key_End, 0, 2},
-        {"Down", Qt::Key_Down, 2, 3},                 {"Down at the end", Qt::Key_Down, 3, 3},
-        {"Up", Qt::Key_Up, 1, 0},                     {"Up at the top", Qt::Key_Up, 0, 0},
+        {"Home, none selected", Qt::Key_Home, -1, 0},
+        {"End, none selected", Qt::Key_End, -1, 2},
+        {"Down, none selected", Qt::Key_Down, -1, 0},
+        {"Up, none selected", Qt::Key_Up, -1, 2},
+        {"Home", Qt::Key_Home, 2, 0},
+        {"End", Qt::Key_End, 0, 2},
+        {"Down", Qt::Key_Down, 2, 3},
+        {"Down at the end", Qt::Key_Down, 3, 3},
+        {"Up", Qt::Key_Up, 1, 0},
+        {"Up at the top", Qt::Key_Up, 0, 0},
     };
     load({{"a", "0"}, {"b", "1"}, {"c", "2"}});
     showFocused();
@@ -770,7 +775,8 @@ TEST_F(ToDoListBoxTest, DragsAmongRowsSharingANumberKeepTheirOrderThroughAReload
         {"a run in the middle", {"0", "3", "3", "3", "4", "9"}, {{0, 2}, {5, 3}, {1, 4}}},
         {"no room between", {"0", "1", "2", "3", "4", "5"}, {{5, 0}, {2, 4}}},
         {"a run at the end", {"1", "2", "7", "7", "7", "7"}, {{0, 4}, {3, 2}, {5, 0}}},
-        {"numbers out of range", {"-5", "2147483647", "2147483647", "x", "08", "08"},
+        {"numbers out of range",
+         {"-5", "2147483647", "2147483647", "x", "08", "08"},
          {{4, 0}, {1, 5}}},
     };
     for (const TieCase& c : cases) {

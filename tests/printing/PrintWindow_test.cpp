@@ -918,7 +918,8 @@ TEST_F(PrintWindowTest, KeyboardGoesBackToTheDocumentWindow)
         EXPECT_TRUE(TestKit::waitUntil([&] {
             return QApplication::activeWindow() == &documentWindow
                 && QApplication::focusWidget() == list;
-        })) << "active: " << (QApplication::activeWindow() ? "another window" : "none");
+        })) << "active: "
+            << (QApplication::activeWindow() ? "another window" : "none");
     }
 }
 
@@ -1267,7 +1268,8 @@ TEST_F(PrintWindowTest, ScreenReadersHearTheSizeTheFontAndEachPageByName)
     EXPECT_EQ(preview->text(QAccessible::Name), QStringLiteral("Preview"));
     ASSERT_GE(preview->childCount(), 1);
     for (int page = 0; page < preview->childCount(); ++page)
-        EXPECT_EQ(preview->child(page)->text(QAccessible::Name), QStringLiteral("Page %1").arg(page + 1));
+        EXPECT_EQ(preview->child(page)->text(QAccessible::Name),
+                  QStringLiteral("Page %1").arg(page + 1));
 }
 
 TEST_F(PrintWindowTest, ScreenReadersHearEachFieldByItsCaption)
