@@ -30,7 +30,9 @@ sleep 7
 waiting="Tavlin: waiting for the running Tavlin (process $tavlin_pid) to answer."
 check "after 7 s the launch still waits" kill -0 "$launch"
 check "it said once whom it waits for" [ "$(grep -cxF "$waiting" "$work/launch.log")" = 1 ]
-check "it asks whether to wait, in a window of its own" [ -n "$(windows_of "$launch")" ]
+# The question comes a few seconds after the launch begins to wait; on a busy machine later.
+has_window() { [ -n "$(windows_of "$1")" ]; }
+check_waits=true check "it asks whether to wait, in a window of its own" has_window "$launch"
 
 kill -CONT "$tavlin_pid"
 wait "$launch"

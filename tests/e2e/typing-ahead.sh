@@ -77,7 +77,10 @@ large="$HOME/Documents/Large.tavlin"
 tavlin_pid=$!
 opening=$(find_window 'Large.tavlin')
 [ -n "$opening" ] || fail "no window came up for the large document: $(cat "$work/tavlin.log")"
-timeout 5 xdotool windowactivate --sync "$opening" >/dev/null 2>&1
+# On a busy machine the window manager may take a while; keys sent before it activates the
+# window would go to no window of Tavlin's at all.
+timeout 60 xdotool windowactivate --sync "$opening" >/dev/null 2>&1 \
+  || fail "the window manager did not activate the opening window"
 xdotool type --delay 12 abcd
 xdotool key Return
 loaded=$(find_window 'Large List')
