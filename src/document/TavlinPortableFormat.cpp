@@ -293,10 +293,9 @@ qsizetype TavlinPortableFormat::writeToFile(const QString& path, const StreamWri
 
 qsizetype TavlinPortableFormat::writeOverUnchangedFile(bool& changedOnDisk) const
 {
-    // Where the folder has gone, nothing can be written there: the write fails as any other.
-    const auto changed = [this] {
-        return !fileUnchangedOnDisk() && QFileInfo(QFileInfo(mFile).absolutePath()).isDir();
-    };
+    // A file that has gone holds nothing of another program's to keep: it is written again,
+    // as always. Where its folder has gone too, the write fails as any other.
+    const auto changed = [this] { return QFileInfo::exists(mFile) && !fileUnchangedOnDisk(); };
     changedOnDisk = changed();
     if (changedOnDisk)
         return -1;

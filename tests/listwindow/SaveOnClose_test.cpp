@@ -215,9 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"SameSizeRewriteThenCopy", OutsideChange::SameSizeRewrite, Answer::SaveACopy},
         ChangeCase{"SameSizeRewriteUnattended", OutsideChange::SameSizeRewrite, Answer::Unattended},
         ChangeCase{"AppendThenCopy", OutsideChange::Append, Answer::SaveACopy},
-        ChangeCase{"AppendUnattended", OutsideChange::Append, Answer::Unattended},
-        ChangeCase{"DeletedThenReplace", OutsideChange::Delete, Answer::Replace},
-        ChangeCase{"DeletedThenCopy", OutsideChange::Delete, Answer::SaveACopy}),
+        ChangeCase{"AppendUnattended", OutsideChange::Append, Answer::Unattended}),
     [](const ::testing::TestParamInfo<ChangeCase>& test) { return std::string(test.param.name); });
 
 // A file nobody else changed is written over without a question.
