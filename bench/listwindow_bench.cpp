@@ -67,7 +67,7 @@ void BM_WindowReload(benchmark::State& state)
     if (!w->OpenDocument(file.path))
         state.SkipWithError("did not open");
     for (auto _ : state) {
-        w->ViewRefresh_Action();
+        w->Commands().ViewRefresh_Action();
         w->MainList->viewport()->repaint();
     }
     state.counters["rows"] = w->MainList->ListCount() - 1;
@@ -83,11 +83,11 @@ void BM_WindowSearch(benchmark::State& state)
     auto* w = new BasicListWindow(BenchKit::NoWindowServices());
     if (!w->OpenDocument(file.path))
         state.SkipWithError("did not open");
-    w->SelectLabel->setEditText(state.range(1) == 0 ? QStringLiteral("PASSPORT")
-                                                    : QStringLiteral("#12346"));
-    w->ReloadTimer->stop();
+    w->Filter().SelectLabel->setEditText(state.range(1) == 0 ? QStringLiteral("PASSPORT")
+                                                             : QStringLiteral("#12346"));
+    w->Filter().ReloadTimer->stop();
     for (auto _ : state) {
-        w->ReloadTimer_Action();
+        w->Filter().ReloadTimer_Action();
         w->MainList->viewport()->repaint();
     }
     state.counters["rows"] = w->MainList->ListCount() - 1;
@@ -252,7 +252,7 @@ void BM_WindowChooseLabel(benchmark::State& state)
     BasicListWindow* w = openShown(file);
     int turn = 0;
     for (auto _ : state) {
-        w->SelectLabel->setCurrentIndex(1 + (turn++ & 1));
+        w->Filter().SelectLabel->setCurrentIndex(1 + (turn++ & 1));
         w->MainList->viewport()->repaint();
     }
     state.counters["rows"] = w->MainList->ListCount() - 1;

@@ -2,43 +2,30 @@
 #include "BasicListWindow.h"
 
 #include "DocumentOpening.h"
-#include "InfoWindowLink.h"
 #include "LabelFilterField.h"
 #include "ListWindowServices.h"
 #include "SearchableComboBox.h"
 #include "ToDoListBox.h"
 #include "appkit/MainMenu.h"
-#include "appkit/Pictures.h"
 #include "controls/QZContextualMenu.h"
-#include "controls/QZGraphics.h"
 #include "controls/QZLightPalette.h"
 #include "controls/QZToolbar.h"
 #include "controls/QZToolbarItem.h"
 #include "document/InterruptedSaves.h"
 #include "appkit/MiscTools.h"
-#include "document/MorvantaKit.h"
 #include "document/RPreferences.h"
-#include "framework/DialogPlace.h"
-#include "framework/ShownText.h"
-#include "framework/TextKit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,33 +35,25 @@
 
 namespace {
 
-const QString kLabelIndent = QStringLiteral("     ");
-
 // The window title shows "[*]" as itself: a title comes from the file.
 QString plainWindowTitle(QString title)
 {
     return title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
 }
 
-// Menu texts built from user text: "&" is a character, not a mnemonic, and a tab would start
-// a shortcut column.
-QString plainMenuText(QString text)
-{
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return text;
-}
-
 }
 
 BasicListWindow::BasicListWindow(std::shared_ptr<ListWindowServices> services)
-    : mServices(std::move(services)), mSaving(new SaveOnClose(this))
+    : mServices(std::move(services)),
+      mFilter([this] { return Document.get(); }, [this] { return !mSaving->EditsEnded(); }),
+      mDataSource([this] { return Document.get(); }, [this] { return mFilter.LabelFilterState(); }),
+      mCommands(*this, mServices), mSaving(new SaveOnClose(this))
 {
     connect(mSaving, &SaveOnClose::stateChanged, this, &BasicListWindow::savingStateChanged);
     connect(mSaving, &SaveOnClose::closeReady, this, &BasicListWindow::completeClose);
     Layout();
     CreateControls();
-    AddMenuHandlers();
+    mCommands.BindMenuHandlers();
     show();
 }
 
@@ -123,10 +102,10 @@ void BasicListWindow::CreateControls()
     MainToolbar = new QZToolbar(mContent);
     MainToolbar->setObjectName(QStringLiteral("MainToolbar"));
     MainToolbar->setFocusPolicy(Qt::NoFocus);
-    MainToolbar->Open = [this] { MainToolbar_Open(); };
-    MainToolbar->Action = [this](QZToolbarItem* item) { MainToolbar_Action(item); };
+    MainToolbar->Open = [this] { mCommands.MainToolbar_Open(); };
+    MainToolbar->Action = [this](QZToolbarItem* item) { mCommands.MainToolbar_Action(item); };
     MainToolbar->ValidateItem = [this](QZToolbarItem* item) {
-        return MainToolbar_ValidateItem(item);
+        return mCommands.MainToolbar_ValidateItem(item);
     };
 
     MainToolbar->setAccessibleName(QStringLiteral("Toolbar"));
@@ -137,28 +116,28 @@ void BasicListWindow::CreateControls()
     MainList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MainList->Preferences = mServices->Preferences();
     // The list binds its own font commands (ViewLargerFont, ...) when it is built.
-    MainList->KeyDown = [this](const QString& key) { return MainList_KeyDown(key); };
-    AttachList(MainList);
+    MainList->KeyDown = [this](const QString& key) { return mCommands.MainList_KeyDown(key); };
+    mDataSource.AttachList(MainList);
     MainList->CellAction = [this](int32_t row, int32_t column) {
-        return MainList_CellAction(row, column);
+        return mCommands.MainList_CellAction(row, column);
     };
-    MainList->Change = [this] { MainList_Change(); };
+    MainList->Change = [this] { mCommands.MainList_Change(); };
     MainList->ContextualMenuAction = [this](QAction* item) {
-        return MainList_ContextualMenuAction(item);
+        return mCommands.MainList_ContextualMenuAction(item);
     };
     MainList->BuildContextualMenu = [this](QZContextualMenu* menu) {
-        MainList_BuildContextualMenu(menu);
+        mCommands.MainList_BuildContextualMenu(menu);
     };
     MainList->ConstructContextualMenu = [this](QMenu* base, int x, int y) {
-        return MainList_ConstructContextualMenu(base, x, y);
+        return mCommands.MainList_ConstructContextualMenu(base, x, y);
     };
-    MainList->EnableMenuItems = [this] { MainList_EnableMenuItems(); };
+    MainList->EnableMenuItems = [this] { mCommands.MainList_EnableMenuItems(); };
     MainList->ProvideInfoWindow = [this] { return mServices->InfoWindow(); };
 
     defaultContextualMenu = new QZContextualMenu(mContent);
     defaultContextualMenu->ActionCancelled = false;
 
-    CreateLabelFilter(mContent, MainList, this);
+    mFilter.CreateLabelFilter(mContent, MainList, this);
 
     layoutControls();
     // The toolbar builds its items now, not only once it is first painted.
@@ -166,31 +145,11 @@ void BasicListWindow::CreateControls()
     // A larger interface font widens the items' captions: the window is never narrower than
     // its toolbar (nor than the designed width).
     const int least =
-        std::max({kContentWidth, MainToolbar->ItemsWidth(), LabelFilter()->LeastWidth()});
+        std::max({kContentWidth, MainToolbar->ItemsWidth(), mFilter.LabelFilter()->LeastWidth()});
     if (least > minimumWidth()) {
         setMinimumWidth(least);
         resize(std::max(width(), least), height());
     }
-}
-
-void BasicListWindow::AddMenuHandlers()
-{
-    // From the end of its edits at close on, the window takes no command: its records must
-    // stay as they are written.
-    const auto bind = [this](const char* name, bool (BasicListWindow::*action)()) {
-        BindMenuHandler(QString::fromLatin1(name),
-                        [this, action] { return !mSaving->EditsEnded() && (this->*action)(); });
-    };
-    bind("FileClose", &BasicListWindow::FileClose_Action);
-    bind("ViewShowCompleted", &BasicListWindow::ViewShowCompleted_Action);
-    bind("FilePrint", &BasicListWindow::FilePrint_Action);
-    bind("EditSelectAll", &BasicListWindow::EditSelectAll_Action);
-    bind("FileGetInfo", &BasicListWindow::FileGetInfo_Action);
-    bind("ViewRefresh", &BasicListWindow::ViewRefresh_Action);
-    bind("EditFind", &BasicListWindow::EditFind_Action);
-    bind("ViewLargerFont", &BasicListWindow::ViewLargerFont_Action);
-    bind("ViewSmallerFont", &BasicListWindow::ViewSmallerFont_Action);
-    bind("ViewDefaultFont", &BasicListWindow::ViewDefaultFont_Action);
 }
 
 void BasicListWindow::layoutControls()
@@ -199,9 +158,9 @@ void BasicListWindow::layoutControls()
     const int h = mContent->height();
     // Left, top and right edges keep their distance; the list keeps its bottom 20 pixels up.
     MainToolbar->setGeometry(0, 0, w, 60);
-    LabelFilter()->layoutFor(w);
+    mFilter.LabelFilter()->layoutFor(w);
     // The list starts under the filter, which a larger interface font makes higher.
-    const int top = LabelFilter()->ListTop();
+    const int top = mFilter.LabelFilter()->ListTop();
     MainList->setGeometry(0, top, w, qMax(0, h - top - 20));
 }
 
@@ -344,7 +303,7 @@ bool BasicListWindow::finishOpen(bool loaded)
         SetupUI();
         // A stored label that no longer exists selects no row: the list shows what its text
         // finds.
-        if (SelectLabel->currentIndex() < 0)
+        if (mFilter.SelectLabel->currentIndex() < 0)
             MainList->reload();
     } catch (const std::bad_alloc&) {
         // Too large to show: refused like a file too large to read, and never written.
@@ -433,347 +392,13 @@ void BasicListWindow::SetupUI()
         MiscTools::setWindowRect(this, rect);
     setWindowTitle(plainWindowTitle(Document->getDisplayName()));
     BuildSelectLabelMenu();
-    if (QAction* item = getViewShowCompleted())
-        item->setChecked(showsCompleted());
+    if (QAction* item = mCommands.getViewShowCompleted())
+        item->setChecked(mDataSource.showsCompleted());
 }
 
 void BasicListWindow::BuildSelectLabelMenu()
 {
-    FillLabelRows();
-}
-
-QAction* BasicListWindow::getViewShowCompleted() const
-{
-    return MainMenu()->Child(QStringLiteral("ViewShowCompleted"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands
-
-void BasicListWindow::DoPrint()
-{
-    if (!Document)
-        return;
-    // A title or new item still being typed belongs on the page, as it would after a reload.
-    MainList->EndEdit();
-    mServices->Print(this, Document, MainList->getObjectStore(), getLabelList());
-}
-
-bool BasicListWindow::ShouldDeleteItem()
-{
-    QMessageBox box(this);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(DeleteConfirmationText());
-    QPushButton* deleteButton = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
-    QPushButton* cancelButton = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(deleteButton);
-    box.setEscapeButton(cancelButton);
-    box.exec();
-    return box.clickedButton() == deleteButton;
-}
-
-QList<LabelListItem::Ptr> BasicListWindow::getLabelList() const
-{
-    return Document ? Document->getLabelList() : QList<LabelListItem::Ptr>();
-}
-
-void BasicListWindow::DoEditLabels()
-{
-    if (!Document)
-        return;
-    // The window may have been closed (a quit) while the sheet was open.
-    QPointer<BasicListWindow> alive(this);
-    mServices->EditLabels(this, Document, [alive] {
-        if (alive)
-            alive->BuildSelectLabelMenu();
-    });
-}
-
-void BasicListWindow::DoGetInfo()
-{
-    showInfo(false);
-}
-
-void BasicListWindow::showInfo(bool enterIfShown)
-{
-    // With several rows selected there is no one item to show.
-    HTMLTag::Ptr item =
-        MainList->GetSelCount() == 1 ? MainList->getObjectAtIndex(MainList->ListIndex()) : nullptr;
-    if (InfoWindowLink* info = mServices->InfoWindow()) {
-        const bool shown = item && info->shownItem() == item;
-        info->setup(item, MainList);
-        if (enterIfShown && shown)
-            info->setTitleFieldForEditing();
-    }
-}
-
-bool BasicListWindow::isItemRowSelected() const
-{
-    const int s = MainList->ListIndex();
-    return s >= 0 && s < MainList->ListCount() - 1;
-}
-
-void BasicListWindow::deleteItems(const QList<HTMLTag::Ptr>& items)
-{
-    // A search reload while the user was asked leaves nothing selected: the records asked
-    // about go all the same.
-    if (MainList->SelectedRecords() == items) {
-        MainList->markSelectedAsDeleted();
-    } else {
-        for (const HTMLTag::Ptr& item : items)
-            item->MarkAsDeleted = true;
-    }
-    MainList->removeRecordRows(items);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Menu commands
-
-bool BasicListWindow::FileClose_Action()
-{
-    close();
-    return true;
-}
-
-bool BasicListWindow::ViewShowCompleted_Action()
-{
-    QAction* item = getViewShowCompleted();
-    if (!item)
-        return true;
-    item->setChecked(!item->isChecked());
-    if (Document)
-        Document->SetValue(QStringLiteral("completed"),
-                           item->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
-    MainList->reload();
-    return true;
-}
-
-bool BasicListWindow::FilePrint_Action()
-{
-    DoPrint();
-    return true;
-}
-
-bool BasicListWindow::EditSelectAll_Action()
-{
-    if (mSelectLabelHasFocus)
-        refocusSelectLabel();
-    return true;
-}
-
-bool BasicListWindow::FileGetInfo_Action()
-{
-    // Asked again for the item it shows, the window takes the keyboard: the way into it
-    // without a mouse or the window manager.
-    showInfo(true);
-    return true;
-}
-
-bool BasicListWindow::ViewRefresh_Action()
-{
-    MainList->reload();
-    return true;
-}
-
-bool BasicListWindow::EditFind_Action()
-{
-    SelectLabel->setFocus(Qt::ShortcutFocusReason);
-    if (QLineEdit* edit = SelectLabel->lineEdit())
-        edit->selectAll();
-    return true;
-}
-
-bool BasicListWindow::ViewLargerFont_Action()
-{
-    MainList->incrementFontSize();
-    return true;
-}
-
-bool BasicListWindow::ViewSmallerFont_Action()
-{
-    MainList->decrementFontSize();
-    return true;
-}
-
-bool BasicListWindow::ViewDefaultFont_Action()
-{
-    MainList->makeFontSizeDefault();
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The list's events beyond its data source
-
-bool BasicListWindow::MainList_CellAction(int32_t, int32_t)
-{
-    MainToolbar->validateItems();
-    return false;
-}
-
-void BasicListWindow::MainList_Change()
-{
-    MainToolbar->validateItems();
-    MainMenu()->UpdateEnabledStates();
-}
-
-void BasicListWindow::MainList_EnableMenuItems()
-{
-    if (QAction* getInfo = MainMenu()->Child(QStringLiteral("FileGetInfo")))
-        getInfo->setEnabled(MainList->ListIndex() != -1);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The list's keys and contextual menu
-
-bool BasicListWindow::MainList_KeyDown(const QString& key)
-{
-    // A PC keyboard's Delete key is the Backspace of the original keyboard.
-    const bool deleteKey = key == QString(QChar(8)) || key == QString(QChar(127));
-    if (!deleteKey || !isItemRowSelected())
-        return false;
-    const bool bypass = MainList->KeyModifiers().testFlag(Qt::ControlModifier)
-        || MiscTools::BypassConfirmationKey();
-    // Taken before asking: a search reload may empty the selection while the question is up.
-    const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
-    if (bypass || ShouldDeleteItem())
-        deleteItems(selected);
-    return true;
-}
-
-bool BasicListWindow::MainList_ConstructContextualMenu(QMenu* base, int, int)
-{
-    if (!base)
-        return false;
-    // What acts on the selected item waits for one.
-    const bool onItem = isItemRowSelected();
-    if (MainList->GetSelCount() <= 1) {
-        base->addAction(QStringLiteral("Delete Item..."))->setEnabled(onItem);
-        base->addSeparator();
-    }
-    base->addAction(QStringLiteral("Edit Labels..."));
-    for (const LabelListItem::Ptr& label : getLabelList()) {
-        if (!label)
-            continue;
-        // The entry shows a long name shortened, so the menu keeps its width; it carries the
-        // label's number, since names may differ only in spaces or letter case.
-        QAction* action =
-            base->addAction(plainMenuText(kLabelIndent + ShownText::MenuEntry(label->getText())));
-        action->setData(QVariant::fromValue(label->getRefNum()));
-        action->setEnabled(onItem);
-    }
-    base->addAction(QStringLiteral("Clear Label"))->setEnabled(onItem);
-    return false;
-}
-
-bool BasicListWindow::MainList_ContextualMenuAction(QAction* item)
-{
-    if (!item)
-        return true;
-    if (item->data().typeId() == qMetaTypeId<int32_t>()) {
-        HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex());
-        LabelListItem::Ptr label =
-            Document ? Document->findLabelByRefNum(item->data().value<int32_t>()) : nullptr;
-        // Without an item or with the label gone there is nothing to change.
-        if (record && label) {
-            ItemRecord(*record).setLabel(label->getRefNum());
-            MainList->reload();
-        }
-        return true;
-    }
-    QString text = item->data().toString();
-    if (text.isEmpty()) {
-        text = item->text();
-        text.replace(QLatin1String("&&"), QLatin1String("&"));
-    }
-    const auto is = [&](const char* name) { return TextKit::EqualsCI(text, QLatin1String(name)); };
-    if (is("Delete Item...")) {
-        const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
-        if (isItemRowSelected() && ShouldDeleteItem())
-            deleteItems(selected);
-    } else if (is("Edit Labels...")) {
-        DoEditLabels();
-    } else if (is("Clear Label")) {
-        if (HTMLTag::Ptr record = MainList->getObjectAtIndex(MainList->ListIndex())) {
-            ItemRecord(*record).setLabel(0);
-            MainList->reload();
-        }
-    } else if (is("Get Info...")) {
-        DoGetInfo();
-    }
-    return true;
-}
-
-// The list never raises it: its menu is built by MainList_ConstructContextualMenu.
-void BasicListWindow::MainList_BuildContextualMenu(QZContextualMenu*) {}
-
-// ---------------------------------------------------------------------------------------------
-// The toolbar
-
-void BasicListWindow::MainToolbar_Open()
-{
-    struct ToolItem {
-        const char* identifier;
-        const char* label;
-        const char* helpTag;
-        QImage (*icon)();
-    };
-    static const ToolItem items[] = {
-        {"newitem", "New Item", "Add new item to the list.", &Pictures::newItemPic},
-        {"getinfo", "Get Info", "View and edit memo.", &Pictures::InfoIcon},
-        {"removeitem", "Delete Item", "Permanently delete selected items.", &Pictures::removeIcon},
-        {"showlabels", "Edit Labels", "Show and edit labels.", &Pictures::labelsIcon},
-        {"printlist", "Print List", "", &Pictures::printPic},
-    };
-    for (const ToolItem& tool : items) {
-        auto item = std::make_unique<QZToolbarItem>();
-        item->identifier = QString::fromLatin1(tool.identifier);
-        item->setIcon(QZGraphics::PictureAndMask(tool.icon()));
-        item->Label = QString::fromLatin1(tool.label);
-        item->HelpTag = QString::fromLatin1(tool.helpTag);
-        MainToolbar->AppendItem(std::move(item));
-    }
-    MainToolbar->SetupBorders(QStringLiteral("b"));
-    MainToolbar->setDisplayMode(1);
-}
-
-void BasicListWindow::MainToolbar_Action(QZToolbarItem* item)
-{
-    if (!item)
-        return;
-    const auto is = [&](const char* id) {
-        return TextKit::EqualsCI(item->identifier, QLatin1String(id));
-    };
-    if (is("showlabels")) {
-        DoEditLabels();
-    } else if (is("printlist")) {
-        DoPrint();
-    } else if (is("getinfo")) {
-        DoGetInfo();
-    } else if (is("removeitem")) {
-        const QList<HTMLTag::Ptr> selected = MainList->SelectedRecords();
-        if (ShouldDeleteItem())
-            deleteItems(selected);
-    } else if (is("newitem")) {
-        MainList->setFocus(Qt::OtherFocusReason);
-        MainList->EditCell(MainList->ListCount() - 1);
-    }
-}
-
-bool BasicListWindow::MainToolbar_ValidateItem(QZToolbarItem* item)
-{
-    if (!item)
-        return false;
-    const auto is = [&](const char* id) {
-        return TextKit::EqualsCI(item->identifier, QLatin1String(id));
-    };
-    if (is("showlabels") || is("printlist") || is("getinfo"))
-        return true;
-    if (is("removeitem"))
-        return isItemRowSelected();
-    if (is("newitem"))
-        return MainList->ListIndex() != MainList->ListCount() - 1;
-    return false;
+    mFilter.FillLabelRows();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -813,11 +438,11 @@ bool BasicListWindow::Event_CancelClose(bool)
         if (RPreferences* preferences = mServices->Preferences())
             preferences->Commit();
     }
-    const int selected = SelectLabel->currentIndex();
+    const int selected = mFilter.SelectLabel->currentIndex();
     if (selected == 0) {
         Document->SetValue(QStringLiteral("label"), QStringLiteral("0"));
     } else if (selected > 0) {
-        if (LabelListItem::Ptr label = SelectLabelTag(selected))
+        if (LabelListItem::Ptr label = mFilter.SelectLabelTag(selected))
             Document->SetValue(QStringLiteral("label"), QString::number(label->getRefNum()));
     }
     // Written now, or on a worker while the window goes on painting. Whether anybody answers
@@ -830,7 +455,7 @@ void BasicListWindow::Event_Close()
     // An open under way is stopped, and its worker ended, before the file is let go.
     delete mOpening;
     mOpening = nullptr;
-    ReloadTimer->stop();
+    mFilter.ReloadTimer->stop();
     MainList->Close();
     // Written for the last time: another window or program may have the file now.
     mFileLock.unlock();
@@ -852,8 +477,8 @@ void BasicListWindow::savingStateChanged(SaveOnClose::State state)
         // A worker may read the records from now on: nothing here reads or changes them, no
         // pending search either (it comes back if the window stays open).
         mContent->setEnabled(false);
-        mSearchPendingAtClose = ReloadTimer->isActive();
-        ReloadTimer->stop();
+        mSearchPendingAtClose = mFilter.ReloadTimer->isActive();
+        mFilter.ReloadTimer->stop();
         break;
     case SaveOnClose::State::Writing:
         setCursor(Qt::WaitCursor);
@@ -865,7 +490,7 @@ void BasicListWindow::savingStateChanged(SaveOnClose::State state)
         // The write failed and the user was told: the window is theirs again.
         mContent->setEnabled(true);
         if (std::exchange(mSearchPendingAtClose, false))
-            ReloadTimer->start();
+            mFilter.ReloadTimer->start();
         break;
     default:
         break;
@@ -920,7 +545,7 @@ void BasicListWindow::keyPressEvent(QKeyEvent* event)
     if (key.isEmpty() && !event->modifiers().testFlag(Qt::AltModifier))
         key = event->text();
     const bool listHadKeyboard = focusWidget() == MainList;
-    if (Event_KeyDown(key)) {
+    if (mFilter.Event_KeyDown(key)) {
         event->accept();
         return;
     }
@@ -965,13 +590,13 @@ DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)
 
 void BasicListWindow::selectLabelByText(const QString& name)
 {
-    if (SelectLabel)
-        SelectLabel->selectByText(name);
+    if (mFilter.SelectLabel)
+        mFilter.SelectLabel->selectByText(name);
 }
 
 void BasicListWindow::EnableMenuItems()
 {
-    MainList_EnableMenuItems();
+    mCommands.MainList_EnableMenuItems();
 }
 
 QString BasicListWindow::RecoveredCopiesText(const QString& displayName, const QString& copies)
@@ -980,9 +605,4 @@ QString BasicListWindow::RecoveredCopiesText(const QString& displayName, const Q
                           "written is kept beside the document as %2; the document itself is "
                           "as it was before that save.")
         .arg(displayName, copies);
-}
-
-QString BasicListWindow::DeleteConfirmationText()
-{
-    return QStringLiteral("This action will permanently delete this entry.");
 }

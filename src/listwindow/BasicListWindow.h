@@ -3,37 +3,31 @@
 #include "DocumentRead.h"
 #include "LabelFilterController.h"
 #include "ListDataSource.h"
+#include "ListWindowCommands.h"
 #include "SaveOnClose.h"
 #include "appkit/MainMenu.h"
 #include "document/DocumentOwner.h"
-#include "document/LabelListItem.h"
 #include "document/TavlinPortableFormat.h"
 #include "framework/FileLock.h"
 #include "framework/MenuCommandTarget.h"
 
-#include <QColor>
-#include <QList>
 #include <QMainWindow>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class QAction;
 class QKeyEvent;
-class QMenu;
 class QZContextualMenu;
 class QZToolbar;
-class QZToolbarItem;
 class ListWindowServices;
 class ToDoListBox;
 
-// The main list window: one per open document. It owns its document and shows it through the
-// toolbar, the "Show:" label filter and search field, and the to-do list. Closing it is the
-// only time its document is written after creation.
+// The main list window: one per open document. It owns its document, opens it under the file's
+// lock and writes it when it closes (the only time it is written after creation), and lays out
+// the toolbar, the "Show:" label filter and search field, and the to-do list. What it does when
+// asked is its commands'; the field's answers are its filter's, the list's items its data
+// source's.
 class BasicListWindow : public QMainWindow,
-                        public ListDataSource,
-                        public LabelFilterController,
                         public DocumentOwner,
                         public MenuCommandTarget,
                         public MenuItemsEnabler {
@@ -94,7 +88,6 @@ public:
     void SetupUI();
     // "All Labels" and one row per label; selects the row of the stored filter label.
     void BuildSelectLabelMenu() override;
-    QAction* getViewShowCompleted() const;
 
     // True once the document loaded or was created and written: only such a document is ever
     // written back.
@@ -102,41 +95,6 @@ public:
     // Also the file being opened, while it is.
     QString DocumentFile() const { return Document ? Document->getFile() : mOpeningFile; }
     bool OpeningDocument() const { return mOpening != nullptr; }
-
-    // Commands shared by the toolbar, the menus and the list.
-    void DoPrint();
-    bool ShouldDeleteItem();
-    QList<LabelListItem::Ptr> getLabelList() const;
-    void DoEditLabels();
-    void DoGetInfo();
-
-    // Menu command handlers (bound by item name).
-    bool FileClose_Action();
-    bool ViewShowCompleted_Action();
-    bool FilePrint_Action();
-    bool EditSelectAll_Action();
-    bool FileGetInfo_Action();
-    bool ViewRefresh_Action();
-    bool EditFind_Action();
-    bool ViewLargerFont_Action();
-    bool ViewSmallerFont_Action();
-    bool ViewDefaultFont_Action();
-
-    // The list's events beyond its data source (ListDataSource answers those).
-    bool MainList_CellAction(int32_t row, int32_t column);
-    void MainList_Change();
-    void MainList_EnableMenuItems();
-
-    // The list's keys and contextual menu.
-    bool MainList_KeyDown(const QString& key);
-    bool MainList_ConstructContextualMenu(QMenu* base, int x, int y);
-    bool MainList_ContextualMenuAction(QAction* item);
-    void MainList_BuildContextualMenu(QZContextualMenu* menu);
-
-    // The toolbar.
-    void MainToolbar_Open();
-    void MainToolbar_Action(QZToolbarItem* item);
-    bool MainToolbar_ValidateItem(QZToolbarItem* item);
 
     // Window events.
     void Event_Activate();
@@ -153,6 +111,14 @@ public:
     // MenuItemsEnabler.
     void EnableMenuItems() override;
 
+    // What the window does when asked (menus, toolbar, the list's menu and keys).
+    ListWindowCommands& Commands() { return mCommands; }
+    // The "Show:" field's label rows, stored label and search.
+    LabelFilterController& Filter() { return mFilter; }
+    const LabelFilterController& Filter() const { return mFilter; }
+    // The list's items, read from the document as the field selects them.
+    ListDataSource& DataSource() { return mDataSource; }
+
     // The controls, for the window's own code and for tests.
     QZToolbar* MainToolbar = nullptr;
     ToDoListBox* MainList = nullptr;
@@ -166,8 +132,6 @@ public:
 
     // Copies names the recovery copies, each in quotation marks.
     static QString RecoveredCopiesText(const QString& displayName, const QString& copies);
-    // The delete confirmation's message.
-    static QString DeleteConfirmationText();
 
 signals:
     // After BeginOpenDocument: whether the document opened (false: as OpenDocument's false).
@@ -176,12 +140,6 @@ signals:
     void closed();
 
 protected:
-    // ListDataSource and LabelFilterController.
-    TavlinPortableFormat* SourceDocument() const override { return Document.get(); }
-    ListFilterState SourceFilter() const override { return LabelFilterState(); }
-    TavlinPortableFormat* FilterDocument() const override { return Document.get(); }
-    bool DocumentReadable() const override { return !mSaving->EditsEnded(); }
-
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -193,12 +151,6 @@ private:
     void CreateControls();
     void AddMenuHandlers();
     void layoutControls();
-    bool isItemRowSelected() const;
-    // Get Info; with enterIfShown, an info window that already shows the selected item
-    // takes the keyboard.
-    void showInfo(bool enterIfShown);
-    // Marks the records deleted (those selected when the user was asked) and reloads.
-    void deleteItems(const QList<HTMLTag::Ptr>& items);
     // Takes the file's lock; false when a running program holds it (DocumentInUse then tells
     // by whom) or no lock can be made (DocumentLockProblem tells why).
     bool claimFile(const QString& path);
@@ -220,6 +172,9 @@ private:
     void typeHeldKeys();
 
     const std::shared_ptr<ListWindowServices> mServices;
+    LabelFilterController mFilter;
+    ListDataSource mDataSource;
+    ListWindowCommands mCommands;
     QWidget* mContent = nullptr;
     bool mDocumentLoaded = false;
     bool mOpeningDocument = false;

@@ -11,10 +11,17 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kAllLabels = QStringLiteral("All Labels");
 
+}
+
+LabelFilterController::LabelFilterController(DocumentSource document, ReadableTest documentReadable)
+    : mDocument(std::move(document)), mDocumentReadable(std::move(documentReadable))
+{
 }
 
 void LabelFilterController::CreateLabelFilter(QWidget* content, ToDoListBox* list,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class DocumentOwner;
 class LabelFilterField;
@@ -20,7 +21,12 @@ class ToDoListBox;
 // on the document, the search timer, and the keys that serve the field.
 class LabelFilterController {
 public:
-    virtual ~LabelFilterController() = default;
+    // The document whose labels the rows show (null before there is one), and whether it may
+    // be read: not once a close has ended the window's edits, since a worker may be reading
+    // it, so the field then neither stores its label on it nor reloads the list from it.
+    using DocumentSource = std::function<TavlinPortableFormat*()>;
+    using ReadableTest = std::function<bool()>;
+    LabelFilterController(DocumentSource document, ReadableTest documentReadable);
 
     // The field's controls (built by CreateLabelFilter).
     SearchableComboBox* SelectLabel = nullptr;
@@ -49,7 +55,6 @@ public:
     // Keys that reach the window itself (and Return and Escape typed into the field).
     bool Event_KeyDown(const QString& key);
 
-protected:
     // Builds the field in the window's content area; the list is the one the filter steers and
     // the labels report to target.
     void CreateLabelFilter(QWidget* content, ToDoListBox* list, DocumentOwner* target);
@@ -58,14 +63,14 @@ protected:
     void FillLabelRows();
     // Takes the focus away from the field and gives it back.
     void refocusSelectLabel();
-    // The document whose labels the rows show; null before there is one.
-    virtual TavlinPortableFormat* FilterDocument() const = 0;
-    // False once a close has ended the window's edits: a worker may be reading the document,
-    // so the field neither stores its label on it nor reloads the list from it.
-    virtual bool DocumentReadable() const { return true; }
 
 private:
     void reloadList();
+    TavlinPortableFormat* FilterDocument() const { return mDocument(); }
+    bool DocumentReadable() const { return mDocumentReadable(); }
+
+    const DocumentSource mDocument;
+    const ReadableTest mDocumentReadable;
 
     QList<LabelListItem::Ptr> mSelectLabelTags;
     LabelFilterField* mLabelFilter = nullptr;

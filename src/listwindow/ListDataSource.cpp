@@ -9,6 +9,13 @@
 #include "framework/Platform.h"
 #include "framework/TextKit.h"
 
+#include <utility>
+
+ListDataSource::ListDataSource(DocumentSource document, FilterSource filter)
+    : mDocument(std::move(document)), mFilter(std::move(filter))
+{
+}
+
 void ListDataSource::AttachList(ToDoListBox* list)
 {
     list->ProvideSelectedLabel = [this] { return MainList_ProvideSelectedLabel(); };

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class ToDoListBox;
 
@@ -23,7 +24,11 @@ struct ListFilterState {
 // the owner's document and held only while the list fills itself.
 class ListDataSource {
 public:
-    virtual ~ListDataSource() = default;
+    // The document the items come from (null before there is one), and what the filter field
+    // holds now.
+    using DocumentSource = std::function<TavlinPortableFormat*()>;
+    using FilterSource = std::function<ListFilterState()>;
+    ListDataSource(DocumentSource document, FilterSource filter);
 
     // Binds the list's data-source events to the answers below.
     void AttachList(ToDoListBox* list);
@@ -41,15 +46,15 @@ public:
     void MainList_ObjectChangedToValue(const HTMLTag::Ptr& item, const QString& text);
     HTMLTag::Ptr MainList_ObjectForNewValue(const QString& text);
 
-protected:
-    // The document the items come from; null before there is one.
-    virtual TavlinPortableFormat* SourceDocument() const = 0;
-    // What the filter field holds now.
-    virtual ListFilterState SourceFilter() const = 0;
     // The document's "completed" setting: whether completed items are listed.
     bool showsCompleted() const;
 
 private:
+    TavlinPortableFormat* SourceDocument() const { return mDocument(); }
+    ListFilterState SourceFilter() const { return mFilter(); }
+
+    const DocumentSource mDocument;
+    const FilterSource mFilter;
     TavlinPortableFormat::ItemSet mTemporaryList;
     // Whether the items gathered include completed ones.
     bool mGatheredCompleted = true;

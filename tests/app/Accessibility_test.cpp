@@ -63,20 +63,20 @@ protected:
 TEST_F(AccessibilityTest, TheFilterFieldIsNamedByItsCaptionNotItsText)
 {
     // The text field that takes the typing is named "Show:" whatever it holds.
-    QAccessibleInterface* edit = of(w->SelectLabel->lineEdit());
+    QAccessibleInterface* edit = of(w->Filter().SelectLabel->lineEdit());
     ASSERT_NE(edit, nullptr);
-    w->SelectLabel->setEditText(QStringLiteral("bread"));
+    w->Filter().SelectLabel->setEditText(QStringLiteral("bread"));
     EXPECT_EQ(edit->text(QAccessible::Name), QStringLiteral("Show:"));
     EXPECT_EQ(edit->text(QAccessible::Value), QStringLiteral("bread"));
     // The combo box too: what it holds is its value, never its name.
     // On Linux Qt names a combo box by its text and leaves the naming to the caption that
     // labels it.
-    QAccessibleInterface* combo = of(w->SelectLabel);
+    QAccessibleInterface* combo = of(w->Filter().SelectLabel);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->role(), QAccessible::ComboBox);
     EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Show:"));
     EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("bread"));
-    w->SelectLabel->setCurrentIndex(0);
+    w->Filter().SelectLabel->setCurrentIndex(0);
     EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Show:"));
     EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("All Labels"));
     EXPECT_TRUE(combo->actionInterface() != nullptr
@@ -240,7 +240,7 @@ TEST_F(AccessibilityTest, EachRowsDescriptionNamesItsLabel)
     EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), QStringLiteral("No label"));
     EXPECT_EQ(table->cellAt(2, 0)->text(QAccessible::Description), QString());
     // A renamed label is read at once.
-    labelled->getLabelList().at(0)->setText(QStringLiteral("Groceries"));
+    labelled->Commands().getLabelList().at(0)->setText(QStringLiteral("Groceries"));
     EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description),
               QStringLiteral("Label: Groceries"));
 }
@@ -248,7 +248,7 @@ TEST_F(AccessibilityTest, EachRowsDescriptionNamesItsLabel)
 TEST_F(AccessibilityTest, TheInfoWindowsFieldsAreNamedByTheirCaptions)
 {
     w->MainList->SetListIndex(0);
-    w->DoGetInfo();
+    w->Commands().DoGetInfo();
     class InfoWindow* info = OpenInfoWindow();
     ASSERT_NE(info, nullptr);
     const std::pair<QWidget*, QString> fields[] = {

@@ -117,8 +117,8 @@ TEST_F(AppObjectTest, FirstStartCreatesTheDefaultDocumentByteForByte)
     ASSERT_NE(App()->Preferences, nullptr);
     EXPECT_EQ(App()->Preferences->File(), preferencesFile());
     EXPECT_EQ(Rows(windows[0]->MainList), QStringList{QString()}) << "only the new-item row";
-    EXPECT_EQ(windows[0]->SelectLabel->count(), 3);
-    EXPECT_EQ(windows[0]->SelectLabel->currentText(), QStringLiteral("All Labels"));
+    EXPECT_EQ(windows[0]->Filter().SelectLabel->count(), 3);
+    EXPECT_EQ(windows[0]->Filter().SelectLabel->currentText(), QStringLiteral("All Labels"));
 }
 
 TEST_F(AppObjectTest, NextStartOpensTheDefaultDocumentInsteadOfCreatingIt)

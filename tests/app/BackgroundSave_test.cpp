@@ -290,11 +290,11 @@ TEST_F(BackgroundSaveTest, APendingSearchDoesNotRunWhileTheDocumentIsWritten)
         return count();
     };
     // However slow the machine, the search is still to run when the window closes.
-    w->ReloadTimer->setInterval(60000);
-    w->SelectLabel->setFocus();
-    w->SelectLabel->lineEdit()->selectAll();
-    QTest::keyClicks(w->SelectLabel->lineEdit(), QStringLiteral("Item 1"));
-    ASSERT_TRUE(w->ReloadTimer->isActive());
+    w->Filter().ReloadTimer->setInterval(60000);
+    w->Filter().SelectLabel->setFocus();
+    w->Filter().SelectLabel->lineEdit()->selectAll();
+    QTest::keyClicks(w->Filter().SelectLabel->lineEdit(), QStringLiteral("Item 1"));
+    ASSERT_TRUE(w->Filter().ReloadTimer->isActive());
     const QStringList before = Rows(w->MainList);
     ASSERT_EQ(before.size(), 51);
     reloads = 0;
@@ -307,8 +307,8 @@ TEST_F(BackgroundSaveTest, APendingSearchDoesNotRunWhileTheDocumentIsWritten)
                 [&] {
                     if (!held && write.started()) {
                         held = true;
-                        EXPECT_FALSE(w->ReloadTimer->isActive());
-                        EXPECT_TRUE(QMetaObject::invokeMethod(w->ReloadTimer, "timeout"));
+                        EXPECT_FALSE(w->Filter().ReloadTimer->isActive());
+                        EXPECT_TRUE(QMetaObject::invokeMethod(w->Filter().ReloadTimer, "timeout"));
                         w->reloadMainList();
                         EXPECT_FALSE(MainMenu()->Dispatch(QStringLiteral("ViewRefresh")));
                         EXPECT_FALSE(w->centralWidget()->isEnabled());

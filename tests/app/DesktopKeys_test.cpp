@@ -142,7 +142,7 @@ TEST_F(DesktopKeysTest, DeleteInTextFieldsDeletesACharacter)
     QTest::keyClick(line, Qt::Key_Delete);
     EXPECT_EQ(line->text(), QStringLiteral("irst"));
     // The filter field.
-    QLineEdit* field = w->SelectLabel->lineEdit();
+    QLineEdit* field = w->Filter().SelectLabel->lineEdit();
     field->setFocus();
     field->setCursorPosition(0);
     QTest::keyClick(field, Qt::Key_Delete);
@@ -324,8 +324,8 @@ TEST_F(AppTest, UnderADarkPaletteTheDesignedColoursStay)
     EXPECT_EQ(list.pixelColor(row.right() - 2, row.center().y()), QColor(Qt::white));
     const QImage window = w->centralWidget()->grab().toImage();
     EXPECT_EQ(window.pixelColor(2, w->MainList->geometry().bottom() + 10), QColor(235, 235, 235));
-    EXPECT_EQ(w->StaticText1->palette().color(QPalette::WindowText), QColor(Qt::black));
-    EXPECT_EQ(w->SelectLabel->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(w->Filter().StaticText1->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(w->Filter().SelectLabel->palette().color(QPalette::Base), QColor(Qt::white));
     QApplication::setPalette(saved);
 }
 

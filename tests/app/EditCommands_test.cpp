@@ -104,7 +104,8 @@ TEST_F(EditCommandsTest, EachCommandFollowsAndActsOnTheFocusedField)
         std::function<QWidget*(BasicListWindow*)> open;
     };
     const Field fields[] = {
-        {"filter field", [](BasicListWindow* win) { return focus(win->SelectLabel->lineEdit()); }},
+        {"filter field",
+         [](BasicListWindow* win) { return focus(win->Filter().SelectLabel->lineEdit()); }},
         {"title being edited in the list",
          [](BasicListWindow* win) {
              win->MainList->setFocus();
@@ -114,13 +115,13 @@ TEST_F(EditCommandsTest, EachCommandFollowsAndActsOnTheFocusedField)
         {"info window title",
          [](BasicListWindow* win) {
              win->MainList->SetListIndex(0);
-             win->DoGetInfo();
+             win->Commands().DoGetInfo();
              return focus(OpenInfoWindow()->EditTitle);
          }},
         {"info window memo",
          [](BasicListWindow* win) {
              win->MainList->SetListIndex(0);
-             win->DoGetInfo();
+             win->Commands().DoGetInfo();
              return focus(OpenInfoWindow()->EditMemo);
          }},
     };
@@ -169,7 +170,7 @@ TEST_F(EditCommandsTest, EachCommandFollowsAndActsOnTheFocusedField)
 
 TEST_F(EditCommandsTest, TheShortcutOfAnEnabledItemActsOnceInTheField)
 {
-    QLineEdit* field = w->SelectLabel->lineEdit();
+    QLineEdit* field = w->Filter().SelectLabel->lineEdit();
     focus(field);
     setTextOf(field, QStringLiteral("tea"));
     QGuiApplication::clipboard()->setText(QStringLiteral("!"));
@@ -201,13 +202,13 @@ TEST_F(EditCommandsTest, WithTheListFocusedTheItemsDoWhatTheyDidBefore)
     EXPECT_TRUE(w->MainList->hasFocus());
     EXPECT_EQ(w->MainList->ListIndex(), 1);
     EXPECT_EQ(w->MainList->SelCount(), 1);
-    EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QString());
+    EXPECT_EQ(w->Filter().SelectLabel->lineEdit()->selectedText(), QString());
 }
 
 TEST_F(EditCommandsTest, TheMenuOpenedFromTheKeyboardActsOnTheFieldItCameFrom)
 {
     // Alt+E hands the keyboard to the menu bar while the menu is open.
-    QLineEdit* field = w->SelectLabel->lineEdit();
+    QLineEdit* field = w->Filter().SelectLabel->lineEdit();
     focus(field);
     setTextOf(field, QStringLiteral("rye bread"));
     field->setSelection(4, 5);

@@ -53,8 +53,8 @@ protected:
     static QStringList filterRows(BasicListWindow* window)
     {
         QStringList rows;
-        for (int i = 0; i < window->SelectLabel->count(); ++i)
-            rows << window->SelectLabel->itemText(i);
+        for (int i = 0; i < window->Filter().SelectLabel->count(); ++i)
+            rows << window->Filter().SelectLabel->itemText(i);
         return rows;
     }
 
@@ -123,7 +123,7 @@ TEST_F(EditLabelsUseTest, DeletingTheFilteredLabelLeavesNothingPointingAtIt)
 {
     // Given the list filtered on Shopping.
     ASSERT_TRUE(open("1002"));
-    ASSERT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    ASSERT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
     ASSERT_EQ(Rows(w->MainList), (QStringList{"B", ""}));
 
     // When Shopping is deleted in the editor and its items kept without a label.
@@ -136,7 +136,7 @@ TEST_F(EditLabelsUseTest, DeletingTheFilteredLabelLeavesNothingPointingAtIt)
 
     // Then the filter shows every label that is left, on "All Labels", and so does the list.
     EXPECT_EQ(filterRows(), (QStringList{"All Labels", "Personal To-Do"}));
-    EXPECT_EQ(w->SelectLabel->currentIndex(), 0);
+    EXPECT_EQ(w->Filter().SelectLabel->currentIndex(), 0);
     EXPECT_EQ(w->Document->GetValue(QStringLiteral("label"), QString()), QStringLiteral("0"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"A", "B", "C", ""}));
     EXPECT_EQ(find(QStringLiteral("D"))->GetValue(QStringLiteral("label"), QString()),
@@ -195,7 +195,7 @@ TEST_F(EditLabelsUseTest, CancellingTheQuestionChangesNothingInTheFile)
         QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
     });
     EXPECT_EQ(filterRows(), (QStringList{"All Labels", "Personal To-Do", "Shopping"}));
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
     w->close();
     Settle();
     EXPECT_EQ(file(), untouched);
@@ -216,7 +216,7 @@ TEST_F(EditLabelsUseTest, ANameWithAnAmpersandShowsAsTypedEverywhere)
             EXPECT_EQ(sheet.LabelEditBox->Cell(2, 1), QStringLiteral("R&D"));
             QTest::mouseClick(sheet.DefaultBtn, Qt::LeftButton);
         },
-        [this, &editLabels] { w->MainList_ContextualMenuAction(&editLabels); });
+        [this, &editLabels] { w->Commands().MainList_ContextualMenuAction(&editLabels); });
 
     // The filter is rebuilt once the sheet has closed.
     EXPECT_EQ(filterRows(), (QStringList{"All Labels", "Personal To-Do", "Shopping", "R&D"}));
@@ -226,19 +226,19 @@ TEST_F(EditLabelsUseTest, ANameWithAnAmpersandShowsAsTypedEverywhere)
     // The contextual menu shows the ampersand (doubled, so it is no mnemonic) and its choice
     // relabels the item.
     QMenu menu;
-    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    w->Commands().MainList_ConstructContextualMenu(&menu, 0, 0);
     QAction* rd = nullptr;
     for (QAction* a : menu.actions())
         if (a->text() == QStringLiteral("     R&&D"))
             rd = a;
     ASSERT_NE(rd, nullptr);
     w->MainList->SetListIndex(0);
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(rd));
+    EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(rd));
     EXPECT_EQ(find(QStringLiteral("A"))->GetValue(QStringLiteral("label"), QString()),
               QStringLiteral("1003"));
 
     // Choosing the filter row shows the item under it.
-    w->SelectLabel->setCurrentIndex(3);
+    w->Filter().SelectLabel->setCurrentIndex(3);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"A", ""}));
 }
 

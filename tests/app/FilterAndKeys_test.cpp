@@ -51,12 +51,12 @@ protected:
         };
         return w;
     }
-    QLineEdit* field() const { return w->SelectLabel->lineEdit(); }
+    QLineEdit* field() const { return w->Filter().SelectLabel->lineEdit(); }
 
     // No search reload is pending, and nothing queued brings one.
     void expectNoReloadFollows(int count)
     {
-        EXPECT_FALSE(w->ReloadTimer->isActive()) << "a search reload is still pending";
+        EXPECT_FALSE(w->Filter().ReloadTimer->isActive()) << "a search reload is still pending";
         QCoreApplication::processEvents();
         EXPECT_EQ(reloads, count);
     }
@@ -87,11 +87,11 @@ TEST_F(FilterAndKeysTest, TheFilterRowsAreAllLabelsAndOneRowPerLabel)
 {
     ASSERT_TRUE(open());
     QStringList rows;
-    for (int i = 0; i < w->SelectLabel->count(); ++i)
-        rows << w->SelectLabel->itemText(i);
+    for (int i = 0; i < w->Filter().SelectLabel->count(); ++i)
+        rows << w->Filter().SelectLabel->itemText(i);
     EXPECT_EQ(rows, (QStringList{"All Labels", "Personal To-Do", "Shopping", "Salt & Pepper"}));
-    EXPECT_EQ(w->SelectLabelTag(0), nullptr);
-    EXPECT_EQ(w->SelectLabelTag(2), w->Document->getLabelList().at(1));
+    EXPECT_EQ(w->Filter().SelectLabelTag(0), nullptr);
+    EXPECT_EQ(w->Filter().SelectLabelTag(2), w->Document->getLabelList().at(1));
     for (const LabelListItem::Ptr& label : w->Document->getLabelList())
         EXPECT_EQ(label->Target, static_cast<DocumentOwner*>(w));
 }
@@ -100,7 +100,7 @@ TEST_F(FilterAndKeysTest, ChoosingARowStoresTheFilterAndShowsItsItems)
 {
     ASSERT_TRUE(open());
     reloads = 0;
-    w->SelectLabel->setCurrentIndex(2);
+    w->Filter().SelectLabel->setCurrentIndex(2);
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Butter", "Bread", QString()}));
     EXPECT_EQ(reloads, 1);
@@ -110,23 +110,24 @@ TEST_F(FilterAndKeysTest, ChoosingARowStoresTheFilterAndShowsItsItems)
 TEST_F(FilterAndKeysTest, TypingSearchesOnce300msAfterTheLastKey)
 {
     ASSERT_TRUE(open());
-    EXPECT_EQ(w->ReloadTimer->interval(), 300);
-    EXPECT_TRUE(w->ReloadTimer->isSingleShot());
+    EXPECT_EQ(w->Filter().ReloadTimer->interval(), 300);
+    EXPECT_TRUE(w->Filter().ReloadTimer->isSingleShot());
     // A longer count for the test: however slow the machine, it cannot run out between keys.
     constexpr int count = 1000;
-    w->ReloadTimer->setInterval(count);
-    w->SelectLabel->setFocus();
+    w->Filter().ReloadTimer->setInterval(count);
+    w->Filter().SelectLabel->setFocus();
     field()->selectAll();
     reloads = 0;
     QTest::keyClicks(field(), QStringLiteral("BR"));
     EXPECT_EQ(reloads, 0);
-    ASSERT_TRUE(w->ReloadTimer->isActive());
-    ASSERT_TRUE(TestKit::waitUntil([&] { return w->ReloadTimer->remainingTime() <= count / 2; }));
-    ASSERT_TRUE(w->ReloadTimer->isActive());
+    ASSERT_TRUE(w->Filter().ReloadTimer->isActive());
+    ASSERT_TRUE(
+        TestKit::waitUntil([&] { return w->Filter().ReloadTimer->remainingTime() <= count / 2; }));
+    ASSERT_TRUE(w->Filter().ReloadTimer->isActive());
     QTest::keyClicks(field(), QStringLiteral("e"));
-    EXPECT_GT(w->ReloadTimer->remainingTime(), count / 2) << "each key restarts the count";
+    EXPECT_GT(w->Filter().ReloadTimer->remainingTime(), count / 2) << "each key restarts the count";
     EXPECT_EQ(reloads, 0);
-    QSignalSpy fired(w->ReloadTimer, &QTimer::timeout);
+    QSignalSpy fired(w->Filter().ReloadTimer, &QTimer::timeout);
     ASSERT_TRUE(fired.wait(5 * count));
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()}))
@@ -139,31 +140,32 @@ TEST_F(FilterAndKeysTest, TypingSearchesOnce300msAfterTheLastKey)
 TEST_F(FilterAndKeysTest, ReturnSearchesAtOnceAndNothingFollows)
 {
     ASSERT_TRUE(open());
-    w->SelectLabel->setFocus();
+    w->Filter().SelectLabel->setFocus();
     field()->selectAll();
     QTest::keyClicks(field(), QStringLiteral("ry"));
     reloads = 0;
     QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "the memo matches";
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("ry")) << "Return does not pick a row";
-    EXPECT_TRUE(w->mSelectLabelHasFocus);
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("ry"))
+        << "Return does not pick a row";
+    EXPECT_TRUE(w->Filter().mSelectLabelHasFocus);
     expectNoReloadFollows(1);
 }
 
 TEST_F(FilterAndKeysTest, EscapeGoesBackToTheSelectedRow)
 {
     ASSERT_TRUE(open());
-    w->SelectLabel->setCurrentIndex(2);
-    w->SelectLabel->setFocus();
+    w->Filter().SelectLabel->setCurrentIndex(2);
+    w->Filter().SelectLabel->setFocus();
     field()->selectAll();
     QTest::keyClicks(field(), QStringLiteral("dent"));
     QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Dentist", QString()}));
     QTest::keyClick(field(), Qt::Key_Escape);
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Butter", "Bread", QString()}));
-    EXPECT_TRUE(w->mSelectLabelHasFocus);
+    EXPECT_TRUE(w->Filter().mSelectLabelHasFocus);
 }
 
 TEST_F(FilterAndKeysTest, TheViewFollowsTheFieldText)
@@ -184,8 +186,8 @@ TEST_F(FilterAndKeysTest, TheViewFollowsTheFieldText)
         {2, "Butter", {"Butter", ""}},
     };
     for (const Case& c : cases) {
-        w->SelectLabel->setCurrentIndex(c.row);
-        w->SelectLabel->setEditText(QString::fromLatin1(c.text));
+        w->Filter().SelectLabel->setCurrentIndex(c.row);
+        w->Filter().SelectLabel->setEditText(QString::fromLatin1(c.text));
         w->MainList->reload();
         EXPECT_EQ(Rows(w->MainList), c.rows) << c.text;
     }
@@ -194,25 +196,27 @@ TEST_F(FilterAndKeysTest, TheViewFollowsTheFieldText)
 TEST_F(FilterAndKeysTest, ANewItemInASearchTakesTheFilterChosenLast)
 {
     ASSERT_TRUE(open());
-    w->SelectLabel->setCurrentIndex(1);
-    w->SelectLabel->setEditText(QStringLiteral("Shopping"));
+    w->Filter().SelectLabel->setCurrentIndex(1);
+    w->Filter().SelectLabel->setEditText(QStringLiteral("Shopping"));
     w->MainList->reload();
-    HTMLTag::Ptr item = w->MainList_ObjectForNewValue(QStringLiteral("Floss"));
+    HTMLTag::Ptr item = w->DataSource().MainList_ObjectForNewValue(QStringLiteral("Floss"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetValue("label", ""), QStringLiteral("1001"));
-    EXPECT_EQ(w->MainList_ProvideSelectedLabel(), 1001);
+    EXPECT_EQ(w->DataSource().MainList_ProvideSelectedLabel(), 1001);
 }
 
 TEST_F(FilterAndKeysTest, AClickOnTheUnfocusedFieldOnlyFocusesIt)
 {
     ASSERT_TRUE(open());
     w->MainList->setFocus();
-    const int width = w->SelectLabel->width();
-    EXPECT_FALSE(w->SelectLabel_MouseDown(width - 20, 5)) << "the arrow part is the combo's";
-    EXPECT_FALSE(w->mSelectLabelHasFocus);
+    const int width = w->Filter().SelectLabel->width();
+    EXPECT_FALSE(w->Filter().SelectLabel_MouseDown(width - 20, 5))
+        << "the arrow part is the combo's";
+    EXPECT_FALSE(w->Filter().mSelectLabelHasFocus);
     QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(10, 5));
-    EXPECT_TRUE(w->mSelectLabelHasFocus);
-    EXPECT_FALSE(w->SelectLabel_MouseDown(10, 5)) << "a focused field takes its clicks itself";
+    EXPECT_TRUE(w->Filter().mSelectLabelHasFocus);
+    EXPECT_FALSE(w->Filter().SelectLabel_MouseDown(10, 5))
+        << "a focused field takes its clicks itself";
 }
 
 TEST_F(FilterAndKeysTest, StartTypingKeysMoveTheFocusToTheList)
@@ -227,7 +231,7 @@ TEST_F(FilterAndKeysTest, StartTypingKeysMoveTheFocusToTheList)
     for (const Case& c : cases) {
         if (QWidget* f = QApplication::focusWidget())
             f->clearFocus();
-        EXPECT_FALSE(w->Event_KeyDown(c.key));
+        EXPECT_FALSE(w->Filter().Event_KeyDown(c.key));
         EXPECT_EQ(w->MainList->hasFocus(), c.moves) << c.key.toStdString();
     }
 }
@@ -235,7 +239,7 @@ TEST_F(FilterAndKeysTest, StartTypingKeysMoveTheFocusToTheList)
 TEST_F(FilterAndKeysTest, SelectByTextIgnoresCaseAndTakesTheTopmostMatch)
 {
     ASSERT_TRUE(open(QByteArray(listDocument()).replace("Salt & Pepper", "All Labels")));
-    SearchableComboBox* box = w->SelectLabel;
+    SearchableComboBox* box = w->Filter().SelectLabel;
     box->selectByText(QStringLiteral("shopping"));
     EXPECT_EQ(box->currentIndex(), 2);
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
@@ -263,7 +267,7 @@ TEST_F(FilterAndKeysTest, BackspaceDeletesTheSelectedItem)
         ModalAnswerer answerer(QStringLiteral("Cancel"));
         w->MainList->SetListIndex(0);
         QTest::keyClick(w->MainList, Qt::Key_Backspace);
-        EXPECT_EQ(answerer.texts(), QStringList{BasicListWindow::DeleteConfirmationText()});
+        EXPECT_EQ(answerer.texts(), QStringList{ListWindowCommands::DeleteConfirmationText()});
         EXPECT_EQ(w->MainList->ListCount(), 4);
         EXPECT_FALSE(w->MainList->IsEditing()) << "the key was taken";
     }
@@ -275,9 +279,9 @@ TEST_F(FilterAndKeysTest, BackspaceDeletesTheSelectedItem)
         EXPECT_EQ(Rows(w->MainList), (QStringList{"Dentist", "Butter", QString()}));
         // No row, or the new-item row: nothing happens and nothing is asked.
         w->MainList->SetListIndex(-1);
-        EXPECT_FALSE(w->MainList_KeyDown(QString(QChar(8))));
+        EXPECT_FALSE(w->Commands().MainList_KeyDown(QString(QChar(8))));
         w->MainList->SetListIndex(w->MainList->ListCount() - 1);
-        EXPECT_FALSE(w->MainList_KeyDown(QString(QChar(8))));
+        EXPECT_FALSE(w->Commands().MainList_KeyDown(QString(QChar(8))));
         EXPECT_TRUE(answerer.texts().isEmpty());
     }
 }
@@ -286,7 +290,7 @@ TEST_F(FilterAndKeysTest, TheContextualMenuOffersDeleteLabelsAndClear)
 {
     ASSERT_TRUE(open());
     QMenu menu;
-    EXPECT_FALSE(w->MainList_ConstructContextualMenu(&menu, 0, 0));
+    EXPECT_FALSE(w->Commands().MainList_ConstructContextualMenu(&menu, 0, 0));
     EXPECT_EQ(itemTexts(menu),
               (QStringList{"Delete Item...", "-", "Edit Labels...", "     Personal To-Do",
                            "     Shopping", "     Salt && Pepper", "Clear Label"}));
@@ -296,7 +300,7 @@ TEST_F(FilterAndKeysTest, TheContextualMenuOffersDeleteLabelsAndClear)
                      "<labels lastrefnum=\"1000\"></labels>");
     ASSERT_NE(bare, nullptr);
     QMenu plain;
-    bare->MainList_ConstructContextualMenu(&plain, 0, 0);
+    bare->Commands().MainList_ConstructContextualMenu(&plain, 0, 0);
     EXPECT_EQ(itemTexts(plain),
               (QStringList{"Delete Item...", "-", "Edit Labels...", "Clear Label"}));
 }
@@ -304,36 +308,39 @@ TEST_F(FilterAndKeysTest, TheContextualMenuOffersDeleteLabelsAndClear)
 TEST_F(FilterAndKeysTest, ContextualChoicesLabelAndClearTheSelectedItem)
 {
     ASSERT_TRUE(open());
-    w->SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
+    w->Filter().SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
     QMenu menu;
-    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    w->Commands().MainList_ConstructContextualMenu(&menu, 0, 0);
     w->MainList->SetListIndex(0);
     HTMLTag::Ptr butter = w->MainList->getObjectAtIndex(0);
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "     Salt && Pepper")));
+    EXPECT_TRUE(
+        w->Commands().MainList_ContextualMenuAction(actionWithText(menu, "     Salt && Pepper")));
     EXPECT_EQ(butter->GetValue("label", ""), QStringLiteral("1003"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()})) << "it leaves the view";
 
-    w->SelectLabel->setCurrentIndex(0);
+    w->Filter().SelectLabel->setCurrentIndex(0);
     w->MainList->SetListIndex(0);
     HTMLTag::Ptr first = w->MainList->getObjectAtIndex(0);
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
+    EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
     EXPECT_EQ(first->GetValue("label", ""), QStringLiteral("0"));
     EXPECT_EQ(w->MainList->getObjectAtIndex(0), first) << "it keeps its place";
     bool useColor = true;
-    w->MainList_ObjectColorForText(first, useColor);
+    w->DataSource().MainList_ObjectColorForText(first, useColor);
     EXPECT_FALSE(useColor);
 
     // Nothing selected: nothing to change, and no alert for Delete Item....
     ModalAnswerer answerer(QStringLiteral("Delete"));
     w->MainList->SetListIndex(-1);
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
+    EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(actionWithText(menu, "Clear Label")));
+    EXPECT_TRUE(
+        w->Commands().MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
     EXPECT_TRUE(answerer.texts().isEmpty());
     // With an item selected it asks, also with Control held (which only the Delete key obeys).
     w->MainList->SetListIndex(0);
     QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier);
     ASSERT_TRUE(MiscTools::BypassConfirmationKey());
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
+    EXPECT_TRUE(
+        w->Commands().MainList_ContextualMenuAction(actionWithText(menu, "Delete Item...")));
     QTest::keyRelease(w, Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(answerer.texts().size(), 1);
     EXPECT_TRUE(first->MarkAsDeleted);
@@ -383,7 +390,7 @@ TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
     const bool opened = open() != nullptr;
     App()->WindowServices = services->app;
     ASSERT_TRUE(opened);
-    w->SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
+    w->Filter().SelectLabel->setCurrentIndex(2); // Shopping: Butter, Bread
     const HTMLTag::Ptr bread = w->MainList->getObjectAtIndex(1);
     ASSERT_NE(bread, nullptr);
     ASSERT_EQ(bread->GetValue("title", ""), QStringLiteral("Bread"));
@@ -393,7 +400,7 @@ TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
         SCOPED_TRACE(row);
         w->MainList->SetListIndex(row);
         info.shown.clear();
-        EXPECT_TRUE(w->MainList_ContextualMenuAction(&getInfo));
+        EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(&getInfo));
         ASSERT_EQ(info.shown.size(), 1u);
         EXPECT_EQ(info.shown[0].first, item);
         EXPECT_EQ(info.shown[0].second, w->MainList);
@@ -403,13 +410,13 @@ TEST_F(FilterAndKeysTest, GetInfoShowsTheSelectedItemInTheInfoWindow)
 TEST_F(FilterAndKeysTest, TypedTextThatNamesARowStaysASearch)
 {
     ASSERT_TRUE(open());
-    w->SelectLabel->setFocus();
+    w->Filter().SelectLabel->setFocus();
     field()->selectAll();
     QTest::keyClicks(field(), QStringLiteral("Shopping"));
     QTest::keyClick(field(), Qt::Key_Return);
     w->MainList->setFocus(); // the field loses the focus
-    EXPECT_EQ(w->SelectLabel->currentIndex(), 0);
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentIndex(), 0);
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("0"));
     EXPECT_EQ(Rows(w->MainList), QStringList{QString()}) << "no item value holds the text";
 }
@@ -432,7 +439,7 @@ TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
             .body();
     ASSERT_TRUE(open(body));
     QMenu menu;
-    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    w->Commands().MainList_ConstructContextualMenu(&menu, 0, 0);
     const QStringList texts = itemTexts(menu);
     ASSERT_EQ(texts.size(), 7) << qPrintable(texts.join(QLatin1Char('|')));
     // 39 characters of the name and "…"; "&" shows as itself.
@@ -448,27 +455,27 @@ TEST_F(FilterAndKeysTest, TheItemMenuShortensLongLabelNames)
     w->MainList->SetListIndex(0);
     HTMLTag::Ptr bread = w->MainList->getObjectAtIndex(0);
     ASSERT_NE(bread, nullptr);
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(menu.actions().at(4)));
+    EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(menu.actions().at(4)));
     EXPECT_EQ(bread->GetValue("label", ""), QStringLiteral("1002"));
     w->MainList->SetListIndex(0);
-    EXPECT_TRUE(w->MainList_ContextualMenuAction(menu.actions().at(3)));
+    EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(menu.actions().at(3)));
     EXPECT_EQ(bread->GetValue("label", ""), QStringLiteral("1001"));
 
     // The "Show:" field's rows are shortened alike, its popup keeps a usual width, and a row
     // is still found by its label's whole name.
-    ASSERT_EQ(w->SelectLabel->count(), 4);
-    EXPECT_EQ(w->SelectLabel->itemText(1),
+    ASSERT_EQ(w->Filter().SelectLabel->count(), 4);
+    EXPECT_EQ(w->Filter().SelectLabel->itemText(1),
               QStringLiteral("Things to do around the house & garden ") + ellipsis);
-    w->SelectLabel->showPopup();
-    QWidget* popup = w->SelectLabel->view()->window();
+    w->Filter().SelectLabel->showPopup();
+    QWidget* popup = w->Filter().SelectLabel->view()->window();
     ASSERT_TRUE(TestKit::waitUntil([&] { return popup->isVisible(); }));
     EXPECT_LT(popup->width(), 500);
-    w->SelectLabel->hidePopup();
+    w->Filter().SelectLabel->hidePopup();
     w->selectLabelByText(QString::fromUtf8(stem) + QStringLiteral("first"));
-    EXPECT_EQ(w->SelectLabel->currentIndex(), 1);
+    EXPECT_EQ(w->Filter().SelectLabel->currentIndex(), 1);
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", QString()}));
     w->selectLabelByText(QString::fromUtf8(stem) + QStringLiteral("second"));
-    EXPECT_EQ(w->SelectLabel->currentIndex(), 2);
+    EXPECT_EQ(w->Filter().SelectLabel->currentIndex(), 2);
     EXPECT_EQ(Rows(w->MainList), (QStringList{QString()}));
 }
 
@@ -486,7 +493,7 @@ TEST_F(FilterAndKeysTest, EachLabelEntryGivesItsOwnLabelWhateverItsSpaces)
                                 .body();
     ASSERT_TRUE(open(body));
     QMenu menu;
-    w->MainList_ConstructContextualMenu(&menu, 0, 0);
+    w->Commands().MainList_ConstructContextualMenu(&menu, 0, 0);
     const struct {
         const char* entry;
         const char* label;
@@ -501,7 +508,7 @@ TEST_F(FilterAndKeysTest, EachLabelEntryGivesItsOwnLabelWhateverItsSpaces)
         ASSERT_NE(report, nullptr);
         QAction* entry = actionWithText(menu, QString::fromUtf8(c.entry));
         ASSERT_NE(entry, nullptr) << c.entry;
-        EXPECT_TRUE(w->MainList_ContextualMenuAction(entry));
+        EXPECT_TRUE(w->Commands().MainList_ContextualMenuAction(entry));
         EXPECT_EQ(report->GetValue("label", ""), QString::fromUtf8(c.label)) << c.entry;
     }
 }

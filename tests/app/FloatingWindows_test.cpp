@@ -45,7 +45,7 @@ protected:
     {
         activate(w);
         w->MainList->SetListIndex(0);
-        w->DoGetInfo();
+        w->Commands().DoGetInfo();
     }
 
     // The main window that the window is tied to (transient for), if any.

@@ -51,12 +51,12 @@ TEST_F(GetInfoTest, TheMenuShortcutTheToolbarAndTheContextualMenuOpenTheOneInfoW
          [](BasicListWindow* w) { QTest::keyClick(w->MainList, Qt::Key_I, Qt::ControlModifier); }},
         {"toolbar",
          [](BasicListWindow* w) {
-             w->MainToolbar_Action(toolbarItem(w, QStringLiteral("getinfo")));
+             w->Commands().MainToolbar_Action(toolbarItem(w, QStringLiteral("getinfo")));
          }},
         {"contextual menu",
          [](BasicListWindow* w) {
              QAction getInfo(QStringLiteral("Get Info..."));
-             w->MainList_ContextualMenuAction(&getInfo);
+             w->Commands().MainList_ContextualMenuAction(&getInfo);
          }},
     };
     BasicListWindow* w = open();
@@ -150,7 +150,7 @@ TEST_F(GetInfoTest, TheInfoWindowsPlaceReachesThePreferencesFileWhenTheProgramEn
         BasicListWindow* w = open(QStringLiteral("info%1.tavlin").arg(n));
         ASSERT_NE(w, nullptr);
         w->MainList->SetListIndex(0);
-        w->DoGetInfo();
+        w->Commands().DoGetInfo();
         class InfoWindow* info = OpenInfoWindow();
         ASSERT_NE(info, nullptr);
         info->setGeometry(60 + n, 70, 400, 330);

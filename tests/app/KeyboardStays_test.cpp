@@ -39,7 +39,7 @@ protected:
         }
         return w;
     }
-    QLineEdit* field() const { return w->SelectLabel->lineEdit(); }
+    QLineEdit* field() const { return w->Filter().SelectLabel->lineEdit(); }
 
     // A key as the window system delivers it: to whatever has the keyboard in the window.
     void type(const QString& keys) const
@@ -77,7 +77,7 @@ TEST_F(KeyboardStaysTest, ASearchTypedSlowlyWithTheInfoWindowOpenStaysInTheField
     ASSERT_TRUE(trigger("EditFind"));
     ASSERT_TRUE(field()->hasFocus());
 
-    QSignalSpy searched(w->ReloadTimer, &QTimer::timeout);
+    QSignalSpy searched(w->Filter().ReloadTimer, &QTimer::timeout);
     qsizetype typed = 0;
     for (QChar c : QStringLiteral("char")) {
         SCOPED_TRACE(QString(c).toStdString());
@@ -90,7 +90,7 @@ TEST_F(KeyboardStaysTest, ASearchTypedSlowlyWithTheInfoWindowOpenStaysInTheField
         EXPECT_FALSE(w->MainList->IsEditing());
     }
     press(Qt::Key_Return);
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("char"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("char"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Swiss chard", "Charcoal", ""}));
     EXPECT_EQ(titles(), (QStringList{"Swiss chard", "Dentist", "Charcoal"})) << "no item was made";
     EXPECT_TRUE(field()->hasFocus());
@@ -105,18 +105,18 @@ TEST_F(KeyboardStaysTest, AReloadLeavesTheKeyboardWhereItIs)
 {
     ASSERT_TRUE(open());
     w->MainList->SetListIndex(0);
-    w->DoGetInfo();
+    w->Commands().DoGetInfo();
     ASSERT_NE(OpenInfoWindow(), nullptr);
     activate(w);
-    w->SelectLabel->setFocus();
+    w->Filter().SelectLabel->setFocus();
     for (int selected : {0, -1}) {
         SCOPED_TRACE(selected);
         w->MainList->SetListIndex(selected);
-        w->SelectLabel->setFocus();
+        w->Filter().SelectLabel->setFocus();
         ASSERT_TRUE(field()->hasFocus());
         w->MainList->reload();
         EXPECT_TRUE(field()->hasFocus());
-        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->SelectLabel));
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->Filter().SelectLabel));
     }
 }
 
@@ -154,11 +154,11 @@ TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
     int n = 0;
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        w->SelectLabel->setCurrentIndex(way.startRow);
+        w->Filter().SelectLabel->setCurrentIndex(way.startRow);
         activate(w);
         ASSERT_TRUE(trigger("EditFind"));
-        w->SelectLabel->showPopup();
-        QAbstractItemView* popup = w->SelectLabel->view();
+        w->Filter().SelectLabel->showPopup();
+        QAbstractItemView* popup = w->Filter().SelectLabel->view();
         ASSERT_TRUE(TestKit::waitUntil([&] { return popup->isVisible(); }));
         ASSERT_TRUE(popup->isVisible());
         way.choose(popup, popup->model()->index(2, 0));
@@ -166,13 +166,14 @@ TEST_F(KeyboardStaysTest, ChoosingALabelFromThePopupGivesTheListTheKeyboard)
         // The keyboard comes back to the window once the closed popup has let go of it.
         QCoreApplication::processEvents();
         activate(w);
-        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+        EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
         EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1002"));
         EXPECT_TRUE(w->MainList->hasFocus());
 
         type(QString::fromLatin1(items[n]));
         press(Qt::Key_Return);
-        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping")) << "no search";
+        EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"))
+            << "no search";
         const HTMLTag::Ptr made = w->MainList->getObjectAtIndex(w->MainList->ListCount() - 2);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetValue("title", ""), QString::fromLatin1(items[n]));
@@ -189,9 +190,9 @@ TEST_F(KeyboardStaysTest, ArrowKeysInTheFieldKeepTheKeyboardThere)
     activate(w);
     ASSERT_TRUE(trigger("EditFind"));
     press(Qt::Key_Down);
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
     EXPECT_TRUE(field()->hasFocus());
     press(Qt::Key_Down);
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
     EXPECT_TRUE(field()->hasFocus());
 }

@@ -36,15 +36,15 @@ TEST_F(LargeListTest, TenThousandItemsOpenFilterSearchAndSave)
 
     // The "Odd" label: every odd item, by its place in the label (all equal here, so in
     // document order).
-    w->SelectLabel->setCurrentIndex(1);
+    w->Filter().SelectLabel->setCurrentIndex(1);
     ASSERT_EQ(list->ListCount(), kItems / 2 + 1);
     for (int row = 0; row < kItems / 2; ++row)
         ASSERT_EQ(list->Cell(row), QStringLiteral("Item %1").arg(2 * row + 1)) << row;
 
     // A search over every item, whatever the label: "Item 12", "Item 120" to "Item 129" and
     // "Item 1200" to "Item 1299", still in the order of the label chosen last.
-    w->SelectLabel->setEditText(QStringLiteral("item 12"));
-    w->ReloadTimer_Action();
+    w->Filter().SelectLabel->setEditText(QStringLiteral("item 12"));
+    w->Filter().ReloadTimer_Action();
     ASSERT_EQ(list->ListCount(), 111 + 1);
     EXPECT_EQ(list->Cell(0), QStringLiteral("Item 12"));
     EXPECT_EQ(list->Cell(1), QStringLiteral("Item 120"));

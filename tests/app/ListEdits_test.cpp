@@ -117,9 +117,9 @@ protected:
 
     static void search(BasicListWindow* w, const QString& text)
     {
-        w->SelectLabel->setEditText(text);
-        w->ReloadTimer_Action();
-        w->ReloadTimer->stop();
+        w->Filter().SelectLabel->setEditText(text);
+        w->Filter().ReloadTimer_Action();
+        w->Filter().ReloadTimer->stop();
     }
 };
 
@@ -187,7 +187,7 @@ TEST_F(ListEditsTest, RowsAfterAnEditEqualAFullReload)
         {"drag in a label's view", "1002", "false", [](W* w) { dragRow(w, 0, 2); }},
         {"choose a label then delete", "0", "false",
          [](W* w) {
-             w->SelectLabel->setCurrentIndex(2);
+             w->Filter().SelectLabel->setCurrentIndex(2);
              deleteRow(w, 0);
          }},
     };
@@ -198,7 +198,7 @@ TEST_F(ListEditsTest, RowsAfterAnEditEqualAFullReload)
         c.edit(w);
         const std::vector<RowState> edited = RowsOf(w->MainList);
         const int selectedAfterEdit = w->MainList->ListIndex();
-        w->ViewRefresh_Action();
+        w->Commands().ViewRefresh_Action();
         EXPECT_EQ(edited, RowsOf(w->MainList));
         // A delete leaves no row selected, as a reload does.
         if (std::string(c.name).rfind("delete", 0) == 0
@@ -252,9 +252,9 @@ TEST_F(ListEditsTest, ADragRenumbersOnlyTheRowsItMovesAndTheFileKeepsTheOrder)
                 hidden << titleOf(item);
         }
         // Every row of the view with completed items shown, before the drags.
-        w->ViewShowCompleted_Action();
+        w->Commands().ViewShowCompleted_Action();
         QStringList wholeBefore = Rows(list);
-        w->ViewShowCompleted_Action();
+        w->Commands().ViewShowCompleted_Action();
 
         QSet<HTMLTag*> moved;
         for (size_t k = 0; k < c.drags.size(); ++k) {
@@ -288,7 +288,7 @@ TEST_F(ListEditsTest, ADragRenumbersOnlyTheRowsItMovesAndTheFileKeepsTheOrder)
         list = w->MainList;
         EXPECT_EQ(Rows(list), rows);
         // Where every item has a number of its own, the hidden items keep their places.
-        w->ViewShowCompleted_Action();
+        w->Commands().ViewShowCompleted_Action();
         const QStringList wholeAfter = Rows(list);
         QStringList shownAfter = wholeAfter;
         for (const QString& title : hidden) {
@@ -299,7 +299,7 @@ TEST_F(ListEditsTest, ADragRenumbersOnlyTheRowsItMovesAndTheFileKeepsTheOrder)
             }
         }
         EXPECT_EQ(shownAfter, rows);
-        w->ViewShowCompleted_Action();
+        w->Commands().ViewShowCompleted_Action();
         ModalAnswerer answerer;
         w->close();
         Settle();
@@ -340,7 +340,7 @@ TEST_F(ListEditsTest, AHugeTitleShownAndInfoOpenedIsSavedByteForByte)
     const QString shown = w->MainList->model()->index(0, 0).data(Qt::DisplayRole).toString();
     EXPECT_LE(shown.size(), ShownText::kRowChars);
     EXPECT_TRUE(title.startsWith(shown));
-    w->DoGetInfo();
+    w->Commands().DoGetInfo();
     Settle();
     {
         ModalAnswerer answerer;

@@ -72,7 +72,7 @@ protected:
     }
     QByteArray file() const { return TestKit::readBytes(path(QStringLiteral("use.tavlin"))); }
     ToDoListBox* list() const { return w->MainList; }
-    QLineEdit* field() const { return w->SelectLabel->lineEdit(); }
+    QLineEdit* field() const { return w->Filter().SelectLabel->lineEdit(); }
 
     // Every item of the document that is not deleted, completed ones included.
     HTMLTag::Ptr find(const QString& title) const
@@ -303,7 +303,7 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
         if (pressReturn) {
             QTest::keyClick(field(), Qt::Key_Return);
             EXPECT_EQ(Rows(list()), (QStringList{"Buy milk", ""})) << "at once";
-            EXPECT_FALSE(w->ReloadTimer->isActive());
+            EXPECT_FALSE(w->Filter().ReloadTimer->isActive());
         } else {
             EXPECT_EQ(Rows(list()), shopping) << "not before the timer";
             TestKit::waitUntil([&] { return Rows(list()) == (QStringList{"Buy milk", ""}); });
@@ -313,9 +313,9 @@ TEST_F(ListWindowUseTest, SearchingForMilkAfterTheTimerOrAtOnceOnReturnAndEscape
         EXPECT_TRUE(field()->hasFocus());
         EXPECT_FALSE(list()->IsEditing());
         QTest::keyClick(field(), Qt::Key_Escape);
-        EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+        EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
         EXPECT_EQ(Rows(list()), shopping);
-        EXPECT_FALSE(w->ReloadTimer->isActive()) << "no search reload follows";
+        EXPECT_FALSE(w->Filter().ReloadTimer->isActive()) << "no search reload follows";
         QCoreApplication::processEvents();
         EXPECT_EQ(Rows(list()), shopping);
     }
@@ -364,7 +364,7 @@ TEST_F(ListWindowUseTest, TheContextualMenusLabelEntriesRelabelTheClickedItem)
     EXPECT_EQ(find(QStringLiteral("A"))->GetValue("label", ""), QStringLiteral("0"));
 
     // Under a label, an item given another label leaves the view.
-    w->SelectLabel->setCurrentIndex(1); // Personal To-Do: E only (A and C changed)
+    w->Filter().SelectLabel->setCurrentIndex(1); // Personal To-Do: E only (A and C changed)
     ASSERT_EQ(Rows(list()), (QStringList{"E", ""}));
     choose = QStringLiteral("     Shopping");
     contextClick(0);
@@ -440,8 +440,8 @@ TEST_F(ListWindowUseTest, OpeningFillsTheListOnceWithTheStoredView)
         const auto count = window->MainList->ObjectNumberOfObjects;
         window->MainList->ObjectNumberOfObjects = [&] {
             ++fills;
-            if (window->SelectLabel->currentIndex() < 0
-                && window->SelectLabel->currentText().isEmpty())
+            if (window->Filter().SelectLabel->currentIndex() < 0
+                && window->Filter().SelectLabel->currentText().isEmpty())
                 ++emptySearches;
             return count();
         };
@@ -476,9 +476,9 @@ const std::vector<ReloadCase>& reloads()
          }},
         {"the search timer",
          [](BasicListWindow* w) {
-             w->ReloadTimer->setInterval(0);
-             w->ReloadTimer->start();
-             ASSERT_TRUE(QTest::qWaitFor([w] { return !w->ReloadTimer->isActive(); }));
+             w->Filter().ReloadTimer->setInterval(0);
+             w->Filter().ReloadTimer->start();
+             ASSERT_TRUE(QTest::qWaitFor([w] { return !w->Filter().ReloadTimer->isActive(); }));
          }},
     };
     return cases;
@@ -544,7 +544,7 @@ TEST_F(ListWindowUseTest, DeleteRemovesTheItemSelectedWhenAskedEvenAfterASearchR
 {
     ASSERT_TRUE(open(sixItems()));
     const std::vector<std::pair<const char*, std::function<void()>>> deletes = {
-        {"toolbar", [this] { w->MainToolbar_Action(w->MainToolbar->Item(2)); }},
+        {"toolbar", [this] { w->Commands().MainToolbar_Action(w->MainToolbar->Item(2)); }},
         {"backspace", [this] { QTest::keyClick(list(), Qt::Key_Backspace); }},
     };
     for (const auto& [how, remove] : deletes) {
@@ -554,8 +554,8 @@ TEST_F(ListWindowUseTest, DeleteRemovesTheItemSelectedWhenAskedEvenAfterASearchR
         ASSERT_NE(selected, nullptr);
         list()->setFocus();
         // The field's text changed: a search reload is due.
-        w->ReloadTimer->setInterval(0);
-        w->ReloadTimer->start();
+        w->Filter().ReloadTimer->setInterval(0);
+        w->Filter().ReloadTimer->start();
         // "Delete" is pressed only once the reload has happened under the question.
         TestKit::WhenShown answer([this](QWidget* shown) {
             auto* box = qobject_cast<QMessageBox*>(shown);
@@ -566,9 +566,9 @@ TEST_F(ListWindowUseTest, DeleteRemovesTheItemSelectedWhenAskedEvenAfterASearchR
                     if (b->text() == QStringLiteral("Delete"))
                         b->click();
             };
-            if (w->ReloadTimer->isActive())
+            if (w->Filter().ReloadTimer->isActive())
                 QObject::connect(
-                    w->ReloadTimer, &QTimer::timeout, box, pressDelete,
+                    w->Filter().ReloadTimer, &QTimer::timeout, box, pressDelete,
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             else
                 pressDelete();

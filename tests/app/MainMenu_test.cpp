@@ -185,8 +185,8 @@ TEST_F(MainMenuTest, ShortcutsReachTheFrontWindow)
     QObject::connect(MainMenu(), &MainMenu::commandDispatched,
                      [&](const QString& name, bool) { dispatched << name; });
     QTest::keyClick(w->MainList, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(w->mSelectLabelHasFocus);
-    EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QStringLiteral("All Labels"));
+    EXPECT_TRUE(w->Filter().mSelectLabelHasFocus);
+    EXPECT_EQ(w->Filter().SelectLabel->lineEdit()->selectedText(), QStringLiteral("All Labels"));
     EXPECT_EQ(dispatched, QStringList{QStringLiteral("EditFind")});
     // Get Info is disabled while no row is selected, so its shortcut does nothing.
     w->MainList->setFocus();
@@ -213,13 +213,13 @@ TEST_F(MainMenuTest, SelectAllRefocusesTheFilterFieldOnlyWhenItHasTheFocus)
     ASSERT_NE(w, nullptr);
     activate(w);
     w->MainList->setFocus();
-    EXPECT_TRUE(w->EditSelectAll_Action());
+    EXPECT_TRUE(w->Commands().EditSelectAll_Action());
     EXPECT_TRUE(w->MainList->hasFocus());
-    w->SelectLabel->setFocus();
-    w->SelectLabel->lineEdit()->deselect();
-    EXPECT_TRUE(w->EditSelectAll_Action());
-    EXPECT_TRUE(w->mSelectLabelHasFocus);
-    EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QStringLiteral("All Labels"));
+    w->Filter().SelectLabel->setFocus();
+    w->Filter().SelectLabel->lineEdit()->deselect();
+    EXPECT_TRUE(w->Commands().EditSelectAll_Action());
+    EXPECT_TRUE(w->Filter().mSelectLabelHasFocus);
+    EXPECT_EQ(w->Filter().SelectLabel->lineEdit()->selectedText(), QStringLiteral("All Labels"));
 }
 
 TEST_F(MainMenuTest, FindWithAnEmptyFieldFocusesItWithNothingSelected)
@@ -227,10 +227,10 @@ TEST_F(MainMenuTest, FindWithAnEmptyFieldFocusesItWithNothingSelected)
     BasicListWindow* w = openDocument(QStringLiteral("menus.tavlin"), oneItem());
     ASSERT_NE(w, nullptr);
     activate(w);
-    w->SelectLabel->setEditText(QString());
-    EXPECT_TRUE(w->EditFind_Action());
-    EXPECT_TRUE(w->mSelectLabelHasFocus);
-    EXPECT_EQ(w->SelectLabel->lineEdit()->selectedText(), QString());
+    w->Filter().SelectLabel->setEditText(QString());
+    EXPECT_TRUE(w->Commands().EditFind_Action());
+    EXPECT_TRUE(w->Filter().mSelectLabelHasFocus);
+    EXPECT_EQ(w->Filter().SelectLabel->lineEdit()->selectedText(), QString());
 }
 
 TEST_F(MainMenuTest, AFileHandedOverByTheSystemOpensInAWindow)

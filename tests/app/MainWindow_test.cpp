@@ -84,15 +84,15 @@ TEST_F(MainWindowTest, ConstructionFollowsTheDesign)
     EXPECT_EQ(w->centralWidget()->size(), QSize(350, 350));
     EXPECT_EQ(w->Document, nullptr);
     EXPECT_EQ(Rows(w->MainList), QStringList{QString()});
-    EXPECT_EQ(w->SelectLabel->count(), 0);
-    EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Show:"));
+    EXPECT_EQ(w->Filter().SelectLabel->count(), 0);
+    EXPECT_EQ(w->Filter().StaticText1->text(), QStringLiteral("Show:"));
     EXPECT_EQ(w->MainToolbar->geometry(), QRect(0, 0, 350, 60));
-    EXPECT_EQ(w->SelectLabel->geometry(), QRect(68, 68, 215, 22));
-    EXPECT_EQ(w->StaticText1->geometry(), QRect(6, 69, 50, 20));
+    EXPECT_EQ(w->Filter().SelectLabel->geometry(), QRect(68, 68, 215, 22));
+    EXPECT_EQ(w->Filter().StaticText1->geometry(), QRect(6, 69, 50, 20));
     EXPECT_EQ(w->MainList->geometry(), QRect(0, 100, 350, 230));
     EXPECT_EQ(w->MainToolbar->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(w->ReloadTimer->interval(), 300);
-    EXPECT_FALSE(w->ReloadTimer->isActive());
+    EXPECT_EQ(w->Filter().ReloadTimer->interval(), 300);
+    EXPECT_FALSE(w->Filter().ReloadTimer->isActive());
 
     QStringList ids, labels, tags;
     for (int i = 0; i < w->MainToolbar->ItemCount(); ++i) {
@@ -111,8 +111,8 @@ TEST_F(MainWindowTest, ConstructionFollowsTheDesign)
     w->resize(w->width() + 100, w->height() + 50);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->MainToolbar->geometry(), QRect(0, 0, 450, 60));
-    EXPECT_EQ(w->SelectLabel->geometry(), QRect(68, 68, 315, 22));
-    EXPECT_EQ(w->StaticText1->geometry(), QRect(6, 69, 50, 20));
+    EXPECT_EQ(w->Filter().SelectLabel->geometry(), QRect(68, 68, 315, 22));
+    EXPECT_EQ(w->Filter().StaticText1->geometry(), QRect(6, 69, 50, 20));
     EXPECT_EQ(w->MainList->geometry(), QRect(0, 100, 450, 280));
     EXPECT_GE(w->minimumWidth(), 350);
     EXPECT_GE(w->minimumHeight(), 350);
@@ -143,7 +143,8 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetValue("title", ""), QString::fromLatin1(bars[row].title));
         bool useColor = !bars[row].useColor;
-        EXPECT_EQ(w->MainList_ObjectColorForText(item, useColor), bars[row].color) << row;
+        EXPECT_EQ(w->DataSource().MainList_ObjectColorForText(item, useColor), bars[row].color)
+            << row;
         EXPECT_EQ(useColor, bars[row].useColor) << row;
         EXPECT_FALSE(w->MainList->CellCheck(row));
     }
@@ -173,7 +174,7 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
     for (const char* label : {"1099", ""}) {
         loose->SetValue("label", QString::fromLatin1(label));
         bool useColor = false;
-        EXPECT_EQ(w->MainList_ObjectColorForText(loose, useColor), QColor(0, 0, 0));
+        EXPECT_EQ(w->DataSource().MainList_ObjectColorForText(loose, useColor), QColor(0, 0, 0));
         EXPECT_TRUE(useColor) << label;
     }
 }
@@ -183,10 +184,10 @@ TEST_F(MainWindowTest, AStoredLabelFilterShowsThatLabelInItsOwnOrder)
     BasicListWindow* w =
         open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->SelectLabel->currentIndex(), 2);
-    EXPECT_EQ(w->SelectLabel->currentText(), QStringLiteral("Shopping"));
+    EXPECT_EQ(w->Filter().SelectLabel->currentIndex(), 2);
+    EXPECT_EQ(w->Filter().SelectLabel->currentText(), QStringLiteral("Shopping"));
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Bread", "Groceries", QString()}));
-    EXPECT_EQ(w->MainList_ProvideSelectedLabel(), 1002);
+    EXPECT_EQ(w->DataSource().MainList_ProvideSelectedLabel(), 1002);
 }
 
 TEST_F(MainWindowTest, AStoredFilterThatNamesNoLabelSelectsNoRow)
@@ -194,8 +195,8 @@ TEST_F(MainWindowTest, AStoredFilterThatNamesNoLabelSelectsNoRow)
     BasicListWindow* w =
         open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"4711\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->SelectLabel->currentIndex(), -1);
-    EXPECT_EQ(w->SelectLabel->count(), 3);
+    EXPECT_EQ(w->Filter().SelectLabel->currentIndex(), -1);
+    EXPECT_EQ(w->Filter().SelectLabel->count(), 3);
     EXPECT_EQ(w->MainList->ListCount(), 5) << "an empty search lists every open item";
     w->close();
     Settle();
@@ -233,7 +234,7 @@ TEST_F(MainWindowTest, ShowCompletedIsPerDocumentWhileItsCheckMarkIsShared)
                      withRoot(fourItems(), "completed=\"false\"", "completed=\"true\""));
     ASSERT_NE(a, nullptr);
     QAction* mark = MainMenu()->Child(QStringLiteral("ViewShowCompleted"));
-    EXPECT_EQ(a->getViewShowCompleted(), mark);
+    EXPECT_EQ(a->Commands().getViewShowCompleted(), mark);
     EXPECT_TRUE(mark->isChecked());
     EXPECT_EQ(a->MainList->ListCount(), 6) << "the completed item shows";
 
@@ -260,7 +261,7 @@ TEST_F(MainWindowTest, ShowCompletedWritesTrueOrFalseAlsoWhenTheAttributeWasMiss
 {
     BasicListWindow* w = open(withRoot(fourItems(), " completed=\"false\"", ""));
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->getViewShowCompleted()->isChecked());
+    EXPECT_FALSE(w->Commands().getViewShowCompleted()->isChecked());
     activate(w);
     ASSERT_TRUE(trigger("ViewShowCompleted"));
     ASSERT_TRUE(trigger("ViewShowCompleted"));
@@ -296,7 +297,7 @@ TEST_F(MainWindowTest, FontSizeCommandsChangeTheSizeOnceAndStopAtTheLimits)
         EXPECT_EQ(App()->Preferences->GetNumber("todolistfontsize", 0), step.size) << step.item;
     }
     // The same through the window's handlers, with the focus elsewhere.
-    w->SelectLabel->setFocus();
+    w->Filter().SelectLabel->setFocus();
     ASSERT_TRUE(trigger("ViewLargerFont"));
     EXPECT_EQ(w->MainList->TextSize(), 14);
 
@@ -319,10 +320,10 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
     w->move(40, 30);
     w->resize(500, 600);
     QCoreApplication::processEvents();
-    w->SelectLabel->setCurrentIndex(1); // Personal To-Do
+    w->Filter().SelectLabel->setCurrentIndex(1); // Personal To-Do
     EXPECT_EQ(w->Document->GetValue("label", ""), QStringLiteral("1001")) << "stored at once";
     // Typed search text does not change the filter that is stored.
-    w->SelectLabel->setEditText(QStringLiteral("bre"));
+    w->Filter().SelectLabel->setEditText(QStringLiteral("bre"));
     // The stored place is the content area, without the frame the platform draws around it.
     const QRect place = w->geometry();
     const QString rect = QStringLiteral("%1 %2 %3 %4")
@@ -344,7 +345,7 @@ TEST_F(MainWindowTest, ClosingStoresRectangleFilterAndPreferencesAndWritesTheFil
     BasicListWindow* again = open(bytes.mid(128));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->geometry(), place);
-    EXPECT_EQ(again->SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
+    EXPECT_EQ(again->Filter().SelectLabel->currentText(), QStringLiteral("Personal To-Do"));
     EXPECT_EQ(Rows(again->MainList), (QStringList{"Gift", QString()}));
 }
 
@@ -353,7 +354,7 @@ TEST_F(MainWindowTest, ClosingWithAllLabelsStoresZero)
     BasicListWindow* w =
         open(withRoot(fourItems(), "label=\"0\" title=\"Home\"", "label=\"1002\" title=\"Home\""));
     ASSERT_NE(w, nullptr);
-    w->SelectLabel->setCurrentIndex(0);
+    w->Filter().SelectLabel->setCurrentIndex(0);
     w->close();
     Settle();
     EXPECT_TRUE(file().contains("<document_properties label=\"0\""));
@@ -412,7 +413,7 @@ TEST_F(MainWindowTest, TitleEditsReachTheItem)
     BasicListWindow* w = open();
     ASSERT_NE(w, nullptr);
     HTMLTag::Ptr dentist = w->MainList->getObjectAtIndex(0);
-    w->MainList_ObjectChangedToValue(dentist, QStringLiteral("  "));
+    w->DataSource().MainList_ObjectChangedToValue(dentist, QStringLiteral("  "));
     EXPECT_EQ(dentist->GetValue("title", "x"), QStringLiteral("  "));
 }
 
@@ -437,9 +438,9 @@ TEST_F(MainWindowTest, ToolbarItemsFollowTheSelection)
     // Letter case of an identifier does not matter.
     QZToolbarItem odd;
     odd.identifier = QStringLiteral("RemoveItem");
-    EXPECT_TRUE(w->MainToolbar_ValidateItem(&odd));
+    EXPECT_TRUE(w->Commands().MainToolbar_ValidateItem(&odd));
     odd.identifier = QStringLiteral("other");
-    EXPECT_FALSE(w->MainToolbar_ValidateItem(&odd));
+    EXPECT_FALSE(w->Commands().MainToolbar_ValidateItem(&odd));
 }
 
 TEST_F(MainWindowTest, DeleteItemAsksFirst)
@@ -450,13 +451,13 @@ TEST_F(MainWindowTest, DeleteItemAsksFirst)
     w->MainList->SetListIndex(0);
     {
         ModalAnswerer answerer(QStringLiteral("Cancel"));
-        w->MainToolbar_Action(remove);
-        EXPECT_EQ(answerer.texts(), QStringList{BasicListWindow::DeleteConfirmationText()});
+        w->Commands().MainToolbar_Action(remove);
+        EXPECT_EQ(answerer.texts(), QStringList{ListWindowCommands::DeleteConfirmationText()});
     }
     EXPECT_EQ(w->MainList->ListCount(), 5);
     {
         ModalAnswerer answerer(QStringLiteral("Delete"));
-        w->MainToolbar_Action(remove);
+        w->Commands().MainToolbar_Action(remove);
         EXPECT_EQ(answerer.texts().size(), 1);
     }
     EXPECT_EQ(Rows(w->MainList), (QStringList{"Groceries", "Gift", "Bread", QString()}));
@@ -470,7 +471,7 @@ TEST_F(MainWindowTest, NewItemToolbarItemOpensTheNewItemRow)
     BasicListWindow* w = open();
     ASSERT_NE(w, nullptr);
     activate(w);
-    w->MainToolbar_Action(w->MainToolbar->Item(0));
+    w->Commands().MainToolbar_Action(w->MainToolbar->Item(0));
     EXPECT_TRUE(w->MainList->IsEditing());
     EXPECT_EQ(w->MainList->ListIndex(), w->MainList->ListCount() - 1);
 }
@@ -514,7 +515,7 @@ TEST_F(MainWindowTest, TextFromTheFileIsShownAsPlainText)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]")),
               w->Document->getDisplayName());
-    EXPECT_EQ(w->SelectLabel->itemText(2), w->Document->getLabelList().at(1)->getText());
+    EXPECT_EQ(w->Filter().SelectLabel->itemText(2), w->Document->getLabelList().at(1)->getText());
 }
 
 // Deleting a window in the middle of use (a search armed, a new item being typed, the focus
@@ -524,9 +525,9 @@ TEST_F(MainWindowTest, AWindowDeletedInUseIsLeftAlone)
     QPointer<BasicListWindow> w = open();
     ASSERT_TRUE(w);
     activate(w);
-    w->SelectLabel->setFocus();
-    QTest::keyClicks(w->SelectLabel->lineEdit(), QStringLiteral("x"));
-    EXPECT_TRUE(w->ReloadTimer->isActive());
+    w->Filter().SelectLabel->setFocus();
+    QTest::keyClicks(w->Filter().SelectLabel->lineEdit(), QStringLiteral("x"));
+    EXPECT_TRUE(w->Filter().ReloadTimer->isActive());
     w->MainList->setFocus();
     w->MainList->EditCell(w->MainList->ListCount() - 1);
     ASSERT_TRUE(w->MainList->IsEditing());

@@ -76,7 +76,7 @@ TEST_F(PrintCommandTest, PrintCommandsOpenThePrintWindow)
         if (w->MainToolbar->Item(i)->identifier == QLatin1String("printlist"))
             printList = w->MainToolbar->Item(i);
     ASSERT_NE(printList, nullptr);
-    printAndLook([&] { w->MainToolbar_Action(printList); });
+    printAndLook([&] { w->Commands().MainToolbar_Action(printList); });
     ASSERT_TRUE(looked);
     EXPECT_EQ(titles.size(), 7);
 
@@ -103,7 +103,7 @@ TEST_F(PrintCommandTest, PrintingEndsTheOpenEdit)
          [w] {
              for (int i = 0; i < w->MainToolbar->ItemCount(); ++i)
                  if (w->MainToolbar->Item(i)->identifier == QLatin1String("printlist"))
-                     w->MainToolbar_Action(w->MainToolbar->Item(i));
+                     w->Commands().MainToolbar_Action(w->MainToolbar->Item(i));
          }},
     };
     for (const auto& c : cases) {

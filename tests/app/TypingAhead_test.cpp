@@ -148,7 +148,7 @@ TEST_F(TypingAheadTest, TheMenusKeysWorkInEveryWindow)
          [w] {
              activate(w);
              w->MainList->SetListIndex(0);
-             w->DoGetInfo();
+             w->Commands().DoGetInfo();
              return static_cast<QWidget*>(OpenInfoWindow());
          }},
         {"help", [] { return static_cast<QWidget*>(HelpWindow(App()->Preferences.get())); }},
@@ -210,7 +210,7 @@ TEST_F(TypingAheadTest, CommandsOnTheSelectedItemWaitForOne)
         MainMenu()->UpdateEnabledStates();
         EXPECT_EQ(MainMenu()->Child(QStringLiteral("FileGetInfo"))->isEnabled(), row >= 0);
         QMenu menu;
-        w->MainList_ConstructContextualMenu(&menu, 0, 0);
+        w->Commands().MainList_ConstructContextualMenu(&menu, 0, 0);
         for (QAction* action : menu.actions()) {
             if (action->isSeparator())
                 continue;

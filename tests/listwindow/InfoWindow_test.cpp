@@ -139,7 +139,7 @@ protected:
     static class InfoWindow* getInfo(BasicListWindow* w, int row)
     {
         w->MainList->SetListIndex(row);
-        w->DoGetInfo();
+        w->Commands().DoGetInfo();
         return OpenInfoWindow();
     }
     static HTMLTag::Ptr itemAt(BasicListWindow* w, int row)
@@ -289,7 +289,7 @@ TEST_F(InfoWindowTest, NoRowTheNewItemRowOrSeveralRowsShowEmptyDisabledFields)
         list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
         ASSERT_EQ(list->GetSelCount(), 2);
         expectEmpty(OpenInfoWindow());
-        w->DoGetInfo();
+        w->Commands().DoGetInfo();
         expectEmpty(OpenInfoWindow());
     }
     // Typing into the disabled fields of an empty window writes nothing anywhere.

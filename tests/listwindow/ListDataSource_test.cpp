@@ -14,16 +14,11 @@
 namespace {
 
 // The data source alone, over a document and a filter field state of the test's own.
-class Source : public ListDataSource {
-public:
+struct Source : ListDataSource {
+    Source() : ListDataSource([this] { return document.get(); }, [this] { return filter; }) {}
+
     std::shared_ptr<TavlinPortableFormat> document;
     ListFilterState filter;
-
-    using ListDataSource::showsCompleted;
-
-protected:
-    TavlinPortableFormat* SourceDocument() const override { return document.get(); }
-    ListFilterState SourceFilter() const override { return filter; }
 };
 
 class ListDataSourceTest : public ::testing::Test {
