@@ -22,15 +22,7 @@ export TAVLIN_TEST_OPEN_PACE_MS=100 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
 
 start_tavlin
 large="$HOME/Documents/Large.tavlin"
-{
-  head -c 128 "$document"
-  printf '<document_properties label="0" title="Large List"><list lastrefnum="20000">'
-  for ((i = 1; i <= 15000; i++)); do
-    printf '<listitem refnum="%d" title="Item %d" label="0" memo="" created="2010-3-7" completed="">' \
-      $((1000 + i)) "$i"
-  done
-  printf '</list><labels lastrefnum="1000">'
-} >"$large"
+write_large_document "$large" 15000
 cp "$large" "$work/large.before"
 second="$HOME/Documents/Second.tavlin"
 sed 's/title="My Tavlin List"/title="Second List"/' "$document" >"$second"

@@ -90,6 +90,21 @@ write_document() {
   } >"$document"
 }
 
+# write_large_document FILE COUNT: a document titled "Large List" of COUNT unlabelled items,
+# "Item 1" to "Item COUNT", large enough to be read on the worker.
+write_large_document() {
+  local i
+  {
+    head -c 128 "$document"
+    printf '<document_properties label="0" title="Large List"><list lastrefnum="%d">' $((1000 + $2))
+    for ((i = 1; i <= $2; i++)); do
+      printf '<listitem refnum="%d" title="Item %d" label="0" memo="" created="2010-3-7" completed="">' \
+        $((1000 + i)) "$i"
+    done
+    printf '</list><labels lastrefnum="1000">'
+  } >"$1"
+}
+
 # A visible window of the program with exactly that name (waits for it); empty when none came.
 find_window() {
   timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \

@@ -64,15 +64,7 @@ check "the item no key named is kept" grep -q 'title="Charlie"' "$document"
 export TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM=65536 TAVLIN_TEST_OPEN_CHUNK=8192
 export TAVLIN_TEST_OPEN_PACE_MS=50 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
 large="$HOME/Documents/Large.tavlin"
-{
-  head -c 128 "$document"
-  printf '<document_properties label="0" title="Large List"><list lastrefnum="5000">'
-  for ((i = 1; i <= 4000; i++)); do
-    printf '<listitem refnum="%d" title="Item %d" label="0" memo="" created="2010-3-7" completed="">' \
-      $((1000 + i)) "$i"
-  done
-  printf '</list><labels lastrefnum="1000">'
-} >"$large"
+write_large_document "$large" 4000
 "$program" "$large" >"$work/tavlin.log" 2>&1 &
 tavlin_pid=$!
 opening=$(find_window 'Large.tavlin')
