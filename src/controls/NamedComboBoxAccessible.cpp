@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NamedComboBoxAccessible.h"
 
+#include "framework/AccessibleFactory.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,11 +27,7 @@ NamedComboBoxAccessible::NamedComboBoxAccessible(QComboBox* combo)
 
 void NamedComboBoxAccessible::InstallFactory()
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(comboFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(comboFactory);
 }
 
 QComboBox* NamedComboBoxAccessible::combo() const

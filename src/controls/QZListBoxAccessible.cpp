@@ -2,6 +2,7 @@
 #include "QZListBoxAccessible.h"
 
 #include "QZListBox.h"
+#include "framework/AccessibleFactory.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -151,11 +152,7 @@ QZListBoxAccessible::~QZListBoxAccessible()
 
 void QZListBoxAccessible::InstallFactory()
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(listFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(listFactory);
 }
 
 QZListBox* QZListBoxAccessible::list() const

@@ -2,6 +2,7 @@
 #include "QZToolbarAccessible.h"
 
 #include "QZToolbar.h"
+#include "framework/AccessibleFactory.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ QZToolbarAccessible::QZToolbarAccessible(QZToolbar* toolbar) : ButtonRowAccessib
 
 void QZToolbarAccessible::InstallFactory()
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(toolbarFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(toolbarFactory);
 }
 
 QZToolbar* QZToolbarAccessible::toolbar() const

@@ -2,6 +2,7 @@
 #include "QZWhiteButtonBarAccessible.h"
 
 #include "QZWhiteButtonBar.h"
+#include "framework/AccessibleFactory.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ QZWhiteButtonBarAccessible::QZWhiteButtonBarAccessible(QZWhiteButtonBar* bar)
 
 void QZWhiteButtonBarAccessible::InstallFactory()
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(barFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(barFactory);
 }
 
 QZWhiteButtonBar* QZWhiteButtonBarAccessible::bar() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowAccessible.h"
 
+#include "AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 #include <QVariant>
 #include <QWidget>
@@ -27,11 +29,7 @@ namespace WindowAccessible {
 
 void SetRole(QWidget* window, QAccessible::Role role)
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(windowFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(windowFactory);
     window->setProperty(kRoleProperty, int(role));
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateFieldAccessible.h"
 
+#include "framework/AccessibleFactory.h"
+
 #include <QLabel>
 
 namespace {
@@ -24,11 +26,7 @@ DateFieldAccessible::DateFieldAccessible(QLabel* date)
 
 void DateFieldAccessible::MakeField(QLabel* date)
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(dateFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(dateFactory);
     if (date)
         date->setProperty(kFieldProperty, true);
 }

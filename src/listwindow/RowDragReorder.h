@@ -32,10 +32,9 @@ public:
     // A row was added whose number breaks the order: the next drag numbers every row.
     void orderBroken() { mRowsInNumberOrder = false; }
 
+private:
     // Moves the dragged row to newPosition and gives the rows numbers in their new order.
     void DragReorderRows(int newPosition);
-
-private:
     // The numbers the places from first on take after a drag within first to last (rows in
     // number order), so that the rows stay in number order: at least first to last, widened
     // to the rows that share a number with them or must make room (first moves up to the

@@ -2,6 +2,7 @@
 #include "SearchableComboBoxAccessible.h"
 
 #include "SearchableComboBox.h"
+#include "framework/AccessibleFactory.h"
 
 namespace {
 
@@ -22,9 +23,5 @@ SearchableComboBoxAccessible::SearchableComboBoxAccessible(QComboBox* combo)
 
 void SearchableComboBoxAccessible::InstallFactory()
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(comboFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(comboFactory);
 }

@@ -2,6 +2,7 @@
 #include "LittleArrows.h"
 
 #include "LittleArrowsAccessible.h"
+#include "framework/AccessibleNotice.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ void LittleArrows::setValue(int value, int minimum, int maximum)
     mMaximum = maximum;
     if (changed) {
         QAccessibleValueChangeEvent event(this, value);
-        QAccessible::updateAccessibility(&event);
+        AccessibleNotice::Send(&event);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "LittleArrowsAccessible.h"
 
 #include "LittleArrows.h"
+#include "framework/AccessibleFactory.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ LittleArrowsAccessible::LittleArrowsAccessible(LittleArrows* arrows)
 
 void LittleArrowsAccessible::InstallFactory()
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(arrowsFactory);
-        installed = true;
-    }
+    AccessibleFactory::InstallOnce(arrowsFactory);
 }
 
 LittleArrows* LittleArrowsAccessible::arrows() const
