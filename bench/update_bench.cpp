@@ -56,7 +56,11 @@ void BM_UpdateCheckEndlessAnswer(benchmark::State& state)
     double grown = 0;
     for (auto _ : state) {
         const double before = ResidentMemory::StatusKB("VmRSS") / 1024.0;
-        ResidentMemory::RestartPeak();
+        // Without a fresh peak the figure would be the whole process's.
+        if (!ResidentMemory::RestartPeak()) {
+            state.SkipWithError("the peak of resident memory cannot be restarted here");
+            break;
+        }
         QElapsedTimer timer;
         timer.start();
         if (checkOnce() != Check4UpdateThread::NoUpdateText()) {
