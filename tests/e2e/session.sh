@@ -177,6 +177,26 @@ focus() {
   poll active "$1" || fail "window $1 did not take the keyboard"
 }
 
+# A window that the window manager does not manage (override-redirect): a popup menu.
+override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+
+# Whether a popup menu of the program is on the screen.
+popup_shown() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
+    override_redirect "$id" && return 0
+  done
+  return 1
+}
+
+# A menu of the front window by its mnemonic, then an item by its mnemonic. The item key waits
+# for the menu: sent before it shows, it would reach the list and start an item.
+menu() { # menu MENU-KEY ITEM-KEY
+  xdotool key "alt+$1"
+  poll popup_shown || fail "alt+$1 showed no menu"
+  xdotool key "$2"
+}
+
 # The client windows from the bottom of the stack to the top, as decimal ids.
 stacking() {
   xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do
