@@ -245,6 +245,8 @@ message_box() { # message_box [KNOWN_WINDOW...]
         [ "$id" != "$known" ] || continue 2
       done
       [ -z "$(xdotool getwindowname "$id" 2>/dev/null | grep -v '^Tavlin$')" ] || continue
+      # A popup menu closing has no title either.
+      ! override_redirect "$id" || continue
       echo "$id"
       return 0
     done
