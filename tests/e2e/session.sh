@@ -105,11 +105,14 @@ write_large_document() {
   } >"$1"
 }
 
-# A visible window of the program with exactly that name (waits for it); empty when none came.
-find_window() {
-  timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \
-    --name "^$1\$" 2>/dev/null | head -n1
+# A visible window of the program with exactly that name; fails when there is none.
+named_window() {
+  xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" 2>/dev/null | head -n1 | grep .
 }
+
+# The same, waited for; empty when none came. Each look is a search of its own: a search ends
+# with an X error when a window goes while it looks (a progress window closing, say).
+find_window() { poll named_window "$1"; }
 
 # Starts the program with the given files; main is its first window named "My Tavlin List".
 start_tavlin() {
