@@ -174,10 +174,21 @@ gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$"
 
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
-# Keys go to the window that has the keyboard; wait until the window manager gave it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focused() { active "$1" && has_focus "$1"; }
+
+# Keys go to the window that has the keyboard; wait until it has it. The window manager names
+# the active window before it moves the X keyboard focus, and keys sent in between go to no
+# window at all: both must be the window. Without a window manager nobody activates a window:
+# the keyboard is given to it directly.
 focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  poll active "$1" || fail "window $1 did not take the keyboard"
+  if $with_wm; then
+    timeout "$wait_seconds" xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    poll focused "$1" || fail "window $1 did not take the keyboard"
+  else
+    timeout "$wait_seconds" xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    poll has_focus "$1" || fail "window $1 did not take the keyboard"
+  fi
 }
 
 # A window that the window manager does not manage (override-redirect): a popup menu.

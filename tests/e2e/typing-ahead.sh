@@ -69,14 +69,7 @@ write_large_document "$large" 4000
 tavlin_pid=$!
 opening=$(find_window 'Large.tavlin')
 [ -n "$opening" ] || fail "no window came up for the large document: $(cat "$work/tavlin.log")"
-# On a busy machine the window manager may take a while; keys sent before it activates the
-# window would go to no window of Tavlin's at all.
-timeout 60 xdotool windowactivate --sync "$opening" >/dev/null 2>&1 \
-  || fail "the window manager did not activate the opening window"
-# The window manager names the active window before it moves the X keyboard focus; keys sent
-# in between go to no window at all.
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-poll has_focus "$opening" || fail "the opening window never got the X keyboard focus"
+focus "$opening"
 xdotool type --delay 12 abcd
 xdotool key Return
 loaded=$(find_window 'Large List')
