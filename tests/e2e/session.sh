@@ -211,6 +211,17 @@ menu() { # menu MENU-KEY ITEM-KEY
   xdotool key "$2"
 }
 
+# Waits until the program has handled the keys sent so far to the front window, which a quit
+# could otherwise overtake: the Help menu, opened by the next key, comes up only after them.
+# Escape closes it again.
+keys_handled() {
+  xdotool key alt+h
+  poll popup_shown || fail "alt+h showed no menu"
+  xdotool key Escape
+  no_popup() { ! popup_shown; }
+  poll no_popup || fail "Escape did not close the Help menu"
+}
+
 # The client windows from the bottom of the stack to the top, as decimal ids.
 stacking() {
   xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r id; do

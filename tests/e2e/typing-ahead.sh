@@ -30,7 +30,6 @@ info=$(find_window Info)
 check_waits=true check "the Info window has the keyboard" active "$info"
 xdotool key Escape
 check_waits=true check "Escape closes the Info window" gone Info
-sleep 1
 quit_tavlin
 echo "item: $(item T7 "$document")"
 check "the title went to its item" [ -n "$(item T7 "$document")" ]
@@ -48,7 +47,7 @@ xdotool key ctrl+r
 xdotool key End ctrl+Delete
 xdotool key ctrl+r
 xdotool key Home ctrl+Delete
-sleep 1
+keys_handled
 quit_tavlin
 titles=$(grep -o 'title="[^"]*"' "$document" | tr '\n' ' ')
 echo "titles: $titles"
