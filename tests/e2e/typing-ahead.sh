@@ -58,10 +58,11 @@ check "Home after a reload took the first item" eval '! grep -q "title=\"Bravo\"
 check "the item no key named is kept" grep -q 'title="Charlie"' "$document"
 
 # --- Typing into a window whose document is still read ----------------------------------------
-# Files from 64 KiB on open on the worker, 8 KiB a twentieth of a second: about 3 s here; the
-# progress window comes after a quarter of a second.
+# Files from 64 KiB on open on the worker, 8 KiB a fifth of a second: about 9 s here, long
+# enough for a busy machine to show the window and type into it meanwhile. The progress window
+# would take the keyboard from it in the middle of the typing: it comes after a minute.
 export TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM=65536 TAVLIN_TEST_OPEN_CHUNK=8192
-export TAVLIN_TEST_OPEN_PACE_MS=50 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
+export TAVLIN_TEST_OPEN_PACE_MS=200 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=60000
 large="$HOME/Documents/Large.tavlin"
 write_large_document "$large" 4000
 "$program" "$large" >"$work/tavlin.log" 2>&1 &
@@ -71,9 +72,11 @@ opening=$(find_window 'Large.tavlin')
 focus "$opening"
 xdotool type --delay 12 abcd
 xdotool key Return
+# Typed after the read, the keys would test nothing here.
+check "the keys were typed while the document was still read" eval '! gone Large.tavlin'
 loaded=$(find_window 'Large List')
 [ -n "$loaded" ] || fail "the large document did not open: $(cat "$work/tavlin.log")"
-sleep 1
+# The keys held while it was read are typed with the document shown, before a quit is handled.
 quit_tavlin
 check "every key typed as the window showed reached the list" [ -n "$(item abcd "$large")" ]
 check "no part of it made an item of its own" eval '! grep -q "title=\"bcd\"" "$large"'
