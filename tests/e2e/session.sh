@@ -95,13 +95,13 @@ write_document() {
 write_large_document() {
   local i
   {
-    head -c 128 "$document"
+    printf '%-128s' '<tavlinportableformat version="1.0">'
     printf '<document_properties label="0" title="Large List"><list lastrefnum="%d">' $((1000 + $2))
     for ((i = 1; i <= $2; i++)); do
       printf '<listitem refnum="%d" title="Item %d" label="0" memo="" created="2010-3-7" completed="">' \
         $((1000 + i)) "$i"
     done
-    printf '</list><labels lastrefnum="1000">'
+    printf '</list><labels lastrefnum="1000"></labels>'
   } >"$1"
 }
 
