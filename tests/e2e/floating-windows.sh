@@ -24,13 +24,6 @@ shown() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; 
 # The window manager may restack a moment after an activation: a check waits for it.
 check_waits=true
 
-# A menu of the front window by its mnemonic, then an item by its mnemonic.
-menu() { # menu MENU-KEY ITEM-KEY
-  xdotool key "alt+$1"
-  sleep 0.5
-  xdotool key "$2"
-}
-
 # The first start writes the default document; the second document is a copy under another
 # title.
 start_tavlin
@@ -122,7 +115,7 @@ editor_of() {
 open_editor() { # open_editor MAIN-WINDOW: through the item menu (the Menu key)
   focus "$1"
   xdotool key Menu
-  sleep 0.5
+  poll popup_shown || fail "the Menu key showed no item menu over $1"
   xdotool key Down Down Return
   local found
   has_editor() { found=$(editor_of "$1"); [ -n "$found" ]; }

@@ -36,8 +36,8 @@ check_waits=true check "Escape gives the keyboard back to the main window" activ
 # Typing in the list starts a new item.
 xdotool type --delay 20 Eggs
 xdotool key Return
-# What the keys did reaches the file when the program quits; give the last key its turn first.
-sleep 1
+# What the keys did reaches the file when the program quits; let the last key have its turn.
+keys_handled
 quit_tavlin
 
 titles=$(grep -o 'title="[^"]*"' "$document" | tr '\n' ' ')

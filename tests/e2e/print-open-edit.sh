@@ -56,8 +56,8 @@ done
 text=$(pdftotext "$pdf" -)
 echo "printed: $(echo "$text" | tr '\n' '|')"
 echo "$text" | grep -q 'Buy stamps' || fail "the item being typed is not on the printed page"
-# What the keys did reaches the file when the program quits; give the last key its turn first.
-sleep 1
+# What the keys did reaches the file when the program quits; let the last key have its turn.
+keys_handled
 quit_tavlin
 grep -q 'title="Buy stamps"' "$document" || fail "the document did not keep the item"
 for ((i = 1; i <= prints; i++)); do

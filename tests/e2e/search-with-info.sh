@@ -34,8 +34,8 @@ for key in c h a r; do
   sleep 0.5
 done
 xdotool key Return
-# What the keys did reaches the file when the program quits; give the last key its turn first.
-sleep 1
+# What the keys did reaches the file when the program quits; let the last key have its turn.
+keys_handled
 quit_tavlin
 
 items_after=$(grep -o '<listitem ' "$document" | wc -l)

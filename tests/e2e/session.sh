@@ -95,21 +95,24 @@ write_document() {
 write_large_document() {
   local i
   {
-    head -c 128 "$document"
+    printf '%-128s' '<tavlinportableformat version="1.0">'
     printf '<document_properties label="0" title="Large List"><list lastrefnum="%d">' $((1000 + $2))
     for ((i = 1; i <= $2; i++)); do
       printf '<listitem refnum="%d" title="Item %d" label="0" memo="" created="2010-3-7" completed="">' \
         $((1000 + i)) "$i"
     done
-    printf '</list><labels lastrefnum="1000">'
+    printf '</list><labels lastrefnum="1000"></labels>'
   } >"$1"
 }
 
-# A visible window of the program with exactly that name (waits for it); empty when none came.
-find_window() {
-  timeout "$wait_seconds" xdotool search --all --sync --onlyvisible --pid "$tavlin_pid" \
-    --name "^$1\$" 2>/dev/null | head -n1
+# A visible window of the program with exactly that name; fails when there is none.
+named_window() {
+  xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$" 2>/dev/null | head -n1 | grep .
 }
+
+# The same, waited for; empty when none came. Each look is a search of its own: a search ends
+# with an X error when a window goes while it looks (a progress window closing, say).
+find_window() { poll named_window "$1"; }
 
 # Starts the program with the given files; main is its first window named "My Tavlin List".
 start_tavlin() {
@@ -171,10 +174,52 @@ gone() { ! xdotool search --all --onlyvisible --pid "$tavlin_pid" --name "^$1\$"
 
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
-# Keys go to the window that has the keyboard; wait until the window manager gave it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focused() { active "$1" && has_focus "$1"; }
+
+# Keys go to the window that has the keyboard; wait until it has it. The window manager names
+# the active window before it moves the X keyboard focus, and keys sent in between go to no
+# window at all: both must be the window. Without a window manager nobody activates a window:
+# the keyboard is given to it directly.
 focus() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  poll active "$1" || fail "window $1 did not take the keyboard"
+  if $with_wm; then
+    timeout "$wait_seconds" xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    poll focused "$1" || fail "window $1 did not take the keyboard"
+  else
+    timeout "$wait_seconds" xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    poll has_focus "$1" || fail "window $1 did not take the keyboard"
+  fi
+}
+
+# A window that the window manager does not manage (override-redirect): a popup menu.
+override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+
+# Whether a popup menu of the program is on the screen.
+popup_shown() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
+    override_redirect "$id" && return 0
+  done
+  return 1
+}
+
+# A menu of the front window by its mnemonic, then an item by its mnemonic. The item key waits
+# for the menu: sent before it shows, it would reach the list and start an item.
+menu() { # menu MENU-KEY ITEM-KEY
+  xdotool key "alt+$1"
+  poll popup_shown || fail "alt+$1 showed no menu"
+  xdotool key "$2"
+}
+
+# Waits until the program has handled the keys sent so far to the front window, which a quit
+# could otherwise overtake: the Help menu, opened by the next key, comes up only after them.
+# Escape closes it again.
+keys_handled() {
+  xdotool key alt+h
+  poll popup_shown || fail "alt+h showed no menu"
+  xdotool key Escape
+  no_popup() { ! popup_shown; }
+  poll no_popup || fail "Escape did not close the Help menu"
 }
 
 # The client windows from the bottom of the stack to the top, as decimal ids.
@@ -225,6 +270,8 @@ message_box() { # message_box [KNOWN_WINDOW...]
         [ "$id" != "$known" ] || continue 2
       done
       [ -z "$(xdotool getwindowname "$id" 2>/dev/null | grep -v '^Tavlin$')" ] || continue
+      # A popup menu closing has no title either.
+      ! override_redirect "$id" || continue
       echo "$id"
       return 0
     done

@@ -30,7 +30,6 @@ info=$(find_window Info)
 check_waits=true check "the Info window has the keyboard" active "$info"
 xdotool key Escape
 check_waits=true check "Escape closes the Info window" gone Info
-sleep 1
 quit_tavlin
 echo "item: $(item T7 "$document")"
 check "the title went to its item" [ -n "$(item T7 "$document")" ]
@@ -48,7 +47,7 @@ xdotool key ctrl+r
 xdotool key End ctrl+Delete
 xdotool key ctrl+r
 xdotool key Home ctrl+Delete
-sleep 1
+keys_handled
 quit_tavlin
 titles=$(grep -o 'title="[^"]*"' "$document" | tr '\n' ' ')
 echo "titles: $titles"
@@ -59,29 +58,25 @@ check "Home after a reload took the first item" eval '! grep -q "title=\"Bravo\"
 check "the item no key named is kept" grep -q 'title="Charlie"' "$document"
 
 # --- Typing into a window whose document is still read ----------------------------------------
-# Files from 64 KiB on open on the worker, 8 KiB a twentieth of a second: about 3 s here; the
-# progress window comes after a quarter of a second.
+# Files from 64 KiB on open on the worker, 8 KiB a fifth of a second: about 9 s here, long
+# enough for a busy machine to show the window and type into it meanwhile. The progress window
+# would take the keyboard from it in the middle of the typing: it comes after a minute.
 export TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM=65536 TAVLIN_TEST_OPEN_CHUNK=8192
-export TAVLIN_TEST_OPEN_PACE_MS=50 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
+export TAVLIN_TEST_OPEN_PACE_MS=200 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=60000
 large="$HOME/Documents/Large.tavlin"
 write_large_document "$large" 4000
 "$program" "$large" >"$work/tavlin.log" 2>&1 &
 tavlin_pid=$!
 opening=$(find_window 'Large.tavlin')
 [ -n "$opening" ] || fail "no window came up for the large document: $(cat "$work/tavlin.log")"
-# On a busy machine the window manager may take a while; keys sent before it activates the
-# window would go to no window of Tavlin's at all.
-timeout 60 xdotool windowactivate --sync "$opening" >/dev/null 2>&1 \
-  || fail "the window manager did not activate the opening window"
-# The window manager names the active window before it moves the X keyboard focus; keys sent
-# in between go to no window at all.
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-poll has_focus "$opening" || fail "the opening window never got the X keyboard focus"
+focus "$opening"
 xdotool type --delay 12 abcd
 xdotool key Return
+# Typed after the read, the keys would test nothing here.
+check "the keys were typed while the document was still read" eval '! gone Large.tavlin'
 loaded=$(find_window 'Large List')
 [ -n "$loaded" ] || fail "the large document did not open: $(cat "$work/tavlin.log")"
-sleep 1
+# The keys held while it was read are typed with the document shown, before a quit is handled.
 quit_tavlin
 check "every key typed as the window showed reached the list" [ -n "$(item abcd "$large")" ]
 check "no part of it made an item of its own" eval '! grep -q "title=\"bcd\"" "$large"'

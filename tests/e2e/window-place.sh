@@ -89,16 +89,8 @@ if ((left < 0 || top < 0 || right > screen_width || bottom > screen_height)); th
 fi
 
 # --- And: the help window comes back where it was left, opening after opening ----------------
-# Without a window manager nobody activates a window: the keyboard is given to it directly.
-keyboard_to() {
-  if $with_wm; then
-    focus "$1"
-  else
-    xdotool windowfocus --sync "$1" >/dev/null 2>&1
-  fi
-}
 start_tavlin
-keyboard_to "$main"
+focus "$main"
 xdotool key F1
 help=$(find_window 'Tavlin Help')
 [ -n "$help" ] || fail "F1 showed no help window"
@@ -108,10 +100,10 @@ poll moved_from "$help" "$initial" || fail "the help window did not move from ($
 expected=$(settled_place "$help")
 echo "help window moved by the user to ($expected)"
 for ((i = 1; i <= 5; i++)); do
-  keyboard_to "$help"
+  focus "$help"
   xdotool key Escape
   poll gone 'Tavlin Help' || fail "Escape did not close the help window"
-  keyboard_to "$main"
+  focus "$main"
   xdotool key F1
   help=$(find_window 'Tavlin Help')
   [ -n "$help" ] || fail "F1 showed no help window the $i. time again"

@@ -17,18 +17,6 @@ program=${1:?usage: window-stacking.sh <Tavlin program>}
 tools=xprop
 source "$(dirname "$0")/session.sh"
 
-# Whether a popup menu of the program is on the screen: a window of its own that the window
-# manager does not manage (override-redirect).
-popup_shown() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$tavlin_pid" 2>/dev/null); do
-    if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
-      return 0
-    fi
-  done
-  return 1
-}
-
 # --- The info window -------------------------------------------------------------------------
 start_tavlin
 focus "$main"
@@ -102,12 +90,6 @@ check "the other window took the item typed while the editor was open" grep -q '
 check "the editor's own document did not" eval '! grep -q "title=\"Eggs\"" "$document"'
 
 # --- Above the help window: the About box, the print window, the label editor, a message -------
-# A menu of the front window by its mnemonic, then an item by its mnemonic.
-menu() { # menu MENU-KEY ITEM-KEY
-  xdotool key "alt+$1"
-  sleep 0.5
-  xdotool key "$2"
-}
 start_tavlin
 focus "$main"
 xdotool key ctrl+n
