@@ -53,7 +53,8 @@ void ListWindowCommands::BindMenuHandlers()
 {
     const auto bind = [this](const char* name, bool (ListWindowCommands::*action)()) {
         mWindow.BindMenuHandler(QString::fromLatin1(name), [this, action] {
-            return !mWindow.Saving()->EditsEnded() && (this->*action)();
+            return !mWindow.OpeningDocument() && !mWindow.Saving()->EditsEnded()
+                && (this->*action)();
         });
     };
     bind("FileClose", &ListWindowCommands::FileClose_Action);

@@ -21,8 +21,8 @@ class ListWindowCommands {
 public:
     ListWindowCommands(BasicListWindow& window, std::shared_ptr<ListWindowServices> services);
 
-    // Binds the window's menu commands. From the end of its edits at close on, none acts: the
-    // records must stay as they are written.
+    // Binds the window's menu commands. None acts while the document is read, nor from the end
+    // of its edits at close on: the records must stay as they are written.
     void BindMenuHandlers();
 
     // Commands shared by the toolbar, the menus and the list.

@@ -21,8 +21,10 @@ OpenProgressWindow::OpenProgressWindow(QWidget* parent, const QString& documentN
     : QDialog(parent)
 {
     setWindowTitle(TitleText(documentName));
-    // Over its own list window only: the other windows go on taking work meanwhile.
-    setWindowModality(Qt::WindowModal);
+    // Not modal: keys the window system still sends the list window until the window manager
+    // has given this one the keyboard would be dropped. The list window takes no input or
+    // command while its document is read, and keeps what is typed for the list.
+    setWindowModality(Qt::NonModal);
 
     Message = new QLabel(this);
     Message->setTextFormat(Qt::PlainText);

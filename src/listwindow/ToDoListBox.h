@@ -13,7 +13,6 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 class QAction;
 class QContextMenuEvent;

@@ -131,6 +131,42 @@ TEST_F(TypingAheadTest, KeysTypedWhileTheDocumentIsReadReachTheList)
     EXPECT_TRUE(w->MainList->IsEditing());
 }
 
+// Given the progress window just shown over a window whose document is read, when keys still
+// reach the list window from the window system (the window manager has not yet given the
+// progress window the keyboard), then the list takes them too, in order, once it shows the
+// document.
+TEST_F(TypingAheadTest, KeysReachingTheWindowBehindTheProgressWindowAreKept)
+{
+    App()->Opening.BackgroundFrom = 0;
+    App()->Opening.ProgressDelay = 0;
+    App()->Opening.Load.ChunkSize = 4096;
+    held = true;
+    App()->Opening.Load.Progress = [this](qint64, qint64) {
+        while (held.load() && !QThread::currentThread()->isInterruptionRequested())
+            QThread::msleep(2);
+    };
+    DocumentBuilder doc;
+    doc.title(QStringLiteral("Big List"));
+    for (int i = 0; i < 200; ++i)
+        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i)));
+    const QString file = path(QStringLiteral("Behind.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(file, Header() + doc.body()));
+    App()->Event_OpenDocument(file);
+    BasicListWindow* w = App::WindowForFile(file);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->OpeningDocument());
+    ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
+    // As the window system delivers them: to the list window's own native window.
+    for (const char key : {'x', 'y', 'z'})
+        QTest::keyClick(w->windowHandle(), key);
+    QTest::keyClick(progressWindow(), Qt::Key_Return);
+    held = false;
+    ASSERT_TRUE(TestKit::waitUntil([&] { return w->HasLoadedDocument(); }, 20000));
+    EXPECT_TRUE(TestKit::waitUntil([&] {
+        return Rows(w->MainList).contains(QStringLiteral("xyz"));
+    })) << Rows(w->MainList).mid(195).join(QLatin1Char('|')).toStdString();
+}
+
 // Given the Info window, the help window or the About box in front, the menus' keys act as from
 // a list window: F1 shows the help, Ctrl+W closes the window in front (not the list window
 // behind it), Ctrl+Q quits. Each command is heard by the menus (dispatched).
