@@ -2,7 +2,6 @@
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
-#include "framework/FileStamp.h"
 #include "listwindow/DocumentOpening.h"
 #include "listwindow/OpenProgressWindow.h"
 
@@ -282,7 +281,7 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchIsNotKeptWhenTheFileChangedMeanwhil
 TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannotTell)
 {
     held = false;
-    FileStamp::SetCoarseTimesForTests(true);
+    const TestKit::CoarseFileTimes coarse;
     for (const bool rewritten : {true, false}) {
         SCOPED_TRACE(rewritten ? "rewritten at the same size" : "untouched");
         const QString file = writeLarge(QStringLiteral("Big.tavlin"));
@@ -305,7 +304,6 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannot
         window->close();
         Settle();
     }
-    FileStamp::SetCoarseTimesForTests(false);
 }
 
 // Reads begun at launch that no window takes (the file is open already) are stopped: nothing
