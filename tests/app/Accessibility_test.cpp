@@ -40,6 +40,17 @@ QByteArray labelledDocument()
         .body();
 }
 
+// One item done and shown, so that both of its dates have a text.
+QByteArray doneItem()
+{
+    return DocumentBuilder()
+        .title(QStringLiteral("Done"))
+        .showCompleted(true)
+        .item(DocumentItem(1001, QStringLiteral("Post the parcel"))
+                  .completed(QStringLiteral("2010-3-8")))
+        .body();
+}
+
 class AccessibilityTest : public AppTest {
 protected:
     void SetUp() override
@@ -266,12 +277,12 @@ TEST_F(AccessibilityTest, TheInfoWindowsFieldsAreNamedByTheirCaptions)
 
 TEST_F(AccessibilityTest, EachInfoDateIsAReadOnlyFieldNamedByItsCaption)
 {
-    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), labelledDocument());
-    ASSERT_NE(labelled, nullptr);
-    labelled->MainList->SetListIndex(0);
-    class InfoWindow* info = InfoWindow(App()->Preferences.get());
-    info->setup(labelled->MainList->getObjectAtIndex(0), labelled->MainList);
-    info->show();
+    BasicListWindow* done = openDocument(QStringLiteral("done.tavlin"), doneItem());
+    ASSERT_NE(done, nullptr);
+    done->MainList->SetListIndex(0);
+    done->Commands().DoGetInfo();
+    class InfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
     const std::pair<QLabel*, QString> dates[] = {
         {info->CreatedOnDate, QStringLiteral("Created Date:")},
         {info->CompletedOnDate, QStringLiteral("Completed On:")},
@@ -291,6 +302,7 @@ TEST_F(AccessibilityTest, EachInfoDateIsAReadOnlyFieldNamedByItsCaption)
         EXPECT_GE(of(info)->indexOfChild(iface), 0);
     }
     EXPECT_FALSE(info->CreatedOnDate->text().isEmpty());
+    EXPECT_FALSE(info->CompletedOnDate->text().isEmpty());
 }
 
 TEST_F(AccessibilityTest, TheHelpWindowsTopicsAndTextAreNamed)

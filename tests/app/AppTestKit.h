@@ -9,6 +9,7 @@
 #include "document/MorvantaKit.h"
 #include "framework/Platform.h"
 #include "listwindow/BasicListWindow.h"
+#include "listwindow/OpenProgressWindow.h"
 #include "listwindow/SearchableComboBox.h"
 #include "listwindow/ToDoListBox.h"
 
@@ -127,6 +128,16 @@ inline QStringList Rows(ToDoListBox* list)
     for (int i = 0; i < list->ListCount(); ++i)
         rows.append(list->Cell(i));
     return rows;
+}
+
+// The progress window of a document being opened, while one shows.
+inline OpenProgressWindow* ProgressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<OpenProgressWindow*>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
 }
 
 // A running application in temporary folders: documents, preferences and the program's own

@@ -2,7 +2,6 @@
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
-#include "framework/FileStamp.h"
 #include "listwindow/DocumentOpening.h"
 #include "listwindow/OpenProgressWindow.h"
 
@@ -30,15 +29,6 @@ QByteArray manyItems(int items, const QByteArray& rootValue = QByteArray())
                      .without(QStringLiteral("locpriority")));
     }
     return doc.body();
-}
-
-OpenProgressWindow* progressWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<OpenProgressWindow*>(w); p && p->isVisible())
-            return p;
-    }
-    return nullptr;
 }
 
 // Answers message boxes only (with OK), recording their texts; a progress window stays.
@@ -104,8 +94,8 @@ TEST_F(BackgroundOpenTest, TheWindowsGoOnWhileADocumentOpens)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->OpeningDocument());
     EXPECT_FALSE(window->HasLoadedDocument());
-    ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
-    OpenProgressWindow* progress = progressWindow();
+    ASSERT_TRUE(TestKit::waitUntil([] { return ProgressWindow() != nullptr; }));
+    OpenProgressWindow* progress = ProgressWindow();
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("Opening \u201CBig.tavlin\u201D"));
     EXPECT_TRUE(progress->CancelButton->isDefault());
 
@@ -115,7 +105,7 @@ TEST_F(BackgroundOpenTest, TheWindowsGoOnWhileADocumentOpens)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Big List"));
     EXPECT_EQ(window->MainList->ListCount(), 2001);
     EXPECT_EQ(window->MainList->Cell(0), QStringLiteral("Item 0"));
-    EXPECT_TRUE(TestKit::waitUntil([] { return progressWindow() == nullptr; }));
+    EXPECT_TRUE(TestKit::waitUntil([] { return ProgressWindow() == nullptr; }));
 }
 
 // Cancel in the progress window, Escape in it, closing the window or all windows: the window
@@ -132,12 +122,12 @@ TEST_F(BackgroundOpenTest, CancellingAnOpenWritesNothing)
         App()->Event_OpenDocument(file);
         QPointer<BasicListWindow> window = App::WindowForFile(file);
         ASSERT_TRUE(window);
-        ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
+        ASSERT_TRUE(TestKit::waitUntil([] { return ProgressWindow() != nullptr; }));
         const std::string w = way;
         if (w == "Cancel")
-            progressWindow()->CancelButton->click();
+            ProgressWindow()->CancelButton->click();
         else if (w == "Escape")
-            QTest::keyClick(progressWindow(), Qt::Key_Escape);
+            QTest::keyClick(ProgressWindow(), Qt::Key_Escape);
         else if (w == "close")
             window->close();
         else
@@ -146,7 +136,7 @@ TEST_F(BackgroundOpenTest, CancellingAnOpenWritesNothing)
         ASSERT_TRUE(TestKit::waitUntil([&] { return !window || !window->isVisible(); }));
         Settle();
         EXPECT_FALSE(window);
-        EXPECT_FALSE(progressWindow());
+        EXPECT_FALSE(ProgressWindow());
         EXPECT_TRUE(answerer.texts().isEmpty()) << answerer.texts().join(QStringLiteral("; "));
         EXPECT_EQ(TestKit::readBytes(file), before);
 
@@ -291,7 +281,7 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchIsNotKeptWhenTheFileChangedMeanwhil
 TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannotTell)
 {
     held = false;
-    FileStamp::SetCoarseTimesForTests(true);
+    const TestKit::CoarseFileTimes coarse;
     for (const bool rewritten : {true, false}) {
         SCOPED_TRACE(rewritten ? "rewritten at the same size" : "untouched");
         const QString file = writeLarge(QStringLiteral("Big.tavlin"));
@@ -314,7 +304,6 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannot
         window->close();
         Settle();
     }
-    FileStamp::SetCoarseTimesForTests(false);
 }
 
 // Reads begun at launch that no window takes (the file is open already) are stopped: nothing

@@ -178,9 +178,7 @@ TEST_F(BackgroundSaveTest, AFailedWriteOnTheWorkerCancelsTheClose)
 TEST_F(BackgroundSaveTest, AFileChangedBeforeTheWorkerWritesIsAskedAbout)
 {
     const QString file = path(QStringLiteral("Errands.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + manyItems(50)));
-    App()->Event_OpenDocument(file);
-    QPointer<BasicListWindow> w = App::WindowForFile(file);
+    QPointer<BasicListWindow> w = openDocument(QStringLiteral("Errands.tavlin"), manyItems(50));
     ASSERT_TRUE(w);
     w->Document->createNewListItem(QStringLiteral("Kept"));
     const QByteArray other = Header() + manyItems(3);

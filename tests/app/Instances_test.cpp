@@ -228,16 +228,10 @@ TEST_F(TwoLaunchesTest, WhatAnEndedProgramLeftBehindDoesNotBlockOpening)
     EXPECT_TRUE(TestKit::readBytes(a).contains("BasicListWindow=\""));
 }
 
-namespace {
-
-class ProgramEndTest : public TwoLaunchesTest {};
-
-}
-
 // Given the program launched with a damaged document and showing the message about it, when
 // it is sent a termination signal, then it writes the document and ends with status 0, as
 // for any end by signal.
-TEST_F(ProgramEndTest, ATerminationSignalWhileTheDamagedDocumentMessageIsUpEndsWithSuccess)
+TEST_F(TwoLaunchesTest, ATerminationSignalWhileTheDamagedDocumentMessageIsUpEndsWithSuccess)
 {
     Launches launches(mDir.path());
     const QString a = launches.doc("a.tavlin");

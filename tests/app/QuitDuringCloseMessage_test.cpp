@@ -5,8 +5,6 @@
 #include "framework/DateKit.h"
 #include "listwindow/SaveOnClose.h"
 
-#include <QEventLoop>
-
 #include <csignal>
 #include <functional>
 
@@ -41,17 +39,11 @@ protected:
         const auto ended = [&window] {
             return !window && App()->Quitting().state() == AppQuit::State::Ended;
         };
-        QEventLoop loop;
-        QTimer turn;
-        QObject::connect(&turn, &QTimer::timeout, [&] {
-            if (ended())
-                loop.exit(0);
-        });
-        QTimer::singleShot(0, window, [&window] { window->close(); });
-        turn.start(1);
-        QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
-        loop.exec();
-        const bool done = TestKit::waitUntil(ended);
+        const auto close = [&window] {
+            if (window)
+                window->close();
+        };
+        const bool done = runLoop(close, ended) || TestKit::waitUntil(ended);
         App::RemoveTerminationHandlers();
         Settle();
         return done;
@@ -68,9 +60,8 @@ TEST_F(QuitDuringCloseMessageTest, ASignalDuringTheFailedSaveMessageWritesARecov
     const QString folder = path(QStringLiteral("docs"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/Errands.tavlin");
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + oneItem("Milk")));
-    App()->Event_OpenDocument(file);
-    QPointer<BasicListWindow> w = App::WindowForFile(file);
+    QPointer<BasicListWindow> w =
+        openDocument(QStringLiteral("docs/Errands.tavlin"), oneItem("Milk"));
     ASSERT_TRUE(w);
     w->Document->createNewListItem(QStringLiteral("Kept"));
     // The folder is gone (a removable disk pulled out) with the file in it.
@@ -102,9 +93,7 @@ TEST_F(QuitDuringCloseMessageTest, ASignalDuringTheFailedSaveMessageWritesARecov
 TEST_F(QuitDuringCloseMessageTest, ASignalDuringTheChangedFileQuestionWritesTheCopy)
 {
     const QString file = path(QStringLiteral("Errands.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + oneItem("Milk")));
-    App()->Event_OpenDocument(file);
-    QPointer<BasicListWindow> w = App::WindowForFile(file);
+    QPointer<BasicListWindow> w = openDocument(QStringLiteral("Errands.tavlin"), oneItem("Milk"));
     ASSERT_TRUE(w);
     w->Document->createNewListItem(QStringLiteral("Kept"));
     const QByteArray theirs = Header() + oneItem("Theirs, a longer title");

@@ -27,15 +27,6 @@ void type(const QString& text)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
-OpenProgressWindow* progressWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<OpenProgressWindow*>(w); p && p->isVisible())
-            return p;
-    }
-    return nullptr;
-}
-
 class TypingAheadTest : public AppTest {
 protected:
     void TearDown() override
@@ -114,10 +105,10 @@ TEST_F(TypingAheadTest, KeysTypedWhileTheDocumentIsReadReachTheList)
     // The moment it shows, the window has the keys; then the progress window has them.
     QTest::keyClick(w, 'a');
     QTest::keyClick(w, 'b');
-    ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
-    QTest::keyClick(progressWindow(), 'c');
-    QTest::keyClick(progressWindow(), 'd');
-    QTest::keyClick(progressWindow(), Qt::Key_Return);
+    ASSERT_TRUE(TestKit::waitUntil([] { return ProgressWindow() != nullptr; }));
+    QTest::keyClick(ProgressWindow(), 'c');
+    QTest::keyClick(ProgressWindow(), 'd');
+    QTest::keyClick(ProgressWindow(), Qt::Key_Return);
     held = false;
     ASSERT_TRUE(TestKit::waitUntil([&] { return w->HasLoadedDocument(); }, 20000));
     ASSERT_TRUE(TestKit::waitUntil([&] {

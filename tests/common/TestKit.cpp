@@ -2,6 +2,7 @@
 #include "TestKit.h"
 
 #include "framework/FileKit.h"
+#include "framework/FileStamp.h"
 #include "framework/Platform.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,16 @@ FixedClock::FixedClock(const QDateTime& now)
 FixedClock::~FixedClock()
 {
     Platform::SetClock({});
+}
+
+CoarseFileTimes::CoarseFileTimes()
+{
+    FileStamp::SetCoarseTimesForTests(true);
+}
+
+CoarseFileTimes::~CoarseFileTimes()
+{
+    FileStamp::SetCoarseTimesForTests(false);
 }
 
 FifoFeeder::FifoFeeder(const QString& path, const QByteArray& bytes)

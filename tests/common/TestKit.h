@@ -98,6 +98,15 @@ public:
     FixedClock& operator=(const FixedClock&) = delete;
 };
 
+// While it lives, file stamps take the file system's times as too coarse to tell a rewrite.
+class CoarseFileTimes {
+public:
+    CoarseFileTimes();
+    ~CoarseFileTimes();
+    CoarseFileTimes(const CoarseFileTimes&) = delete;
+    CoarseFileTimes& operator=(const CoarseFileTimes&) = delete;
+};
+
 // A named pipe whose writer waits on a thread for a reader and then writes the bytes. A test
 // that never reads it lets the writer go when the feeder ends.
 class FifoFeeder {

@@ -161,9 +161,7 @@ TEST(InterruptedSaves, RecoveryCopiesNeverReplaceAnother)
         const QString leftover = dir.filePath(FileKit::SaveTemporaryName(
             QStringLiteral("Errands.tavlin"), QString::fromLatin1(random)));
         ASSERT_TRUE(TestKit::writeBytes(leftover, kSaved));
-        QFile f(leftover);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(kWritten, QFileDevice::FileModificationTime));
+        ASSERT_NO_FATAL_FAILURE(setWritten(leftover));
     }
 
     QStringList copies = InterruptedSaves::Recover(document);

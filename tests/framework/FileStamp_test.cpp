@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 // one; a stamp taken with the bytes is.
 TEST(FileStampCoarseTest, WithoutTheBytesACoarseStampNeverMatches)
 {
-    FileStamp::SetCoarseTimesForTests(true);
+    const TestKit::CoarseFileTimes coarse;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a"));
     ASSERT_TRUE(TestKit::writeBytes(path, kBefore));
@@ -78,5 +78,4 @@ TEST(FileStampCoarseTest, WithoutTheBytesACoarseStampNeverMatches)
     EXPECT_TRUE(stamp.SameFileAs(FileStamp::Of(path)));
     EXPECT_FALSE(stamp.StillMatches(path));
     EXPECT_TRUE(FileStamp::WithBytesOf(path).StillMatches(path));
-    FileStamp::SetCoarseTimesForTests(false);
 }

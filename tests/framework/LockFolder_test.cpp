@@ -26,14 +26,38 @@ int modeOf(const QString& path)
     return int(info.st_mode & 07777);
 }
 
+// Makes a private folder that belongs to another user; only root can give a folder away.
+bool giveAway(const QString& path)
+{
+    return QDir().mkdir(path) && QFile::setPermissions(path, kPrivate)
+        && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
 struct FolderCase {
     const char* name;
     const char* at; // the folder's path inside the test's folder
-    // Puts whatever is found at the path before the folder is asked for; false to skip.
+    // Puts whatever is found at the path before the folder is asked for; false when that failed.
     std::function<bool(const QString& path)> before;
     bool usable;
     const char* problem; // a part of the reason given when it is not usable
 };
+
+// Puts the case's folder in dir and checks whether it is made usable.
+void checkFolder(const QTemporaryDir& dir, const FolderCase& c)
+{
+    const QString path = dir.filePath(QLatin1String(c.at));
+    ASSERT_TRUE(c.before(path));
+    const LockFolder::Place place = LockFolder::Make(path);
+    if (c.usable) {
+        EXPECT_EQ(place.path, path);
+        EXPECT_TRUE(place.problem.isEmpty());
+        EXPECT_EQ(modeOf(path), 0700);
+    } else {
+        EXPECT_TRUE(place.path.isEmpty());
+        EXPECT_TRUE(place.problem.contains(path)) << place.problem;
+        EXPECT_TRUE(place.problem.contains(QLatin1String(c.problem))) << place.problem;
+    }
+}
 
 }
 
@@ -70,32 +94,21 @@ TEST(LockFolderTest, OnlyAFolderPrivateToTheUserIsUsed)
          false, "is not a folder of its own"},
         {"in a folder that does not exist", "gone/tavlin", [](const QString&) { return true; },
          false, "could not be made"},
-        {"made by another user", "foreign",
-         [](const QString& path) {
-             // Only root can give a folder away.
-             return ::geteuid() == 0 && QDir().mkdir(path) && QFile::setPermissions(path, kPrivate)
-                 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
-         },
-         false, "belongs to another user"},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QLatin1String(c.at));
-        if (!c.before(path)) {
-            std::printf("(skipped: %s)\n", c.name);
-            continue;
-        }
-        const LockFolder::Place place = LockFolder::Make(path);
-        if (c.usable) {
-            EXPECT_EQ(place.path, path);
-            EXPECT_TRUE(place.problem.isEmpty());
-            EXPECT_EQ(modeOf(path), 0700);
-        } else {
-            EXPECT_TRUE(place.path.isEmpty());
-            EXPECT_TRUE(place.problem.contains(path)) << place.problem;
-            EXPECT_TRUE(place.problem.contains(QLatin1String(c.problem))) << place.problem;
-        }
+        ASSERT_NO_FATAL_FAILURE(checkFolder(dir, c));
     }
+}
+
+TEST(LockFolderTest, AFolderMadeByAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    checkFolder(dir,
+                {"made by another user", "foreign", &giveAway, false, "belongs to another user"});
 }
 
 // A folder made under a file mode mask that takes the owner's rights is still made private
@@ -160,6 +173,41 @@ QString ownFolder(const LockFolder::Roots& roots)
     return roots.home + QStringLiteral("/.cache/tavlin/run");
 }
 
+struct TakenCase {
+    const char* name;
+    // Puts something at the name in /tmp; false when that failed.
+    std::function<bool(const QString& path)> take;
+    const char* notice; // a part of what the user is told; empty: /tmp is used
+};
+
+// Takes the name in /tmp as the case says and checks which folder the user then gets.
+void checkTakenName(const TakenCase& c)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const LockFolder::Roots roots = rootsIn(dir);
+    const QString shared = sharedFolder(roots);
+    const QString own = ownFolder(roots);
+    ASSERT_TRUE(QDir().mkpath(roots.home));
+    ASSERT_TRUE(c.take(shared));
+
+    const LockFolder::Place place = LockFolder::Get(roots);
+    if (QLatin1String(c.notice).isEmpty()) {
+        EXPECT_EQ(place.path, shared);
+        EXPECT_TRUE(place.notice.isEmpty()) << place.notice;
+        return;
+    }
+    EXPECT_EQ(place.path, own) << place.problem;
+    EXPECT_TRUE(place.problem.isEmpty()) << place.problem;
+    EXPECT_TRUE(place.notice.contains(shared)) << place.notice;
+    EXPECT_TRUE(place.notice.contains(QLatin1String(c.notice))) << place.notice;
+    EXPECT_EQ(modeOf(own), 0700);
+    // Later launches find it, also once the name in /tmp is free.
+    EXPECT_EQ(LockFolder::Get(roots).path, own);
+    ASSERT_TRUE(QFile::remove(shared) || QDir(shared).removeRecursively());
+    EXPECT_EQ(LockFolder::Get(roots).path, own);
+}
+
 }
 
 // Where there is no per-user runtime folder and another user has taken the name in /tmp (or
@@ -167,20 +215,8 @@ QString ownFolder(const LockFolder::Roots& roots)
 // found the same way by every later launch, also once the name in /tmp is free again.
 TEST(LockFolderTest, ANameTakenInTmpGivesAFolderInTheUsersHome)
 {
-    struct Case {
-        const char* name;
-        // Puts something at the name in /tmp; false to skip.
-        std::function<bool(const QString& path)> take;
-        const char* notice; // a part of what the user is told; empty: /tmp is used
-    };
-    const Case cases[] = {
+    const TakenCase cases[] = {
         {"free", [](const QString&) { return true; }, ""},
-        {"made by another user",
-         [](const QString& path) {
-             return ::geteuid() == 0 && QDir().mkdir(path) && QFile::setPermissions(path, kPrivate)
-                 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
-         },
-         "belongs to another user"},
         {"a link",
          [](const QString& path) {
              const QString target = path + QStringLiteral(".target");
@@ -191,35 +227,17 @@ TEST(LockFolderTest, ANameTakenInTmpGivesAFolderInTheUsersHome)
         {"a file", [](const QString& path) { return TestKit::writeBytes(path, "x"); },
          "is not a folder of its own"},
     };
-    for (const Case& c : cases) {
+    for (const TakenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const LockFolder::Roots roots = rootsIn(dir);
-        const QString shared = sharedFolder(roots);
-        const QString own = ownFolder(roots);
-        ASSERT_TRUE(QDir().mkpath(roots.home));
-        if (!c.take(shared)) {
-            std::printf("(skipped: %s)\n", c.name);
-            continue;
-        }
-
-        const LockFolder::Place place = LockFolder::Get(roots);
-        if (QLatin1String(c.notice).isEmpty()) {
-            EXPECT_EQ(place.path, shared);
-            EXPECT_TRUE(place.notice.isEmpty()) << place.notice;
-            continue;
-        }
-        EXPECT_EQ(place.path, own) << place.problem;
-        EXPECT_TRUE(place.problem.isEmpty()) << place.problem;
-        EXPECT_TRUE(place.notice.contains(shared)) << place.notice;
-        EXPECT_TRUE(place.notice.contains(QLatin1String(c.notice))) << place.notice;
-        EXPECT_EQ(modeOf(own), 0700);
-        // Later launches find it, also once the name in /tmp is free.
-        EXPECT_EQ(LockFolder::Get(roots).path, own);
-        ASSERT_TRUE(QFile::remove(shared) || QDir(shared).removeRecursively());
-        EXPECT_EQ(LockFolder::Get(roots).path, own);
+        ASSERT_NO_FATAL_FAILURE(checkTakenName(c));
     }
+}
+
+TEST(LockFolderTest, ANameInTmpMadeByAnotherUserGivesAFolderInTheUsersHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    checkTakenName({"made by another user", &giveAway, "belongs to another user"});
 }
 
 // The folder in the home is held to the same rules: one that is not private to the user is

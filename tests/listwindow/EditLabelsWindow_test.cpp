@@ -843,6 +843,8 @@ TEST_F(EditLabelsWindowTest, ScreenReadersHearTheRowsAndTheButtonBar)
     });
 }
 
+namespace {
+
 // Whether target lies in the tree under root, reached child by child as a screen reader walks.
 bool Reaches(QAccessibleInterface* root, QAccessibleInterface* target, int depth = 0)
 {
@@ -855,6 +857,8 @@ bool Reaches(QAccessibleInterface* root, QAccessibleInterface* target, int depth
             return true;
     }
     return false;
+}
+
 }
 
 TEST_F(EditLabelsWindowTest, ARenameIsAFocusedNamedTextFieldThatEndsWithTheNewName)

@@ -104,6 +104,17 @@ struct FakeOwner {
     }
 };
 
+// An info window that records the items it is set up with and the calls to edit the memo.
+struct FakeInfo : InfoWindowLink {
+    QWidget widget;
+    int memo = 0;
+    std::vector<HTMLTag::Ptr> shown;
+    void setup(const HTMLTag::Ptr& item, ToDoListBox*) override { shown.push_back(item); }
+    void setMemoFieldForEditing() override { ++memo; }
+    void setDontFightClose(bool) override {}
+    QWidget* infoWidget() override { return &widget; }
+};
+
 QStringList Titles(const ToDoListBox& list)
 {
     QStringList out;
@@ -577,15 +588,7 @@ TEST_F(ToDoListBoxTest, ClickOnACheckBoxTicksAndAClickOnTheTitleDoesNot)
 
 TEST_F(ToDoListBoxTest, TabCommitsThenAsksForGetInfoOnTheMemo)
 {
-    struct FakeInfo : InfoWindowLink {
-        QWidget widget;
-        int memo = 0;
-        std::vector<HTMLTag::Ptr> shown;
-        void setup(const HTMLTag::Ptr& item, ToDoListBox*) override { shown.push_back(item); }
-        void setMemoFieldForEditing() override { ++memo; }
-        void setDontFightClose(bool) override {}
-        QWidget* infoWidget() override { return &widget; }
-    } info;
+    FakeInfo info;
     list.ProvideInfoWindow = [&info] { return &info; };
     info.widget.show();
     load({{"a", "0"}, {"b", "1"}});
@@ -680,14 +683,7 @@ TEST_F(ToDoListBoxTest, TheRowWithTheKeyboardShowsAFocusOutlineWhileNoneIsSelect
 // showing its item: the item is still there, and the user may be typing into it.
 TEST_F(ToDoListBoxTest, AReloadLeavesTheInfoWindowOnItsItem)
 {
-    struct FakeInfo : InfoWindowLink {
-        QWidget widget;
-        std::vector<HTMLTag::Ptr> shown;
-        void setup(const HTMLTag::Ptr& item, ToDoListBox*) override { shown.push_back(item); }
-        void setMemoFieldForEditing() override {}
-        void setDontFightClose(bool) override {}
-        QWidget* infoWidget() override { return &widget; }
-    } info;
+    FakeInfo info;
     info.widget.show();
     load({{"a", "0"}, {"b", "1"}});
     list.notifyInfoWindowForChanges(&info);

@@ -91,12 +91,8 @@ protected:
         window->LayoutSlice = layoutSlice;
         window->ProgressDelay = progressDelay;
         window->Document = doc;
-        PrintComposition::RowStore rows;
-        const auto items_ = doc->getTavlinItemsForLabel(0, true);
-        for (int i = 0; i < items_.size(); ++i)
-            rows.insert(i, items_.at(i));
         spy = std::make_unique<QSignalSpy>(window, &PrintWindow::previewDrawn);
-        window->setup(rows, doc->getLabelList());
+        window->setup(Rows(doc->getTavlinItemsForLabel(0, true)), doc->getLabelList());
         return window;
     }
     int redraws() const { return int(spy->count()); }
@@ -881,10 +877,7 @@ TEST_F(PrintWindowTest, KeyboardGoesBackToTheDocumentWindow)
 {
     doc = std::make_shared<TavlinPortableFormat>();
     doc->ParseDocument(documentBody(QString(), 6));
-    PrintComposition::RowStore rows;
-    const auto items = doc->getTavlinItemsForLabel(0, true);
-    for (int i = 0; i < items.size(); ++i)
-        rows.insert(i, items.at(i));
+    const PrintComposition::RowStore rows = Rows(doc->getTavlinItemsForLabel(0, true));
 
     const struct {
         const char* name;
@@ -987,6 +980,8 @@ TEST_F(PrintWindowTest, PrintOverAFileReplacesItWhenComplete)
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pdf")});
 }
 
+namespace {
+
 // The name Qt's print dialog offers for a PDF file on X11: the document name less what
 // follows its last dot (when something does), then ".pdf".
 QString offeredByThePrintDialog(const QString& docName)
@@ -994,6 +989,8 @@ QString offeredByThePrintDialog(const QString& docName)
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("(.*)\\.\\S+")).match(docName);
     return (match.hasMatch() ? match.captured(1) : docName) + QStringLiteral(".pdf");
+}
+
 }
 
 // The print dialog offers the title with ".pdf" added, made a valid file name that is not a
@@ -1116,10 +1113,7 @@ TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce
         c.change();
         ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
 
-        PrintComposition::RowStore rows;
-        const auto items = doc->getTavlinItemsForLabel(0, true);
-        for (int i = 0; i < items.size(); ++i)
-            rows.insert(i, items.at(i));
+        const PrintComposition::RowStore rows = Rows(doc->getTavlinItemsForLabel(0, true));
         PrintComposition atOnce;
         const bool useColor = window->UseColorOption->isChecked();
         atOnce.buildBlocks(rows, doc->getLabelList(), useColor, window->EditTitleField->text(),
