@@ -90,8 +90,18 @@ App::OpenSettings App::LaunchOpenSettings()
     settings.Load.LargestRecord =
         testSetting("TAVLIN_TEST_LARGEST_RECORD", settings.Load.LargestRecord);
     settings.Load.ChunkSize = testSetting("TAVLIN_TEST_OPEN_CHUNK", settings.Load.ChunkSize);
-    if (const qint64 pace = testSetting("TAVLIN_TEST_OPEN_PACE_MS", 0); pace > 0)
-        settings.Load.Progress = [pace](qint64, qint64) { QThread::msleep(quint64(pace)); };
+    const qint64 pace = testSetting("TAVLIN_TEST_OPEN_PACE_MS", 0);
+    // While this file exists the read waits, so that a check can act while it is under way.
+    const QString hold = qEnvironmentVariable("TAVLIN_TEST_OPEN_HOLD_FILE");
+    if (pace > 0 || !hold.isEmpty()) {
+        settings.Load.Progress = [pace, hold](qint64, qint64) {
+            if (pace > 0)
+                QThread::msleep(quint64(pace));
+            while (!hold.isEmpty() && QFileInfo::exists(hold)
+                   && !QThread::currentThread()->isInterruptionRequested())
+                QThread::msleep(20);
+        };
+    }
 #endif
     return settings;
 }

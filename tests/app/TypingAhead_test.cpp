@@ -36,6 +36,26 @@ protected:
         AppTest::TearDown();
     }
 
+    // A document of count items, read on a worker that waits while held, with the progress
+    // window at once.
+    QString heldLargeDocument(const QString& name, int count)
+    {
+        App()->Opening.BackgroundFrom = 0;
+        App()->Opening.ProgressDelay = 0;
+        App()->Opening.Load.ChunkSize = 4096;
+        held = true;
+        App()->Opening.Load.Progress = [this](qint64, qint64) {
+            while (held.load() && !QThread::currentThread()->isInterruptionRequested())
+                QThread::msleep(2);
+        };
+        DocumentBuilder doc;
+        doc.title(QStringLiteral("Big List"));
+        for (int i = 0; i < count; ++i)
+            doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i)));
+        const QString file = path(name);
+        return TestKit::writeBytes(file, Header() + doc.body()) ? file : QString();
+    }
+
     std::atomic<bool> held{false};
 };
 
@@ -81,20 +101,8 @@ TEST_F(TypingAheadTest, KeysTypedAfterTabBeforeTheInfoWindowIsActiveGoToTheMemo)
 // them, in order, once it shows the document.
 TEST_F(TypingAheadTest, KeysTypedWhileTheDocumentIsReadReachTheList)
 {
-    App()->Opening.BackgroundFrom = 0;
-    App()->Opening.ProgressDelay = 0;
-    App()->Opening.Load.ChunkSize = 4096;
-    held = true;
-    App()->Opening.Load.Progress = [this](qint64, qint64) {
-        while (held.load() && !QThread::currentThread()->isInterruptionRequested())
-            QThread::msleep(2);
-    };
-    DocumentBuilder doc;
-    doc.title(QStringLiteral("Big List"));
-    for (int i = 0; i < 2000; ++i)
-        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i)));
-    const QString file = path(QStringLiteral("Big.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + doc.body()));
+    const QString file = heldLargeDocument(QStringLiteral("Big.tavlin"), 2000);
+    ASSERT_FALSE(file.isEmpty());
     App::BegunReads begun = App::BeginReads({file}, App()->Opening);
     ASSERT_EQ(begun.size(), 1u);
 
@@ -128,29 +136,17 @@ TEST_F(TypingAheadTest, KeysTypedWhileTheDocumentIsReadReachTheList)
 // document.
 TEST_F(TypingAheadTest, KeysReachingTheWindowBehindTheProgressWindowAreKept)
 {
-    App()->Opening.BackgroundFrom = 0;
-    App()->Opening.ProgressDelay = 0;
-    App()->Opening.Load.ChunkSize = 4096;
-    held = true;
-    App()->Opening.Load.Progress = [this](qint64, qint64) {
-        while (held.load() && !QThread::currentThread()->isInterruptionRequested())
-            QThread::msleep(2);
-    };
-    DocumentBuilder doc;
-    doc.title(QStringLiteral("Big List"));
-    for (int i = 0; i < 200; ++i)
-        doc.item(DocumentItem(1001 + i, QStringLiteral("Item %1").arg(i)));
-    const QString file = path(QStringLiteral("Behind.tavlin"));
-    ASSERT_TRUE(TestKit::writeBytes(file, Header() + doc.body()));
+    const QString file = heldLargeDocument(QStringLiteral("Behind.tavlin"), 200);
+    ASSERT_FALSE(file.isEmpty());
     App()->Event_OpenDocument(file);
     BasicListWindow* w = App::WindowForFile(file);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->OpeningDocument());
-    ASSERT_TRUE(TestKit::waitUntil([] { return progressWindow() != nullptr; }));
+    ASSERT_TRUE(TestKit::waitUntil([] { return ProgressWindow() != nullptr; }));
     // As the window system delivers them: to the list window's own native window.
     for (const char key : {'x', 'y', 'z'})
         QTest::keyClick(w->windowHandle(), key);
-    QTest::keyClick(progressWindow(), Qt::Key_Return);
+    QTest::keyClick(ProgressWindow(), Qt::Key_Return);
     held = false;
     ASSERT_TRUE(TestKit::waitUntil([&] { return w->HasLoadedDocument(); }, 20000));
     EXPECT_TRUE(TestKit::waitUntil([&] {

@@ -58,22 +58,32 @@ check "Home after a reload took the first item" eval '! grep -q "title=\"Bravo\"
 check "the item no key named is kept" grep -q 'title="Charlie"' "$document"
 
 # --- Typing into a window whose document is still read ----------------------------------------
-# Files from 64 KiB on open on the worker, 8 KiB a fifth of a second: about 9 s here, long
-# enough for a busy machine to show the window and type into it meanwhile. The progress window
-# would take the keyboard from it in the middle of the typing: it comes after a minute.
+# Files from 64 KiB on open on the worker, 8 KiB at a time; the read waits while the hold file
+# exists, so the keys are typed during it however busy the machine is. The progress window
+# comes after a quarter of a second and takes the keyboard in the middle of the typing.
+hold="$work/hold-the-read"
+touch "$hold"
 export TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM=65536 TAVLIN_TEST_OPEN_CHUNK=8192
-export TAVLIN_TEST_OPEN_PACE_MS=200 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=60000
+export TAVLIN_TEST_OPEN_HOLD_FILE="$hold" TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
 large="$HOME/Documents/Large.tavlin"
 write_large_document "$large" 4000
 "$program" "$large" >"$work/tavlin.log" 2>&1 &
 tavlin_pid=$!
 opening=$(find_window 'Large.tavlin')
 [ -n "$opening" ] || fail "no window came up for the large document: $(cat "$work/tavlin.log")"
-focus "$opening"
+# The keyboard goes to that window or, once it shows, to the progress window over it: either
+# way a window of the program has it before the keys are sent.
+program_has_keyboard() {
+  local id
+  id=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  xdotool search --all --pid "$tavlin_pid" 2>/dev/null | grep -qx "$id"
+}
+timeout "$wait_seconds" xdotool windowactivate --sync "$opening" >/dev/null 2>&1
+poll program_has_keyboard || fail "no window of the program took the keyboard"
 xdotool type --delay 12 abcd
 xdotool key Return
-# Typed after the read, the keys would test nothing here.
 check "the keys were typed while the document was still read" eval '! gone Large.tavlin'
+rm -f "$hold"
 loaded=$(find_window 'Large List')
 [ -n "$loaded" ] || fail "the large document did not open: $(cat "$work/tavlin.log")"
 # The keys held while it was read are typed with the document shown, before a quit is handled.
