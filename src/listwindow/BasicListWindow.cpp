@@ -286,6 +286,12 @@ void BasicListWindow::typeHeldKeys()
         if (!alive || !isVisible())
             return;
     }
+    // Typed while the progress window had the keyboard, an item ended with Return leaves its
+    // closed editor as this window's focus, which passes to the next control (the "Show:"
+    // field) once the editor goes: the keyboard stays the list's.
+    QWidget* focus = focusWidget();
+    if (!focus || !focus->isVisible() || !(focus == MainList || MainList->isAncestorOf(focus)))
+        MainList->setFocus(Qt::OtherFocusReason);
 }
 
 bool BasicListWindow::finishOpen(bool loaded)

@@ -146,12 +146,18 @@ TEST_F(TypingAheadTest, KeysReachingTheWindowBehindTheProgressWindowAreKept)
     // As the window system delivers them: to the list window's own native window.
     for (const char key : {'x', 'y', 'z'})
         QTest::keyClick(w->windowHandle(), key);
+    // Then the progress window has the keyboard until the document shows.
+    activate(ProgressWindow());
     QTest::keyClick(ProgressWindow(), Qt::Key_Return);
     held = false;
     ASSERT_TRUE(TestKit::waitUntil([&] { return w->HasLoadedDocument(); }, 20000));
     EXPECT_TRUE(TestKit::waitUntil([&] {
         return Rows(w->MainList).contains(QStringLiteral("xyz"));
     })) << Rows(w->MainList).mid(195).join(QLatin1Char('|')).toStdString();
+    // The item's editor has gone meanwhile: what the window gives the keyboard to when it is
+    // active again is the list, not the "Show:" field after it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->focusWidget(), w->MainList);
 }
 
 // Given the Info window, the help window or the About box in front, the menus' keys act as from

@@ -86,10 +86,16 @@ check "the keys were typed while the document was still read" eval '! gone Large
 rm -f "$hold"
 loaded=$(find_window 'Large List')
 [ -n "$loaded" ] || fail "the large document did not open: $(cat "$work/tavlin.log")"
-# The keys held while it was read are typed with the document shown, before a quit is handled.
+# Back in the window, the keyboard is the list's: what is typed next is the next item, not a
+# search in the "Show:" field.
+focus "$loaded"
+xdotool type --delay 12 efgh
+xdotool key Return
+keys_handled
 quit_tavlin
 check "every key typed as the window showed reached the list" [ -n "$(item abcd "$large")" ]
 check "no part of it made an item of its own" eval '! grep -q "title=\"bcd\"" "$large"'
+check "the keys typed once it showed made the next item" [ -n "$(item efgh "$large")" ]
 
 ((failures == 0)) || fail "$failures expectation(s) not met"
 echo "PASS: keys typed ahead reach the field and the rows they were typed for"
