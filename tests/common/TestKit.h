@@ -57,6 +57,14 @@ bool waitUntil(Condition condition, int timeoutMs = 5000)
     return true;
 }
 
+// A double click as the window system delivers it: QTest's own ends without the last release,
+// which leaves the button held for every later QTest mouse event in the program.
+inline void doubleClick(QWidget* widget, Qt::MouseButton button, QPoint pos)
+{
+    QTest::mouseDClick(widget, button, {}, pos);
+    QTest::mouseRelease(widget, button, {}, pos);
+}
+
 // While it lives, calls `shown` with every window (dialog, message box, popup menu, tool
 // window) that shows, once the event loop has turned after the show: a modal dialog's own
 // loop runs by then, so the call may answer it. Windows already shown when it is made are

@@ -239,12 +239,12 @@ TEST_F(QZListBoxTest, ADoubleClickIsReportedOnRowsAndBelowThem)
 {
     int doubleClicks = 0;
     list.DoubleClick = [&] { ++doubleClicks; };
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre(1, 1));
+    TestKit::doubleClick(list.viewport(), Qt::LeftButton, centre(1, 1));
     EXPECT_EQ(doubleClicks, 1);
     EXPECT_EQ(list.ListIndex(), 1);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(50, 150));
+    TestKit::doubleClick(list.viewport(), Qt::LeftButton, QPoint(50, 150));
     EXPECT_EQ(doubleClicks, 2);
-    QTest::mouseDClick(list.viewport(), Qt::RightButton, {}, centre(0, 1));
+    TestKit::doubleClick(list.viewport(), Qt::RightButton, centre(0, 1));
     EXPECT_EQ(doubleClicks, 2);
 }
 

@@ -245,7 +245,7 @@ TEST_F(EditLabelsWindowTest, ADocumentWithoutLabelsShowsAnEmptyListAndOnlyPlus)
         EXPECT_EQ(e.LabelEditBox->ListCount(), 0);
         EXPECT_EQ(MinusAndEdit(e), std::make_pair(false, false));
         // A double-click in the empty list opens nothing.
-        QTest::mouseDClick(e.LabelEditBox->viewport(), Qt::LeftButton, {}, QPoint(100, 50));
+        TestKit::doubleClick(e.LabelEditBox->viewport(), Qt::LeftButton, QPoint(100, 50));
         EXPECT_EQ(e.LabelEditBox->ActiveCell(), nullptr);
     });
 }
@@ -343,7 +343,7 @@ TEST_F(EditLabelsWindowTest, OkWhileANameIsOpenStoresIt)
 {
     const bool result = runSheet([](EditLabelsWindow& e) {
         ClickCell(e, 0, 1);
-        QTest::mouseDClick(e.LabelEditBox->viewport(), Qt::LeftButton, {}, CellCentre(e, 0, 1));
+        TestKit::doubleClick(e.LabelEditBox->viewport(), Qt::LeftButton, CellCentre(e, 0, 1));
         QLineEdit* cell = e.LabelEditBox->ActiveCell();
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->selectedText(), QStringLiteral("Personal To-Do"));
