@@ -241,13 +241,12 @@ bool EditLabelsWindow::LabelEditBox_KeyDown(QKeyEvent* event)
     }
     if (!selected)
         return false;
+    // Return and Enter are left to the sheet: they press OK, its default button.
     switch (key) {
     case Qt::Key_Delete:
         deleteSelectedLabel();
         return true;
     case Qt::Key_F2:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
         editSelectedName();
         return true;
     case Qt::Key_Space:

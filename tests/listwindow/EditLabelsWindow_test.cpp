@@ -472,12 +472,10 @@ TEST_F(EditLabelsWindowTest, InsertOrPlusInTheListAddsALabelAndOpensItsName)
     }
 }
 
-TEST_F(EditLabelsWindowTest, F2ReturnOrEnterRenamesTheSelectedLabel)
+TEST_F(EditLabelsWindowTest, F2RenamesTheSelectedLabel)
 {
     const KeyCase cases[] = {
         {"F2", Qt::Key_F2, Qt::NoModifier},
-        {"Return", Qt::Key_Return, Qt::NoModifier},
-        {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,6 +495,58 @@ TEST_F(EditLabelsWindowTest, F2ReturnOrEnterRenamesTheSelectedLabel)
         });
         EXPECT_EQ(shopping->getText(), QStringLiteral("Groceries"));
         EXPECT_EQ(personal->getText(), QStringLiteral("Personal To-Do"));
+        delete editor;
+        editor = nullptr;
+    }
+}
+
+// OK is the sheet's default button: Return presses it also with a label selected, and after
+// a Remove Label question that was cancelled.
+TEST_F(EditLabelsWindowTest, ReturnOrEnterWithALabelSelectedPressesOk)
+{
+    addItem(QStringLiteral("Milk"), shopping, false);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // Before the key, with Shopping selected.
+        std::function<void(EditLabelsWindow&)> before;
+    };
+    const auto cancelQuestion = [](std::function<void(EditLabelsWindow&)> ask) {
+        return [ask](EditLabelsWindow& e) {
+            AnswerQuestionWith(QStringLiteral("Cancel"));
+            ask(e);
+            KeyboardBackInList(e);
+            ASSERT_EQ(e.LabelEditBox->ListIndex(), 1);
+        };
+    };
+    const auto nothing = [](EditLabelsWindow&) {};
+    const auto deleteKey = [](EditLabelsWindow&) { Type(Qt::Key_Delete); };
+    const auto minusButton = [](EditLabelsWindow& e) { ClickBarButton(e, QStringLiteral("-")); };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, nothing},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, nothing},
+        {"Return after Delete was cancelled", Qt::Key_Return, Qt::NoModifier,
+         cancelQuestion(deleteKey)},
+        {"Return after \"-\" was cancelled", Qt::Key_Return, Qt::NoModifier,
+         cancelQuestion(minusButton)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool result = runSheet(
+            [&c](EditLabelsWindow& e) {
+                KeyboardInList(e);
+                Type(Qt::Key_Down);
+                Type(Qt::Key_Down);
+                ASSERT_EQ(e.LabelEditBox->ListIndex(), 1);
+                c.before(e);
+                Type(c.key, c.modifiers);
+                EXPECT_EQ(e.LabelEditBox->ActiveCell(), nullptr) << "no rename started";
+                EXPECT_FALSE(e.isVisible());
+            },
+            false);
+        EXPECT_TRUE(result);
+        EXPECT_EQ(DocumentNames(*document), QStringList({"Personal To-Do", "Shopping"}));
         delete editor;
         editor = nullptr;
     }
