@@ -404,6 +404,9 @@ void BasicListWindow::SetupUI()
 
 void BasicListWindow::BuildSelectLabelMenu()
 {
+    // Asked for once the labels changed (the label editor closed, a label deleted): the
+    // reload the rows bring keeps the selected item.
+    const ToDoListBox::SelectionKept kept(MainList);
     mFilter.FillLabelRows();
 }
 
@@ -586,7 +589,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 void BasicListWindow::reloadMainList()
 {
     if (MainList && !mOpeningDocument && !mSaving->EditsEnded())
-        MainList->reload();
+        MainList->reloadKeepingSelection();
 }
 
 DocumentOwner::RemoveLabelAnswer BasicListWindow::shouldRemoveLabel(int count)

@@ -192,7 +192,9 @@ bool LabelFilterController::Event_KeyDown(const QString& key)
         if (key == QString(QChar(27))) {
             const int selected = SelectLabel->currentIndex();
             if (selected >= 0) {
-                // Choosing the selected row again: its text comes back and its view returns.
+                // Choosing the selected row again: its text comes back and its view returns,
+                // with the item selected there still selected.
+                const ToDoListBox::SelectionKept kept(mList);
                 SelectLabel->setEditText(SelectLabel->itemText(selected));
                 SelectLabel_Change();
             }

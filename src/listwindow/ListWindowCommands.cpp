@@ -303,7 +303,7 @@ bool ListWindowCommands::MainList_ContextualMenuAction(QAction* item)
         // Without an item or with the label gone there is nothing to change.
         if (record && label) {
             ItemRecord(*record).setLabel(label->getRefNum());
-            mWindow.MainList->reload();
+            mWindow.MainList->reloadKeepingSelection();
         }
         return true;
     }
@@ -323,7 +323,7 @@ bool ListWindowCommands::MainList_ContextualMenuAction(QAction* item)
         if (HTMLTag::Ptr record =
                 mWindow.MainList->getObjectAtIndex(mWindow.MainList->ListIndex())) {
             ItemRecord(*record).setLabel(0);
-            mWindow.MainList->reload();
+            mWindow.MainList->reloadKeepingSelection();
         }
     } else if (is("Get Info...")) {
         DoGetInfo();

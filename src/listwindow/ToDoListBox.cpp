@@ -158,6 +158,11 @@ void ToDoListBox::reload()
     mDrag.reset();
     mUndoText.clear();
 
+    // The item to select again, once its new row is known.
+    const HTMLTag::Ptr kept =
+        mKeepSelection > 0 && isItemRow(ListIndex()) ? getObjectAtIndex(ListIndex()) : nullptr;
+    qsizetype keptRow = -1;
+
     int32_t size =
         Preferences ? Preferences->GetNumber(kFontSizeKey, kDefaultFontSize) : kDefaultFontSize;
     if (size < 1)
@@ -187,6 +192,8 @@ void ToDoListBox::reload()
             row.cell(0).text = title;
         if (n > 1 && item)
             keys[size_t(i)] = OrderKeyOf(*item, attribute);
+        if (kept && item == kept)
+            keptRow = i;
         row.tag = QVariant::fromValue(std::move(item));
     }
     // The rows now stand as their numbers order them, whatever they are.
@@ -198,6 +205,8 @@ void ToDoListBox::reload()
         std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(),
                          [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        if (keptRow >= 0)
+            keptRow = std::find(order.begin(), order.end(), size_t(keptRow)) - order.begin();
         // Row k takes the row order[k] held, following each cycle of the permutation.
         for (size_t i = 0; i < order.size(); ++i) {
             if (order[i] == i)
@@ -222,8 +231,36 @@ void ToDoListBox::reload()
     // away, not the item, which the user may be typing into.
     const bool hadSelection = selectionModel()->hasSelection();
     SetRows(std::move(rows));
+    if (keptRow >= 0) {
+        // Selected quietly, as the rows came: the focus and the info window stay as they are.
+        const QModelIndex index = model()->index(int(keptRow), 0);
+        {
+            const QSignalBlocker quiet(selectionModel());
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        }
+        scrollTo(index);
+        viewport()->update();
+    }
     if (hadSelection)
         QZListBox::Event_Change();
+}
+
+void ToDoListBox::reloadKeepingSelection()
+{
+    const SelectionKept kept(this);
+    reload();
+}
+
+ToDoListBox::SelectionKept::SelectionKept(ToDoListBox* list) : mList(list)
+{
+    if (mList)
+        ++mList->mKeepSelection;
+}
+
+ToDoListBox::SelectionKept::~SelectionKept()
+{
+    if (mList)
+        --mList->mKeepSelection;
 }
 
 void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)

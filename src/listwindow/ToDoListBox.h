@@ -48,6 +48,21 @@ public:
 
     // Operations.
     void reload();
+    // A reload that selects again the item that was selected, and scrolls it into view, when
+    // the rows still show it: what follows the user's own commands.
+    void reloadKeepingSelection();
+    // While one lives, the list's reloads keep the selection as reloadKeepingSelection does
+    // (for commands whose reload comes through other controls, such as the "Show:" field).
+    class SelectionKept {
+    public:
+        explicit SelectionKept(ToDoListBox* list);
+        ~SelectionKept();
+        SelectionKept(const SelectionKept&) = delete;
+        SelectionKept& operator=(const SelectionKept&) = delete;
+
+    private:
+        QPointer<ToDoListBox> mList;
+    };
     // Takes the rows of the records (just marked deleted) out of the list, as a reload would,
     // without building the other rows again; a reload when the rows may differ from what a
     // reload shows (after a tick or an edit that might take a row out of the view).
@@ -182,6 +197,9 @@ private:
 
     // The rows are what a reload would show (no tick or edit since that might change the view).
     bool mRowsAsReloaded = false;
+
+    // Reloads keep the selected item selected while above 0 (SelectionKept).
+    int mKeepSelection = 0;
 
     Qt::KeyboardModifiers mKeyModifiers;
 

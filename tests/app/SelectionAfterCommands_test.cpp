@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppTestKit.h"
+#include "DocumentBuilder.h"
+
+#include "controls/QZToolbar.h"
+#include "controls/QZToolbarItem.h"
+#include "listwindow/LabelEditorTestKit.h"
+
+#include <QLineEdit>
+#include <QMenu>
+
+#include <functional>
+
+using namespace AppTestKit;
+using namespace LabelEditorTestKit;
+
+// What stays selected, and what follows the selection, after the user's own commands change
+// the list's rows.
+namespace {
+
+// Thirty open items, "Item 01" to "Item 30" in that order; the even ones are Shopping, the odd
+// ones Personal To-Do. More than the window shows at once.
+QByteArray thirtyItems()
+{
+    DocumentBuilder document;
+    document.title(QStringLiteral("Selection")).filter(0).showCompleted(false);
+    for (int i = 1; i <= 30; ++i) {
+        document.item(DocumentItem(1000 + i, QStringLiteral("Item %1").arg(i, 2, 10, QChar('0')))
+                          .label(i % 2 ? 1001 : 1002)
+                          .priority(i)
+                          .locpriority(i));
+    }
+    return document.standardLabels().body();
+}
+
+class SelectionAfterCommandsTest : public AppTest {
+protected:
+    BasicListWindow* open()
+    {
+        w = openDocument(QStringLiteral("selection.tavlin"), thirtyItems());
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            activate(w);
+            list()->setFocus();
+        }
+        return w;
+    }
+    ToDoListBox* list() const { return w->MainList; }
+    QLineEdit* field() const { return w->Filter().SelectLabel->lineEdit(); }
+
+    // The row showing the item of that title; -1 when none does.
+    int rowOf(const QString& title) const
+    {
+        for (int row = 0; row < list()->ListCount() - 1; ++row)
+            if (list()->getObjectAtIndex(row)->GetValue(QStringLiteral("title"), QString())
+                == title)
+                return row;
+        return -1;
+    }
+    bool rowInView(int row) const
+    {
+        return list()->viewport()->rect().contains(list()->CellRect(row, 0));
+    }
+    // Selects the row as a click does, scrolled into view first.
+    void select(int row)
+    {
+        list()->scrollTo(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->CellRect(row, 0).center());
+        ASSERT_EQ(list()->ListIndex(), row);
+    }
+
+    // Opens the item menu with Shift+F10 and chooses the entry of that text.
+    void chooseFromItemMenu(const QString& text)
+    {
+        bool chosen = false;
+        TestKit::WhenShown chooser([&](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            if (!menu || menu != QApplication::activePopupWidget())
+                return;
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text && a->isEnabled()) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(chosen) << "no entry " << text.toStdString();
+    }
+
+    // Opens the label editor from the toolbar, runs the script on it and presses its OK.
+    void editLabels(const std::function<void(EditLabelsWindow&)>& script)
+    {
+        w->Commands().MainToolbar_Action(w->MainToolbar->Item(3));
+        auto* sheet = qobject_cast<EditLabelsWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        script(*sheet);
+        QTest::mouseClick(sheet->DefaultBtn, Qt::LeftButton);
+        ASSERT_FALSE(sheet->isVisible());
+    }
+
+    // Types into the "Show:" field as after Ctrl+F; the search itself waits for Return.
+    void typeSearch(const QString& text)
+    {
+        w->Filter().ReloadTimer->setInterval(24 * 3600 * 1000);
+        ASSERT_TRUE(trigger("EditFind"));
+        ASSERT_TRUE(field()->hasFocus());
+        QTest::keyClicks(field(), text);
+    }
+
+    BasicListWindow* w = nullptr;
+};
+
+}
+
+// Select an item, do what reloads the list, press Down: the next item is selected, not the
+// first, whatever the command was, and the selected item is in view.
+TEST_F(SelectionAfterCommandsTest, TheUsersOwnReloadsKeepTheSelectedItemSelectedAndInView)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"a label given from the item menu",
+         [this] { chooseFromItemMenu(QStringLiteral("     Shopping")); }},
+        {"the label cleared from the item menu",
+         [this] { chooseFromItemMenu(QStringLiteral("Clear Label")); }},
+        {"the label editor closed", [this] { editLabels([](EditLabelsWindow&) {}); }},
+        {"the label editor closed after a label was deleted",
+         [this] {
+             editLabels([](EditLabelsWindow& sheet) {
+                 ClickCell(sheet, 1, 1);
+                 AnswerQuestionWith(QStringLiteral("Keep Unlabeled"));
+                 ClickBarButton(sheet, QStringLiteral("-"));
+                 ASSERT_EQ(sheet.LabelEditBox->ListCount(), 1);
+             });
+         }},
+        {"a search ended with Escape",
+         [this] {
+             typeSearch(QStringLiteral("Item 1"));
+             QTest::keyClick(field(), Qt::Key_Escape);
+             EXPECT_TRUE(w->Filter().mSelectLabelHasFocus) << "the keyboard stays in the field";
+         }},
+        {"a search that found the item ended",
+         [this] {
+             typeSearch(QStringLiteral("Item 25"));
+             QTest::keyClick(field(), Qt::Key_Return);
+             ASSERT_EQ(Rows(list()), (QStringList{"Item 25", QString()}));
+             select(0);
+             ASSERT_TRUE(trigger("EditFind"));
+             QTest::keyClick(field(), Qt::Key_Escape);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open());
+        select(rowOf(QStringLiteral("Item 25")));
+        const HTMLTag::Ptr selected = list()->getObjectAtIndex(list()->ListIndex());
+        // The list starts at its top again, as a user may have left it.
+        list()->scrollToTop();
+        c.command();
+        ASSERT_EQ(w->Filter().SelectLabel->currentIndex(), 0) << "back in the whole list";
+        const int row = rowOf(QStringLiteral("Item 25"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list()->ListIndex(), row);
+        EXPECT_EQ(list()->getObjectAtIndex(list()->ListIndex()), selected);
+        EXPECT_TRUE(rowInView(row));
+        EXPECT_TRUE(w->MainToolbar->Item(2)->Enabled) << "Delete Item follows the selection";
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Down);
+        EXPECT_EQ(list()->ListIndex(), row + 1);
+        EXPECT_EQ(list()->Cell(row + 1), QStringLiteral("Item 26"));
+        w->close();
+        Settle();
+    }
+}
+
+// An item the command takes out of the view leaves nothing selected, and the window hears it.
+TEST_F(SelectionAfterCommandsTest, AnItemThatLeavesTheViewLeavesNothingSelected)
+{
+    ASSERT_TRUE(open());
+    w->Filter().SelectLabel->setCurrentIndex(1); // Personal To-Do: the odd items
+    const int row = rowOf(QStringLiteral("Item 25"));
+    ASSERT_GE(row, 0);
+    select(row);
+    ASSERT_TRUE(w->MainToolbar->Item(2)->Enabled);
+    chooseFromItemMenu(QStringLiteral("     Shopping"));
+    EXPECT_EQ(rowOf(QStringLiteral("Item 25")), -1);
+    EXPECT_EQ(list()->ListIndex(), -1);
+    EXPECT_FALSE(w->MainToolbar->Item(2)->Enabled);
+}
