@@ -532,6 +532,10 @@ void ToDoListBox::commitNewItem(int row)
     SetCellCheck(row, 0, false);
     SetCellHasCheckBox(row, 0, true);
     AddRow(QString());
+    // The selected row is an item's now, not the new-item row: what follows the selection
+    // (the toolbar, the menus) must hear it, though the selected row number is the same.
+    if (Selected(row))
+        QZListBox::Event_Change();
 }
 
 // --- closing -------------------------------------------------------------------------------

@@ -195,3 +195,41 @@ TEST_F(SelectionAfterCommandsTest, AnItemThatLeavesTheViewLeavesNothingSelected)
     EXPECT_EQ(list()->ListIndex(), -1);
     EXPECT_FALSE(w->MainToolbar->Item(2)->Enabled);
 }
+
+// Type a new item with a row selected and end it: its row is selected, and the toolbar and the
+// menu bar treat it as any selected item at once.
+TEST_F(SelectionAfterCommandsTest, ANewItemEndedAndSelectedEnablesWhatASelectedItemDoes)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    QAction* getInfo = MainMenu()->Child(QStringLiteral("FileGetInfo"));
+    ASSERT_NE(getInfo, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open());
+        select(rowOf(QStringLiteral("Item 03")));
+        QTest::keyClicks(list(), QStringLiteral("B"));
+        QLineEdit* editor = list()->ActiveCell();
+        ASSERT_NE(editor, nullptr);
+        // The new-item row is selected while it is typed into: nothing to delete yet.
+        EXPECT_FALSE(w->MainToolbar->Item(2)->Enabled);
+        QTest::keyClicks(editor, QStringLiteral("read2"));
+        QTest::keyClick(editor, c.key, c.modifiers);
+        const int row = rowOf(QStringLiteral("Bread2"));
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(list()->ListIndex(), row);
+        for (int i = 0; i < w->MainToolbar->ItemCount(); ++i)
+            EXPECT_TRUE(w->MainToolbar->Item(i)->Enabled)
+                << w->MainToolbar->Item(i)->Label.toStdString();
+        EXPECT_TRUE(getInfo->isEnabled());
+        w->close();
+        Settle();
+    }
+}
