@@ -588,7 +588,7 @@ bool BasicListWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BasicListWindow::reloadMainList()
 {
-    if (MainList && !mOpeningDocument && !mSaving->EditsEnded())
+    if (MainList && !mSaving->EditsEnded())
         MainList->reloadKeepingSelection();
 }
 

@@ -100,6 +100,7 @@ public:
     void Event_Activate();
     void Event_Deactivate();
     bool Event_MouseDown(int x, int y);
+    // appQuitting stays in the window event's form; every close does the same, so it is unread.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
 
@@ -122,6 +123,7 @@ public:
     // The controls, for the window's own code and for tests.
     QZToolbar* MainToolbar = nullptr;
     ToDoListBox* MainList = nullptr;
+    // Kept as one of the window's named controls; nothing fills or shows it (see the item menu).
     QZContextualMenu* defaultContextualMenu = nullptr;
 
     // True while the document is written at close; the window closes when the write has
@@ -177,7 +179,6 @@ private:
     ListWindowCommands mCommands;
     QWidget* mContent = nullptr;
     bool mDocumentLoaded = false;
-    bool mOpeningDocument = false;
     // The window's claim on its file, so that no other program writes it meanwhile.
     FileLock mFileLock;
     qint64 mInUseBy = -1;

@@ -86,6 +86,7 @@ public:
     void PushButton2_Action(); // Cancel: closes; what was typed stays in the item
     void EditTitle_TextChange();
     void NotifyReminderTimer_Action();
+    // appQuitting stays in the window event's form; every close does the same, so it is unread.
     bool Event_CancelClose(bool appQuitting);
     void Event_Open();
 

@@ -331,7 +331,7 @@ bool ListWindowCommands::MainList_ContextualMenuAction(QAction* item)
     return true;
 }
 
-// The list never raises it: its menu is built by MainList_ConstructContextualMenu.
+// Never raised (MainList_ConstructContextualMenu builds the menu); kept as the event's handler.
 void ListWindowCommands::MainList_BuildContextualMenu(QZContextualMenu*) {}
 
 // ---------------------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ public:
     // CellAction and Change are the list box's own (QZListBox): the owner sees them first.
     std::function<bool(const QString& key)> KeyDown;
     std::function<bool(QAction* item)> ContextualMenuAction;
-    // Declared for the window; the list never raises it.
+    // Never raised (ConstructContextualMenu builds the menu); kept as an event the window binds.
     std::function<void(QZContextualMenu* menu)> BuildContextualMenu;
     // The platform's contextual-menu event, left to the window: fill base (x, y of the click).
     std::function<bool(QMenu* base, int x, int y)> ConstructContextualMenu;

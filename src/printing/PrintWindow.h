@@ -96,6 +96,7 @@ public:
     void UseColorOption_Open();
     void UseColorOption_Action();
     // Stores the settings on the document; never stops the close.
+    // appQuitting stays in the window event's form; every close does the same, so it is unread.
     bool Event_CancelClose(bool appQuitting);
 
     // The pages of the latest preview, which "Print" draws.
