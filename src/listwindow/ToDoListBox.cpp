@@ -458,6 +458,9 @@ bool ToDoListBox::Event_CellAction(int row, int column, bool fromEdit)
     const QString text = Cell(row);
     if (ObjectChangedToValue)
         ObjectChangedToValue(tag, text);
+    // The rename has ended: a screen reader says the row's name now.
+    if (getObjectAtIndex(row) == tag)
+        AnnounceRowName(row);
     RefreshInfoWindow();
     mUndoText.clear();
     clearAllFocus();
@@ -495,6 +498,8 @@ void ToDoListBox::commitNewItem(int row)
     SetCellCheck(row, 0, false);
     SetCellHasCheckBox(row, 0, true);
     AddRow(QString());
+    // The row is the item now, no longer the new-item row.
+    AnnounceRowName(row);
 }
 
 // --- closing -------------------------------------------------------------------------------
