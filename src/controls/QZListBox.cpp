@@ -365,6 +365,22 @@ void QZListBox::selectionChanged(const QItemSelection& selected, const QItemSele
     Event_Change();
 }
 
+void QZListBox::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    // After Qt has told of the list itself taking the focus: the keyboard's row is what has it,
+    // so a screen reader comes back to the row (after a tick, say, that clears the focus).
+    if (AccessibleNotice::Listening()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus() && currentIndex().isValid())
+                    noticeRow(currentIndex().row(), QAccessible::Focus);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void QZListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QAbstractItemView::currentChanged(current, previous);

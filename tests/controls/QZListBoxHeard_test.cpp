@@ -148,6 +148,20 @@ TEST_F(QZListBoxHeardTest, AListWithoutTheKeyboardTellsTheSelectionButNotTheFocu
     EXPECT_EQ(movesHeard(), expected);
 }
 
+TEST_F(QZListBoxHeardTest, TheKeyboardsRowIsHeardWhenTheListTakesTheKeyboardBack)
+{
+    list.SetListIndex(2);
+    list.clearFocus();
+    AccessibleEvents listening;
+    list.setFocus();
+    ASSERT_TRUE(list.hasFocus());
+    // Told after Qt tells of the list itself, so that a screen reader ends on the row.
+    ASSERT_TRUE(
+        TestKit::waitUntil([] { return !AccessibleEvents::of(QAccessible::Focus).isEmpty(); }));
+    const std::vector<Heard> expected{{QAccessible::Focus, 2, QStringLiteral("Eggs")}};
+    EXPECT_EQ(heardOf(QAccessible::Focus), expected);
+}
+
 TEST_F(QZListBoxHeardTest, TicksAreHeardOnTheirRow)
 {
     AccessibleEvents listening;

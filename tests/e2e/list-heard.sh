@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox on Xvfb), as a screen reader hears it (AT-SPI on a
 # D-Bus session of its own): walking the to-do list with Down is heard as the new row taking
-# the focus and the selection, and Space as that row being checked.
+# the focus and the selection, and Space as that row being checked; Get Info's window is heard
+# opening by its title while the list keeps the keyboard, and taking it at the second Ctrl+I.
 #
 # Usage: list-heard.sh <path of the Tavlin program>
 # Exits 77 (skipped) when the D-Bus session, the AT-SPI bus or pyatspi is missing (package
@@ -48,6 +49,7 @@ poll listening || fail "the AT-SPI listener did not start: $(cat "$work/listener
 # heard_line EVENT DETAIL ROLE NAME: whether that event was heard (after the mark, if set).
 mark=0
 heard_line() { tail -n +"$((mark + 1))" "$heard" | grep -qxF "$1|$2|$3|$4"; }
+not_heard_line() { ! heard_line "$@"; }
 set_mark() { mark=$(wc -l <"$heard"); }
 
 write_document "Milk" "Dentist"
@@ -65,7 +67,24 @@ check_waits=true check "Down: the first row is no longer selected" heard_line ob
 set_mark
 xdotool key space
 check_waits=true check "Space: the second row is checked" heard_line object:state-changed:checked 1 "list item" Dentist
-keys_handled
+# The tick gives the list the keyboard again: the reader comes back to the row.
+check_waits=true check "Space: the focus comes back to the row" heard_line focus: 0 "list item" Dentist
+
+# Get Info shows its window beside the list, which keeps the keyboard: the window is heard
+# showing, by its title, without taking the keyboard.
+set_mark
+xdotool key ctrl+i
+check_waits=true check "Ctrl+I: the Info window is heard showing" heard_line object:state-changed:showing 1 frame Info
+check "Ctrl+I: the Info window did not take the keyboard" active "$main"
+check "Ctrl+I: the Info window was not activated" not_heard_line window:activate 0 frame Info
+# Asked again, it takes the keyboard, on the item's title.
+set_mark
+xdotool key ctrl+i
+check_waits=true check "Ctrl+I again: the Info window is activated" heard_line window:activate 0 frame Info
+check_waits=true check "Ctrl+I again: its title field has the keyboard" heard_line focus: 0 text Item:
+set_mark
+xdotool key Escape
+check_waits=true check "Escape: the keyboard is back on the row" heard_line focus: 0 "list item" Dentist
 quit_tavlin
 
 if ((failures > 0)); then
@@ -73,4 +92,4 @@ if ((failures > 0)); then
   grep '|list' "$heard"
   fail "$failures expectation(s) not met"
 fi
-echo "PASS: moving and ticking in the list are heard over AT-SPI"
+echo "PASS: moving, ticking and Get Info are heard over AT-SPI"
