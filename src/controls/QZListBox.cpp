@@ -32,6 +32,16 @@ QZListBox::QZListBox(QWidget* parent)
     connect(mModel, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
     connect(mModel, &QAbstractItemModel::rowsMoved, this, [this] { rowsChanged(); });
     connect(mModel, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
+    // A screen reader hears rows come and go: a new row once it is there, a row going while it
+    // still is.
+    connect(mModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                noticeRows(first, last, QAccessible::ObjectCreated);
+            });
+    connect(mModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                noticeRows(first, last, QAccessible::ObjectDestroyed);
+            });
     QZListBoxAccessible::InstallFactory();
 }
 
@@ -61,12 +71,42 @@ void QZListBox::AccessibleToggle(int row)
 
 void QZListBox::AnnounceRowName(int row)
 {
-    if (row < 0 || row >= ListCount())
+    noticeRow(row, QAccessible::NameChanged);
+}
+
+void QZListBox::noticeRow(int row, QAccessible::Event type)
+{
+    if (row < 0 || row >= ListCount() || !AccessibleNotice::Listening())
         return;
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
-    if (QAccessibleInterface* item = list ? list->child(row) : nullptr) {
-        QAccessibleEvent event(item, QAccessible::NameChanged);
+    // As Qt's own views do: the list with the row's child index, which the list's accessible
+    // interface maps to the row's object.
+    if (type == QAccessible::StateChanged) {
+        QAccessible::State ticked;
+        ticked.checked = true;
+        QAccessibleStateChangeEvent event(this, ticked);
+        event.setChild(row);
         AccessibleNotice::Send(&event);
+    } else {
+        QAccessibleEvent event(this, type);
+        event.setChild(row);
+        AccessibleNotice::Send(&event);
+    }
+}
+
+void QZListBox::noticeRows(int first, int last, QAccessible::Event type)
+{
+    constexpr int kMostRowNotices = 32;
+    if (last - first >= kMostRowNotices)
+        return;
+    for (int row = first; row <= last; ++row)
+        noticeRow(row, type);
+}
+
+void QZListBox::noticeSelection(const QItemSelection& selection, QAccessible::Event type)
+{
+    for (const QItemSelectionRange& range : selection) {
+        if (range.isValid() && range.model() == mModel)
+            noticeRows(range.top(), range.bottom(), type);
     }
 }
 
@@ -270,7 +310,12 @@ bool QZListBox::CellCheck(int row, int column) const
 
 void QZListBox::SetCellCheck(int row, int column, bool checked)
 {
+    const bool ticked = column == 0 && CellHasCheckBox(row, 0) && CellCheck(row, 0) != checked;
     changeCell(row, column, [&](QZListBoxCell& cell) { cell.checked = checked; });
+    // The row's check box is the row's checked state: a screen reader hears every tick, by a
+    // click, a key or its own toggle.
+    if (ticked)
+        noticeRow(row, QAccessible::StateChanged);
 }
 
 QVariant QZListBox::RowTag(int row) const
@@ -314,7 +359,34 @@ int QZListBox::SelCount() const
 void QZListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QAbstractItemView::selectionChanged(selected, deselected);
+    // The view keeps its rows itself, so Qt's views' notices are ours to send.
+    noticeSelection(deselected, QAccessible::SelectionRemove);
+    noticeSelection(selected, QAccessible::SelectionAdd);
     Event_Change();
+}
+
+void QZListBox::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    // After Qt has told of the list itself taking the focus: the keyboard's row is what has it,
+    // so a screen reader comes back to the row (after a tick, say, that clears the focus).
+    if (AccessibleNotice::Listening()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus() && currentIndex().isValid())
+                    noticeRow(currentIndex().row(), QAccessible::Focus);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void QZListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    // The keyboard's row is the focused one while the list has the keyboard.
+    if (current.isValid() && hasFocus())
+        noticeRow(current.row(), QAccessible::Focus);
 }
 
 // --- editing ----------------------------------------------------------------------------------

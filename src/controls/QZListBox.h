@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -255,6 +256,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }
@@ -266,6 +268,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -283,6 +286,12 @@ private:
     void rowsChanged();
     // Changes a cell in place and redraws its row; nothing for a cell out of range.
     void changeCell(int row, int column, const std::function<void(QZListBoxCell&)>& change);
+    // Tells a screen reader about the row's accessible object (its child index in the list).
+    void noticeRow(int row, QAccessible::Event type);
+    // The same for each row from first to last; a long run (a whole list going) says nothing
+    // row by row, which no one could follow anyway.
+    void noticeRows(int first, int last, QAccessible::Event type);
+    void noticeSelection(const QItemSelection& selection, QAccessible::Event type);
 
     QZListBoxModel* mModel = nullptr;
     QZListBoxDelegate* mDelegate = nullptr;

@@ -292,11 +292,26 @@ bool QZListBoxAccessible::unselectRow(int row)
     return true;
 }
 
-void QZListBoxAccessible::modelChange(QAccessibleTableModelChangeEvent*)
+void QZListBoxAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
 {
-    // Rows read their list afresh; only the ones past the end go.
+    // A row's object stands for an index. Rows read their list afresh, so a changed row keeps
+    // its object; where rows came or went, the objects from there on would now stand for other
+    // rows, and a screen reader that still holds them would tell of the wrong row: they go, and
+    // the rows get new ones when next asked for.
+    int first = rowCount();
+    switch (event->modelChangeType()) {
+    case QAccessibleTableModelChangeEvent::ModelReset:
+        first = 0;
+        break;
+    case QAccessibleTableModelChangeEvent::RowsInserted:
+    case QAccessibleTableModelChangeEvent::RowsRemoved:
+        first = std::max(0, event->firstRow());
+        break;
+    default:
+        break;
+    }
     for (auto it = mChildren.begin(); it != mChildren.end();) {
-        if (it.key() >= rowCount()) {
+        if (it.key() >= first) {
             QAccessible::deleteAccessibleInterface(it.value());
             it = mChildren.erase(it);
         } else {

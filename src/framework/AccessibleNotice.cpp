@@ -23,6 +23,11 @@ void Send(QAccessibleEvent* event)
         QAccessible::updateAccessibility(event);
 }
 
+bool Listening()
+{
+    return observer() || QAccessible::isActive();
+}
+
 void SetObserver(std::function<void(QAccessibleEvent*)> observer_)
 {
     observer() = std::move(observer_);

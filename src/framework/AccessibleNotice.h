@@ -9,6 +9,9 @@ class QAccessibleEvent;
 namespace AccessibleNotice {
 
 void Send(QAccessibleEvent* event);
+// Whether a notice would reach anyone: an assistive technology or a test's observer. Notices
+// that cost something to make (an object per row) are made only then.
+bool Listening();
 // Replaces the sending (empty: Qt again); tests see each notice this way.
 void SetObserver(std::function<void(QAccessibleEvent*)> observer);
 

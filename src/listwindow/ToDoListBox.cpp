@@ -495,6 +495,9 @@ bool ToDoListBox::Event_CellAction(int row, int column, bool fromEdit)
     const QString text = Cell(row);
     if (ObjectChangedToValue)
         ObjectChangedToValue(tag, text);
+    // The rename has ended: a screen reader says the row's name now.
+    if (getObjectAtIndex(row) == tag)
+        AnnounceRowName(row);
     RefreshInfoWindow();
     mUndoText.clear();
     clearAllFocus();
@@ -532,6 +535,8 @@ void ToDoListBox::commitNewItem(int row)
     SetCellCheck(row, 0, false);
     SetCellHasCheckBox(row, 0, true);
     AddRow(QString());
+    // The row is the item now, no longer the new-item row.
+    AnnounceRowName(row);
     // The selected row is an item's now, not the new-item row: what follows the selection
     // (the toolbar, the menus) must hear it, though the selected row number is the same.
     if (Selected(row))

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the main window, read through QAccessible.
+#include "AccessibleEvents.h"
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace AppTestKit;
 
@@ -49,6 +52,33 @@ QByteArray doneItem()
         .item(DocumentItem(1001, QStringLiteral("Post the parcel"))
                   .completed(QStringLiteral("2010-3-8")))
         .body();
+}
+
+// One notice as a screen reader gets it: its kind, the row and the row's name then.
+struct Heard {
+    QAccessible::Event type;
+    int row;
+    QString name;
+    bool operator==(const Heard&) const = default;
+};
+
+void PrintTo(const Heard& h, std::ostream* os)
+{
+    *os << "{" << int(h.type) << ", row " << h.row << ", " << h.name.toStdString() << "}";
+}
+
+// The notices of these kinds about rows of the list, in a fixed order.
+std::vector<Heard> heardOf(const QList<QAccessible::Event>& types, QObject* list)
+{
+    std::vector<Heard> heard;
+    for (const AccessibleEvents::Event& e : AccessibleEvents::events()) {
+        if (types.contains(e.type) && e.parent == list)
+            heard.push_back({e.type, e.row, e.name});
+    }
+    std::sort(heard.begin(), heard.end(), [](const Heard& a, const Heard& b) {
+        return std::tie(a.type, a.row) < std::tie(b.type, b.row);
+    });
+    return heard;
 }
 
 class AccessibilityTest : public AppTest {
@@ -321,4 +351,114 @@ TEST_F(AccessibilityTest, TheHelpWindowsTopicsAndTextAreNamed)
     }
     EXPECT_EQ(of(help->TopicList)->role(), QAccessible::List);
     EXPECT_GT(of(help->TopicList)->childCount(), 1);
+}
+
+TEST_F(AccessibilityTest, WalkingAndTickingTheListIsHeard)
+{
+    BasicListWindow* labelled = openDocument(QStringLiteral("labelled.tavlin"), labelledDocument());
+    ASSERT_NE(labelled, nullptr);
+    activate(labelled);
+    ToDoListBox* list = labelled->MainList;
+    list->setFocus();
+    ASSERT_TRUE(TestKit::waitUntil([&] { return list->hasFocus(); }));
+    const QString milk = QStringLiteral("Milk");
+    const QString anna = QStringLiteral("Call Anna");
+    const QString newItem = ToDoListBox::NewItemAccessibleText();
+    const auto key = [list](Qt::Key k) { return [list, k] { QTest::keyClick(list, k); }; };
+    struct Case {
+        const char* what;
+        int from;
+        std::function<void()> act;
+        std::vector<Heard> heard;
+    };
+    const Case cases[] = {
+        {"Down",
+         0,
+         key(Qt::Key_Down),
+         {{QAccessible::Focus, 1, anna},
+          {QAccessible::SelectionAdd, 1, anna},
+          {QAccessible::SelectionRemove, 0, milk}}},
+        {"Up",
+         1,
+         key(Qt::Key_Up),
+         {{QAccessible::Focus, 0, milk},
+          {QAccessible::SelectionAdd, 0, milk},
+          {QAccessible::SelectionRemove, 1, anna}}},
+        {"Home",
+         1,
+         key(Qt::Key_Home),
+         {{QAccessible::Focus, 0, milk},
+          {QAccessible::SelectionAdd, 0, milk},
+          {QAccessible::SelectionRemove, 1, anna}}},
+        {"End",
+         0,
+         key(Qt::Key_End),
+         {{QAccessible::Focus, 1, anna},
+          {QAccessible::SelectionAdd, 1, anna},
+          {QAccessible::SelectionRemove, 0, milk}}},
+        {"Down to the new-item row",
+         1,
+         key(Qt::Key_Down),
+         {{QAccessible::Focus, 2, newItem},
+          {QAccessible::SelectionAdd, 2, newItem},
+          {QAccessible::SelectionRemove, 1, anna}}},
+        {"a click",
+         0,
+         [list] {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->CellRect(1, 0).center());
+         },
+         {{QAccessible::Focus, 1, anna},
+          {QAccessible::SelectionAdd, 1, anna},
+          {QAccessible::SelectionRemove, 0, milk}}},
+        // The rows are made anew; selecting one again is heard as a move to it.
+        {"a reload that selects again",
+         1,
+         [list] {
+             list->reload();
+             list->SetListIndex(1);
+         },
+         {{QAccessible::Focus, 1, anna}, {QAccessible::SelectionAdd, 1, anna}}},
+        // Last: the ticked item leaves the view at the next reload.
+        {"Space", 0, key(Qt::Key_Space), {{QAccessible::StateChanged, 0, milk}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->SetListIndex(c.from);
+        ASSERT_TRUE(list->hasFocus());
+        AccessibleEvents listening;
+        c.act();
+        EXPECT_EQ(heardOf({QAccessible::Focus, QAccessible::SelectionAdd,
+                           QAccessible::SelectionRemove, QAccessible::StateChanged},
+                          list),
+                  c.heard);
+    }
+    // The tick is the row's checked state.
+    EXPECT_TRUE(of(list)->child(0)->state().checked);
+}
+
+TEST_F(AccessibilityTest, RenamedAndNewRowsOfTheListAreHeard)
+{
+    ToDoListBox* list = w->MainList;
+    list->setFocus();
+    AccessibleEvents listening;
+    list->EditCell(0);
+    ASSERT_NE(list->ActiveCell(), nullptr);
+    list->ActiveCell()->setText(QStringLiteral("Call Anna at six"));
+    QTest::keyClick(list->ActiveCell(), Qt::Key_Return);
+    ASSERT_FALSE(list->IsEditing());
+    EXPECT_EQ(
+        heardOf({QAccessible::NameChanged}, list),
+        (std::vector<Heard>{{QAccessible::NameChanged, 0, QStringLiteral("Call Anna at six")}}));
+
+    AccessibleEvents::events().clear();
+    list->EditCell(1);
+    ASSERT_NE(list->ActiveCell(), nullptr);
+    list->ActiveCell()->setText(QStringLiteral("Post the parcel"));
+    QTest::keyClick(list->ActiveCell(), Qt::Key_Return);
+    ASSERT_EQ(Rows(list), (QStringList{"Call Anna at six", "Post the parcel", QString()}));
+    // The new-item row became the item, and a new-item row came below it.
+    EXPECT_EQ(
+        heardOf({QAccessible::NameChanged, QAccessible::ObjectCreated}, list),
+        (std::vector<Heard>{{QAccessible::ObjectCreated, 2, ToDoListBox::NewItemAccessibleText()},
+                            {QAccessible::NameChanged, 1, QStringLiteral("Post the parcel")}}));
 }

@@ -9,6 +9,7 @@
 #include "help/HelpWindow.h"
 #include "help/QZAboutBoxKit.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTcpServer>
@@ -109,6 +110,22 @@ TEST_F(HelpCommandsTest, ShippedHelpBookHasATitleAndTextForEveryTopic)
     for (const char* wanted : {"Adding items", "Labels", "Searching", "Printing",
                                "Keyboard shortcuts", "Where Tavlin keeps its files"})
         EXPECT_TRUE(titles.contains(QString::fromLatin1(wanted))) << wanted;
+}
+
+TEST_F(HelpCommandsTest, TheHelpSaysWhereCtrlILeavesTheKeyboard)
+{
+    // Get Info leaves the keyboard in the list, which nothing on screen says: the help does.
+    QHash<QString, QString> texts;
+    for (const HTMLTag::Ptr& topic : HelpBook::Topics(helpbook()))
+        texts.insert(HelpBook::TopicTitle(*topic), HelpBook::TopicText(*topic));
+    for (const char* title : {"Get Info: memo and dates", "Keyboard shortcuts"}) {
+        SCOPED_TRACE(title);
+        const QString text = texts.value(QString::fromLatin1(title));
+        EXPECT_TRUE(text.contains(QStringLiteral("keyboard stays in the list"))
+                    || text.contains(QStringLiteral("leaves the keyboard in the list")))
+            << text;
+        EXPECT_TRUE(text.contains(QStringLiteral("Ctrl+I again"))) << text;
+    }
 }
 
 TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit)

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Under a real window manager (openbox on Xvfb), as a screen reader hears it (AT-SPI on a
+# D-Bus session of its own): walking the to-do list with Down is heard as the new row taking
+# the focus and the selection, and Space as that row being checked; Get Info's window is heard
+# opening by its title while the list keeps the keyboard, and taking it at the second Ctrl+I.
+#
+# Usage: list-heard.sh <path of the Tavlin program>
+# Exits 77 (skipped) when the D-Bus session, the AT-SPI bus or pyatspi is missing (package
+# python3-pyatspi, at-spi2-core, dbus-x11), or what session.sh needs.
+set -uo pipefail
+
+program=${1:?usage: list-heard.sh <Tavlin program>}
+here=$(cd "$(dirname "$0")" && pwd)
+python=/usr/bin/python3
+bus_launcher=/usr/libexec/at-spi-bus-launcher
+
+# A private session bus, so that nothing else's screen reader or bus is heard or disturbed.
+if [ -z "${TAVLIN_E2E_OWN_BUS:-}" ]; then
+  if ! command -v dbus-run-session >/dev/null 2>&1; then
+    echo "SKIP: dbus-run-session is not installed (package dbus-x11 or dbus-bin)"
+    exit 77
+  fi
+  if [ ! -x "$bus_launcher" ]; then
+    echo "SKIP: $bus_launcher is not installed (package at-spi2-core)"
+    exit 77
+  fi
+  if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+    echo "SKIP: pyatspi is not installed for $python (package python3-pyatspi)"
+    exit 77
+  fi
+  TAVLIN_E2E_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+source "$here/session.sh"
+
+# The accessibility bus, on this session bus; the program reaches it even without a desktop
+# that turns accessibility on.
+"$bus_launcher" --launch-immediately >"$work/atspi-bus.log" 2>&1 &
+pids+=($!)
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+heard=$work/heard.log
+"$python" "$here/atspi-listen.py" >"$heard" 2>"$work/listener.log" &
+pids+=($!)
+listening() { grep -qx ready "$heard"; }
+poll listening || fail "the AT-SPI listener did not start: $(cat "$work/listener.log")"
+
+# heard_line EVENT DETAIL ROLE NAME: whether that event was heard (after the mark, if set).
+mark=0
+heard_line() { tail -n +"$((mark + 1))" "$heard" | grep -qxF "$1|$2|$3|$4"; }
+not_heard_line() { ! heard_line "$@"; }
+set_mark() { mark=$(wc -l <"$heard"); }
+
+write_document "Milk" "Dentist"
+start_tavlin
+focus "$main"
+
+xdotool key Home
+check_waits=true check "Home selects the first row" heard_line object:state-changed:selected 1 "list item" Milk
+set_mark
+xdotool key Down
+check_waits=true check "Down: the second row takes the focus" heard_line object:state-changed:focused 1 "list item" Dentist
+check_waits=true check "Down: focus event on the second row" heard_line focus: 0 "list item" Dentist
+check_waits=true check "Down: the second row is selected" heard_line object:state-changed:selected 1 "list item" Dentist
+check_waits=true check "Down: the first row is no longer selected" heard_line object:state-changed:selected 0 "list item" Milk
+set_mark
+xdotool key space
+check_waits=true check "Space: the second row is checked" heard_line object:state-changed:checked 1 "list item" Dentist
+# The tick gives the list the keyboard again: the reader comes back to the row.
+check_waits=true check "Space: the focus comes back to the row" heard_line focus: 0 "list item" Dentist
+
+# Get Info shows its window beside the list, which keeps the keyboard: the window is heard
+# showing, by its title, without taking the keyboard.
+set_mark
+xdotool key ctrl+i
+check_waits=true check "Ctrl+I: the Info window is heard showing" heard_line object:state-changed:showing 1 frame Info
+check "Ctrl+I: the Info window did not take the keyboard" active "$main"
+check "Ctrl+I: the Info window was not activated" not_heard_line window:activate 0 frame Info
+# Asked again, it takes the keyboard, on the item's title.
+set_mark
+xdotool key ctrl+i
+check_waits=true check "Ctrl+I again: the Info window is activated" heard_line window:activate 0 frame Info
+check_waits=true check "Ctrl+I again: its title field has the keyboard" heard_line focus: 0 text Item:
+set_mark
+xdotool key Escape
+check_waits=true check "Escape: the keyboard is back on the row" heard_line focus: 0 "list item" Dentist
+quit_tavlin
+
+if ((failures > 0)); then
+  echo "--- heard (the list's rows):"
+  grep '|list' "$heard"
+  fail "$failures expectation(s) not met"
+fi
+echo "PASS: moving, ticking and Get Info are heard over AT-SPI"
