@@ -107,6 +107,11 @@ void BM_DocumentLoad(benchmark::State& state)
     loadDocument(state, false);
 }
 
+void BM_DocumentLoadAged(benchmark::State& state)
+{
+    loadDocument(state, true);
+}
+
 // The first load in a fresh process: the heap grows and every page is touched for the first
 // time, which the repeated loads above do not see. Each iteration runs this program again.
 void BM_DocumentLoadCold(benchmark::State& state)
@@ -314,9 +319,8 @@ void BM_CloseCheckVsRawWrite(benchmark::State& state)
     auto doc = file.load();
     const QByteArray bytes = doc->documentBytes();
     const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
-    timeAgainstRawWrite(state, bytes, raw, "raw_vs_check", [&] {
-        return doc->fileUnchangedOnDisk();
-    });
+    timeAgainstRawWrite(state, bytes, raw, "raw_vs_check",
+                        [&] { return doc->fileUnchangedOnDisk(); });
     if (state.counters.find("raw_vs_check") != state.counters.end())
         state.counters["check_vs_raw"] = 1.0 / state.counters["raw_vs_check"];
 }
@@ -379,13 +383,12 @@ int ColdLoadChild(const char* path)
 
 BENCHMARK(BM_CreateItems)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-[[maybe_unused]] const auto* const kAgedLoad =
-    benchmark::RegisterBenchmark("BM_DocumentLoad/aged",
-                                 [](benchmark::State& state) { loadDocument(state, true); })
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Arg(100000)
-        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLoadAged)
+    ->Name("BM_DocumentLoad/aged")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoadCold)
     ->Arg(10000)
     ->Arg(100000)
