@@ -405,6 +405,7 @@ BENCHMARK(BM_DocumentSaveVsRawWrite)
 BENCHMARK(BM_CloseCheckVsRawWrite)
     ->ArgsProduct({{100000}, {0, 1}})
     ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentWalk)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStepsVsRawWrite)
