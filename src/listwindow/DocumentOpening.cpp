@@ -4,9 +4,9 @@
 #include "OpenProgressWindow.h"
 
 #include <QFileInfo>
-#include <atomic>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 DocumentOpening::DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortableFormat> document,
                                  const QString& path, int progressDelay)
