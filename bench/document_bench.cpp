@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <unistd.h>
 
@@ -41,6 +43,27 @@ struct DocumentFile {
         path = dir.filePath(QStringLiteral("bench.tavlin"));
         FileKit::WriteFileAtomically(path, bytes, QString());
     }
+    // The file as if written just now, where its times cannot tell a rewrite that follows
+    // within their tick (a sync tool or the last quit wrote it): its bytes are compared.
+    bool freshen() const
+    {
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0;
+    }
+    // The file as if written an hour ago, so that its times tell any later write: its change
+    // time cannot be set back, so this waits until that is older than the coarsest tick.
+    bool age() const
+    {
+        const QByteArray name = QFile::encodeName(path);
+        timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        if (::utimensat(AT_FDCWD, name.constData(), times, 0) != 0)
+            return false;
+        struct stat info {};
+        if (::stat(name.constData(), &info) != 0)
+            return false;
+        while (::time(nullptr) <= info.st_ctim.tv_sec + 3)
+            ::usleep(100 * 1000);
+        return true;
+    }
     std::shared_ptr<TavlinPortableFormat> load() const
     {
         auto doc = std::make_shared<TavlinPortableFormat>();
@@ -52,15 +75,41 @@ struct DocumentFile {
     QString path;
 };
 
-void BM_DocumentLoad(benchmark::State& state)
+// Loading a file written just now (BM_DocumentLoad/n: what a user meets on quitting and
+// starting again at once) and one written long ago (BM_DocumentLoad/aged/n): the first must
+// cost next to nothing more.
+void loadDocument(benchmark::State& state, bool aged)
 {
     const DocumentFile file(int(state.range(0)));
+    if (aged && !file.age()) {
+        state.SkipWithError("could not age the file");
+        return;
+    }
     for (auto _ : state) {
+        if (!aged) {
+            state.PauseTiming();
+            const bool fresh = file.freshen();
+            state.ResumeTiming();
+            if (!fresh) {
+                state.SkipWithError("could not touch the file");
+                break;
+            }
+        }
         auto doc = file.load();
         benchmark::DoNotOptimize(doc->getTavlinItemCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * file.bytes.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DocumentLoad(benchmark::State& state)
+{
+    loadDocument(state, false);
+}
+
+void BM_DocumentLoadAged(benchmark::State& state)
+{
+    loadDocument(state, true);
 }
 
 // The first load in a fresh process: the heap grows and every page is touched for the first
@@ -255,6 +304,27 @@ void BM_SaveStepsVsRawWrite(benchmark::State& state)
     });
 }
 
+// The close's look at the file, whether another program changed it since it was read, against
+// the raw write of the same bytes (see BM_DocumentSaveVsRawWrite). Second argument: 0 the
+// file was written just before it was read, so its bytes are compared; 1 it was written long
+// before. Timed: the look; check_vs_raw: its time over the raw write's.
+void BM_CloseCheckVsRawWrite(benchmark::State& state)
+{
+    const DocumentFile file(int(state.range(0)));
+    const bool aged = state.range(1) != 0;
+    if (aged && !file.age()) {
+        state.SkipWithError("could not age the file");
+        return;
+    }
+    auto doc = file.load();
+    const QByteArray bytes = doc->documentBytes();
+    const QByteArray raw = QFile::encodeName(file.dir.filePath(QStringLiteral("raw.tavlin")));
+    timeAgainstRawWrite(state, bytes, raw, "raw_vs_check",
+                        [&] { return doc->fileUnchangedOnDisk(); });
+    if (state.counters.find("raw_vs_check") != state.counters.end())
+        state.counters["check_vs_raw"] = 1.0 / state.counters["raw_vs_check"];
+}
+
 void BM_ItemsForLabel(benchmark::State& state)
 {
     const DocumentFile file(int(state.range(0)));
@@ -313,6 +383,12 @@ int ColdLoadChild(const char* path)
 
 BENCHMARK(BM_CreateItems)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLoadAged)
+    ->Name("BM_DocumentLoad/aged")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentLoadCold)
     ->Arg(10000)
     ->Arg(100000)
@@ -325,6 +401,11 @@ BENCHMARK(BM_DocumentBytes)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSaveVsRawWrite)
     ->ArgsProduct({{10000, 100000}, {1, 2}})
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseCheckVsRawWrite)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentWalk)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStepsVsRawWrite)

@@ -12,6 +12,9 @@ namespace DocumentRecordsReader {
 
 namespace {
 
+// Bytes a hash is fed while they are still in the processor's cache.
+constexpr qsizetype kHashedPiece = qsizetype(256) << 10;
+
 // Where the last "<" of the bytes stands; -1 when there is none.
 qsizetype lastTagStart(const char* data, qsizetype size)
 {
@@ -21,7 +24,8 @@ qsizetype lastTagStart(const char* data, qsizetype size)
 
 }
 
-Outcome ReadRest(QFile& file, const DocumentLoadControl& control, QByteArray& out)
+Outcome ReadRest(QFile& file, const DocumentLoadControl& control, QByteArray& out,
+                 FileStamp::Hash* hash)
 {
     out.clear();
     const qint64 start = file.pos();
@@ -51,10 +55,21 @@ Outcome ReadRest(QFile& file, const DocumentLoadControl& control, QByteArray& ou
             out.resize(got + chunk);
         const qsizetype want = std::min<qsizetype>(chunk, out.size() - got);
         MemoryKit::PrepareLargeBuffer(out.data() + got, want);
-        const qint64 n = file.read(out.data() + got, want);
-        if (n < 0) {
-            out = QByteArray();
-            return Outcome::Failed;
+        // With a hash, in pieces, each hashed as soon as it is read.
+        qint64 n = 0;
+        while (n < want) {
+            const qsizetype piece = hash ? std::min(kHashedPiece, want - qsizetype(n)) : want;
+            char* at = out.data() + got + n;
+            const qint64 r = file.read(at, piece);
+            if (r < 0) {
+                out = QByteArray();
+                return Outcome::Failed;
+            }
+            if (hash)
+                hash->Add(QByteArrayView(at, qsizetype(r)));
+            n += r;
+            if (r < piece)
+                break;
         }
         const qsizetype tagAt = lastTagStart(out.constData() + got, qsizetype(n));
         record = tagAt < 0 ? record + n : n - tagAt;

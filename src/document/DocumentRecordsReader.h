@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "framework/FileStamp.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <functional>
@@ -38,6 +40,8 @@ inline qint64 MemoryNeeded(qint64 fileSize)
 }
 
 // Reads the file from its position to its end into out (emptied on every outcome but Read).
-Outcome ReadRest(QFile& file, const DocumentLoadControl& control, QByteArray& out);
+// The bytes go to hash, when given, piece by piece as they are read.
+Outcome ReadRest(QFile& file, const DocumentLoadControl& control, QByteArray& out,
+                 FileStamp::Hash* hash = nullptr);
 
 }

@@ -230,7 +230,7 @@ qsizetype writeToFile(const QString& path, const QString& type, const QString& c
         if (peakBuffered)
             *peakBuffered = out.peakBuffered();
     }
-    if (!made || (steps.mayReplace && !steps.mayReplace()) || !file.commit())
+    if (!made || !file.commit(steps.mayReplace))
         return -1;
     return qsizetype(file.written());
 }

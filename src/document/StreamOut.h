@@ -91,8 +91,8 @@ struct StreamWriteSteps {
     bool overlap = true;
     int queued = 3;
     qsizetype directCopies = qsizetype(2) << 20;
-    // Asked once the whole stream is on the disk, before the file takes the old one's place;
-    // false leaves the old file as it is (and the write fails).
+    // Asked once the whole stream is on the disk (synced), right before the file takes the old
+    // one's place; false leaves the old file as it is (and the write fails).
     std::function<bool()> mayReplace = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -96,23 +97,30 @@ bool TavlinPortableFormat::initWithFile(const QString& path)
         return false;
     // Taken before a byte is read: a change made while it is read shows at the next save.
     FileStamp stamp = FileStamp::OfOpenFile(file.handle());
+    // Where the times cannot tell a later rewrite, the bytes are hashed as they are read.
+    std::optional<FileStamp::Hash> hash;
+    if (stamp.NeedsBytes())
+        hash.emplace();
     // The signature is looked for before anything else is read: a large file of another kind
     // is never read whole.
     const QByteArray head = file.read(kHeaderSize);
     if (file.error() != QFile::NoError
         || !head.toLower().contains(documentSignature().toLatin1().toLower()))
         return false;
+    if (hash)
+        hash->Add(head);
     try {
         // The records start after the header wherever the signature stood; a shorter file has
         // none.
         QByteArray rest;
-        mLoadStop = DocumentRecordsReader::ReadRest(file, Load, rest);
+        mLoadStop = DocumentRecordsReader::ReadRest(file, Load, rest, hash ? &*hash : nullptr);
         if (mLoadStop == DocumentRecordsReader::Outcome::NotEnoughMemory)
             mOutOfMemory = true;
         if (mLoadStop != DocumentRecordsReader::Outcome::Read || file.error() != QFile::NoError)
             return false;
         mSavedSize = kHeaderSize + rest.size();
-        stamp.NoteBytes(head, rest);
+        if (hash)
+            stamp.NoteBytes(*hash);
         mFileStamp = stamp;
         // The elements keep spans of these bytes instead of texts of their own.
         ParseDocumentBytes(FileKit::Utf8FileBytes(rest));
@@ -295,15 +303,18 @@ qsizetype TavlinPortableFormat::writeOverUnchangedFile(bool& changedOnDisk) cons
 {
     // A file that has gone holds nothing of another program's to keep: it is written again,
     // as always. Where its folder has gone too, the write fails as any other.
-    const auto changed = [this] { return QFileInfo::exists(mFile) && !fileUnchangedOnDisk(); };
-    changedOnDisk = changed();
+    // A look at the file alone first, so that a file already replaced or written is not
+    // written in vain; its bytes, where they must be compared, only once, at the end.
+    const FileStamp before = FileStamp::Of(mFile);
+    changedOnDisk = before.IsValid() && !mFileStamp.SameFileAs(before);
     if (changedOnDisk)
         return -1;
     StreamWriteSteps steps;
     steps.overlap = mSavedSize >= (qsizetype(1) << 22);
-    // Another program may write the file while this one is made.
-    steps.mayReplace = [&changed, &changedOnDisk] {
-        changedOnDisk = changed();
+    // Another program may write the file while this one is made and synced: the last look is
+    // just before the rename.
+    steps.mayReplace = [this, &changedOnDisk] {
+        changedOnDisk = QFileInfo::exists(mFile) && !fileUnchangedOnDisk();
         return !changedOnDisk;
     };
     return writeToFile(mFile, steps);

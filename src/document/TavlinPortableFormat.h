@@ -74,8 +74,9 @@ public:
     qsizetype writeToFile(const QString& path, const StreamWriteSteps& steps,
                           qsizetype* peakBuffered = nullptr) const;
     void documentWritten(qsizetype size);
-    // writeToFile over its own file, only while that is unchanged on disk (asked before the
-    // write and again just before the new file takes its place); otherwise -1 with
+    // writeToFile over its own file, only while that is unchanged on disk (a look at the file
+    // before the write; the last look, its bytes compared where the times cannot tell, once
+    // the new file is synced, right before it takes the file's place); otherwise -1 with
     // changedOnDisk set, and the other program's file left as it is. A file whose folder has
     // gone is written (and fails) as writeToFile writes.
     qsizetype writeOverUnchangedFile(bool& changedOnDisk) const;

@@ -18,6 +18,7 @@
 #endif
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,6 +388,20 @@ QString replacedFile(const QString& path)
     return file.isSymLink() ? path : file.filePath();
 }
 
+std::mutex gBeforeReplaceMutex;
+std::function<void(const QString&)> gBeforeReplaceForTests;
+
+void beforeReplace(const QString& file)
+{
+    std::function<void(const QString&)> hook;
+    {
+        const std::lock_guard lock(gBeforeReplaceMutex);
+        hook = gBeforeReplaceForTests;
+    }
+    if (hook)
+        hook(file);
+}
+
 }
 
 AtomicFile::AtomicFile(const QString& path, const QString& type, const QString& creator)
@@ -465,7 +480,7 @@ bool AtomicFile::write(QByteArrayView bytes)
     return true;
 }
 
-bool AtomicFile::commit()
+bool AtomicFile::commit(const std::function<bool()>& mayReplace)
 {
     // Checked against what reached the disk before the file takes the old one's place.
     if (mFailed || !mOut.isOpen() || mOut.size() != mWritten || ::fdatasync(mOut.handle()) != 0) {
@@ -473,7 +488,9 @@ bool AtomicFile::commit()
         return false;
     }
     mOut.close();
-    if (mOut.error() != QFile::NoError
+    beforeReplace(mTarget);
+    // The last look, so that only the rename itself may miss another program's change.
+    if (mOut.error() != QFile::NoError || (mayReplace && !mayReplace())
         || ::rename(QFile::encodeName(mTemporary).constData(),
                     QFile::encodeName(mTarget).constData())
             != 0) {
@@ -489,6 +506,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
 {
     AtomicFile out(path, type, creator);
     return out.write(bytes) && out.commit();
+}
+
+void SetBeforeReplaceForTests(std::function<void(const QString& file)> hook)
+{
+    const std::lock_guard lock(gBeforeReplaceMutex);
+    gBeforeReplaceForTests = std::move(hook);
 }
 
 bool OpenRegularFile(const QString& path, QFile& file)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 
 class QRegularExpression;
 
@@ -41,6 +42,8 @@ QRegularExpression SaveTemporaryPattern(const QString& fileName);
 // WriteFileAtomically piece by piece: the pieces go to a temporary file (SaveTemporaryName),
 // which commit() flushes to the disk and renames over the file. Until commit() succeeds the old
 // file is untouched; a writer destroyed uncommitted removes its temporary file.
+// commit's mayReplace, when given, is asked after the flush, right before the rename: false
+// leaves the old file as it is (and commit fails).
 class AtomicFile {
 public:
     AtomicFile(const QString& path, const QString& type, const QString& creator = QString());
@@ -50,7 +53,7 @@ public:
     // False once the file could not be opened or any write fell short.
     bool ok() const { return !mFailed; }
     bool write(QByteArrayView bytes);
-    bool commit();
+    bool commit(const std::function<bool()>& mayReplace = nullptr);
     qint64 written() const { return mWritten; }
 
 private:
@@ -64,6 +67,10 @@ private:
 // Opens a regular file (or a link to one) for reading into file; false for anything else
 // (a folder, a pipe, a device), which is never opened, and for a file that cannot be opened.
 bool OpenRegularFile(const QString& path, QFile& file);
+
+// Tests change a file in the step of a save between the flush of its temporary file and the
+// last look before the rename; called there with the file to be replaced.
+void SetBeforeReplaceForTests(std::function<void(const QString& file)> hook);
 // Whole file as bytes; false when it is not a regular file or cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& out);
 // The rest of an open file, in a buffer of the file's size (readAll grows its buffer in steps

@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileStamp.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
 
 namespace {
 
 // The coarsest times of a file system a document may live on (FAT keeps even seconds).
 constexpr time_t kCoarsestTick = 2;
-constexpr auto kHash = QCryptographicHash::Blake2b_256;
+// Read in pieces that stay in the processor's cache while they are hashed.
+constexpr size_t kComparePiece = size_t(256) << 10;
 
 std::atomic<bool> gCoarseForTests{false};
+std::mutex gComparedMutex;
+std::function<void()> gComparedForTests;
 
 bool sameTime(const timespec& a, const timespec& b)
 {
@@ -33,6 +40,25 @@ timespec now()
     return t;
 }
 
+}
+
+FileStamp::Hash::Hash() : mState(XXH3_createState())
+{
+    if (!mState || XXH3_128bits_reset(mState.get()) != XXH_OK)
+        mState.reset();
+}
+
+FileStamp::Hash::~Hash() = default;
+
+void FileStamp::Hash::Free::operator()(XXH3_state_s* state) const
+{
+    XXH3_freeState(state);
+}
+
+void FileStamp::Hash::Add(QByteArrayView bytes)
+{
+    if (mState && XXH3_128bits_update(mState.get(), bytes.data(), size_t(bytes.size())) != XXH_OK)
+        mState.reset();
 }
 
 FileStamp FileStamp::Of(const QString& path)
@@ -72,8 +98,8 @@ FileStamp FileStamp::fromStat(const struct stat& info, const timespec& taken)
 FileStamp FileStamp::WithBytesOf(const QString& path)
 {
     FileStamp stamp = Of(path);
-    if (stamp.mValid && !stamp.TimesCanTell())
-        stamp.mHash = hashOfFile(path, stamp.mSize);
+    if (stamp.NeedsBytes())
+        stamp.mHashed = hashOfFile(path, stamp.mSize, stamp.mHash);
     return stamp;
 }
 
@@ -84,14 +110,14 @@ bool FileStamp::TimesCanTell() const
     return tickBefore(mModified, mTaken) && tickBefore(mChanged, mTaken);
 }
 
-void FileStamp::NoteBytes(QByteArrayView head, QByteArrayView rest)
+void FileStamp::NoteBytes(const Hash& hash)
 {
-    if (!mValid || TimesCanTell())
+    mHashed = false;
+    if (!NeedsBytes() || !hash.mState)
         return;
-    QCryptographicHash hash(kHash);
-    hash.addData(head);
-    hash.addData(rest);
-    mHash = hash.result();
+    const XXH128_hash_t digest = XXH3_128bits_digest(hash.mState.get());
+    mHash = Digest{digest.low64, digest.high64};
+    mHashed = true;
 }
 
 bool FileStamp::SameFileAs(const FileStamp& now) const
@@ -103,13 +129,16 @@ bool FileStamp::SameFileAs(const FileStamp& now) const
 
 bool FileStamp::StillMatches(const QString& path) const
 {
-    const FileStamp now = Of(path);
-    if (!SameFileAs(now))
+    if (!SameFileAs(Of(path)))
         return false;
     if (TimesCanTell())
         return true;
     // Nothing noted to compare with: the file cannot be told apart from a rewrite.
-    return !mHash.isEmpty() && hashOfFile(path, mSize) == mHash;
+    Digest digest;
+    if (!mHashed || !hashOfFile(path, mSize, digest) || !(digest == mHash))
+        return false;
+    // Replaced, or written in a part already compared, while it was read.
+    return SameFileAs(Of(path));
 }
 
 void FileStamp::SetCoarseTimesForTests(bool coarse)
@@ -117,25 +146,46 @@ void FileStamp::SetCoarseTimesForTests(bool coarse)
     gCoarseForTests = coarse;
 }
 
-QByteArray FileStamp::hashOfFile(const QString& path, qint64 size)
+void FileStamp::SetBytesComparedForTests(std::function<void()> compared)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(kHash);
-    QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+    const std::lock_guard lock(gComparedMutex);
+    gComparedForTests = std::move(compared);
+}
+
+bool FileStamp::hashOfFile(const QString& path, qint64 size, Digest& digest)
+{
+    {
+        const std::lock_guard lock(gComparedMutex);
+        if (gComparedForTests)
+            gComparedForTests();
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    Hash hash;
+    const std::unique_ptr<char[]> piece(new char[kComparePiece]);
     qint64 total = 0;
+    bool read = true;
     for (;;) {
-        const qint64 n = file.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return QByteArray();
-        if (n == 0)
+        const ssize_t n = ::read(fd, piece.get(), kComparePiece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            read = n == 0;
             break;
+        }
         total += n;
         // Grown since it was looked at: not the bytes noted.
-        if (total > size)
-            return QByteArray();
-        hash.addData(QByteArrayView(chunk.constData(), qsizetype(n)));
+        if (total > size) {
+            read = false;
+            break;
+        }
+        hash.Add(QByteArrayView(piece.get(), qsizetype(n)));
     }
-    return total == size ? hash.result() : QByteArray();
+    ::close(fd);
+    if (!read || total != size || !hash.mState)
+        return false;
+    const XXH128_hash_t result = XXH3_128bits_digest(hash.mState.get());
+    digest = Digest{result.low64, result.high64};
+    return true;
 }

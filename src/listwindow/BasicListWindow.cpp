@@ -253,8 +253,9 @@ void BasicListWindow::backgroundOpenFinished(bool loaded)
         return;
     }
     // Where the times are too coarse to tell a rewrite between a read begun before the file
-    // was claimed and the claim, the bytes tell: a file written meanwhile is read again.
-    if (mOpeningBegun && loaded && !opening->Document()->fileUnchangedOnDisk()) {
+    // was claimed and the claim, the bytes tell (compared on the worker): a file written
+    // meanwhile is read again.
+    if (mOpeningBegun && loaded && opening->FileChangedSinceRead()) {
         Document = std::make_shared<TavlinPortableFormat>();
         Document->Load = DocumentLoad;
         startOpening(nullptr);

@@ -6,17 +6,20 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 DocumentOpening::DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortableFormat> document,
                                  const QString& path, int progressDelay)
     : DocumentOpening(window, std::make_unique<DocumentRead>(std::move(document), path),
                       progressDelay)
 {
+    // Read after the window claimed the file: nothing to compare.
+    mCompareAfterRead = false;
 }
 
 DocumentOpening::DocumentOpening(QWidget* window, std::unique_ptr<DocumentRead> read,
                                  int progressDelay)
-    : QObject(window), mWindow(window), mRead(std::move(read))
+    : QObject(window), mWindow(window), mRead(std::move(read)), mCompareAfterRead(true)
 {
     mProgressDelay = new QTimer(this);
     mProgressDelay->setSingleShot(true);
@@ -31,6 +34,10 @@ DocumentOpening::~DocumentOpening()
 {
     // Cancels and waits for a worker still running.
     mRead.reset();
+    if (mCompare) {
+        mCompare->wait();
+        delete mCompare;
+    }
     delete mProgress;
 }
 
@@ -88,6 +95,28 @@ void DocumentOpening::workerEnded()
     if (mFinished || !mRead->Thread())
         return;
     const bool loaded = mRead->End();
+    if (!mCompareAfterRead || !loaded) {
+        finish(loaded);
+        return;
+    }
+    // Where the times cannot tell, the whole file is read again: never on the window's thread,
+    // which goes on painting (the progress window stays) however large the file.
+    const std::shared_ptr<const TavlinPortableFormat> document = mRead->Document();
+    const auto changed = std::make_shared<std::atomic<bool>>(false);
+    mCompare =
+        QThread::create([document, changed] { changed->store(!document->fileUnchangedOnDisk()); });
+    connect(
+        mCompare, &QThread::finished, this,
+        [this, changed] {
+            mFileChanged = changed->load();
+            finish(true);
+        },
+        Qt::QueuedConnection);
+    mCompare->start();
+}
+
+void DocumentOpening::finish(bool loaded)
+{
     mFinished = true;
     mProgressDelay->stop();
     mProgressTick->stop();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+class QThread;
 class QTimer;
 class QWidget;
 
@@ -20,7 +21,9 @@ public:
     // The document must have no owner yet: nothing on the worker may reach a window.
     DocumentOpening(QWidget* window, std::shared_ptr<TavlinPortableFormat> document,
                     const QString& path, int progressDelay);
-    // Goes on with a read begun before the window was there.
+    // Goes on with a read begun before the window was there (and claimed the file): once it
+    // has read the document, whether the file is still the one read is looked at on a worker
+    // (FileChangedSinceRead), its bytes compared where the times cannot tell.
     DocumentOpening(QWidget* window, std::unique_ptr<DocumentRead> read, int progressDelay);
     // Stops the load and waits for the worker, which never outlives its window.
     ~DocumentOpening() override;
@@ -31,6 +34,9 @@ public:
     bool Cancelled() const;
     // Null before Finished; the document built, for the window's thread from then on.
     std::shared_ptr<TavlinPortableFormat> Document() const;
+    // After Finished(true) of a read begun before the window: another program changed the file
+    // since it was read.
+    bool FileChangedSinceRead() const { return mFileChanged; }
 
 signals:
     // On the window's thread, once the worker has ended: whether the document loaded.
@@ -42,6 +48,7 @@ private:
     void showProgress();
     void updateProgress();
     void workerEnded();
+    void finish(bool loaded);
 
     QWidget* mWindow;
     std::unique_ptr<DocumentRead> mRead;
@@ -49,4 +56,9 @@ private:
     QTimer* mProgressTick = nullptr;
     QPointer<OpenProgressWindow> mProgress;
     bool mFinished = false;
+    // Whether the file is compared with the document once it is read, and the worker that
+    // compares.
+    bool mCompareAfterRead = false;
+    QThread* mCompare = nullptr;
+    bool mFileChanged = false;
 };

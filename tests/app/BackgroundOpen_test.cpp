@@ -2,6 +2,7 @@
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
+#include "framework/FileStamp.h"
 #include "listwindow/DocumentOpening.h"
 #include "listwindow/OpenProgressWindow.h"
 
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <cstdio>
 
@@ -67,6 +69,7 @@ protected:
     void TearDown() override
     {
         held = false;
+        FileStamp::SetBytesComparedForTests(nullptr);
         AppTest::TearDown();
     }
 
@@ -304,6 +307,35 @@ TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesWhereTheTimesCannot
         window->close();
         Settle();
     }
+}
+
+// The bytes of a read begun at launch are compared with the file's off the window's thread: the
+// window goes on painting however large the file.
+TEST_F(BackgroundOpenTest, AReadBegunAtLaunchComparesTheBytesOffTheWindowsThread)
+{
+    held = false;
+    const TestKit::CoarseFileTimes coarse;
+    // Where each compare ran: on the window's thread, on another.
+    const auto compares = std::make_shared<std::array<std::atomic<int>, 2>>();
+    FileStamp::SetBytesComparedForTests(
+        [compares] { ++(*compares)[QThread::currentThread() == qApp->thread() ? 0 : 1]; });
+    const QString file = writeLarge(QStringLiteral("Big.tavlin"));
+    App::BegunReads begun = App::BeginReads({file}, App()->Opening);
+    ASSERT_EQ(begun.size(), 1u);
+    const std::shared_ptr<TavlinPortableFormat> built = begun.front()->Document();
+    ASSERT_TRUE(TestKit::waitUntil([&] { return begun.front()->Thread()->isFinished(); }));
+
+    App()->OpenFiles({file}, std::move(begun));
+    BasicListWindow* window = App::WindowForFile(file);
+    ASSERT_TRUE(window);
+    const bool loaded = TestKit::waitUntil([&] { return window->HasLoadedDocument(); }, 20000);
+    FileStamp::SetBytesComparedForTests(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(window->Document, built);
+    EXPECT_EQ((*compares)[0].load(), 0) << "on the window's thread";
+    EXPECT_EQ((*compares)[1].load(), 1) << "on a worker";
+    window->close();
+    Settle();
 }
 
 // Reads begun at launch that no window takes (the file is open already) are stopped: nothing

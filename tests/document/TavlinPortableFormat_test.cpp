@@ -832,3 +832,94 @@ TEST(TavlinPortableFormatTest, AnUnchangedFileIsWrittenOver)
     doc.takeFileStamp();
     EXPECT_TRUE(doc.fileUnchangedOnDisk());
 }
+
+namespace {
+
+struct RenameCase {
+    const char* name;
+    TestKit::OutsideChange change;
+    // The file system's times never change: only the bytes tell.
+    bool coarseTimes;
+};
+
+// The test hooks of a save and of a file's stamp, taken back however the test ends.
+struct SaveHooks {
+    ~SaveHooks()
+    {
+        FileKit::SetBeforeReplaceForTests(nullptr);
+        FileStamp::SetBytesComparedForTests(nullptr);
+        FileStamp::SetCoarseTimesForTests(false);
+    }
+};
+
+class ChangedWhileRenamingTest : public ::testing::TestWithParam<RenameCase> {
+protected:
+    SaveHooks hooks;
+};
+
+}
+
+// Another program that changes the file after the new one is on the disk, just before it
+// would take the file's place, is seen: the file stays as that program left it, no temporary
+// file is left, and the save says the file changed.
+TEST_P(ChangedWhileRenamingTest, AChangeAfterTheSyncIsNotWrittenOver)
+{
+    const RenameCase c = GetParam();
+    FileStamp::SetCoarseTimesForTests(c.coarseTimes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(path, fileWith(kDefaultBody)));
+    Doc doc;
+    ASSERT_TRUE(doc.initWithFile(path));
+    doc.createNewListItem(QStringLiteral("Written at close"));
+    const QByteArray other = fileWith(kDefaultBody).replace("My Tavlin List", "Their Own List");
+    int calls = 0;
+    bool changed = false;
+    FileKit::SetBeforeReplaceForTests([&](const QString& file) {
+        ++calls;
+        EXPECT_EQ(file, path);
+        changed = TestKit::changeFile(path, c.change, other);
+    });
+
+    bool changedOnDisk = false;
+    EXPECT_LT(doc.writeOverUnchangedFile(changedOnDisk), 0);
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changedOnDisk);
+    EXPECT_FALSE(TestKit::readBytes(path).contains("Written at close"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("a.tavlin")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedWhileRenamingTest,
+    ::testing::Values(
+        RenameCase{"RenameReplace", TestKit::OutsideChange::RenameReplace, false},
+        RenameCase{"SameSizeRewrite", TestKit::OutsideChange::SameSizeRewrite, false},
+        RenameCase{"Append", TestKit::OutsideChange::Append, false},
+        RenameCase{"RenameReplaceCoarse", TestKit::OutsideChange::RenameReplace, true},
+        RenameCase{"SameSizeRewriteCoarse", TestKit::OutsideChange::SameSizeRewrite, true}),
+    [](const ::testing::TestParamInfo<RenameCase>& test) { return std::string(test.param.name); });
+
+// Where the times cannot tell, the bytes are hashed as they are read, never read again for it;
+// the save over the file compares them once, after its new file is on the disk, and goes on.
+TEST(TavlinPortableFormatTest, AFileWhoseTimesCannotTellIsComparedOnceAfterTheSync)
+{
+    const SaveHooks hooks;
+    FileStamp::SetCoarseTimesForTests(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tavlin"));
+    ASSERT_TRUE(TestKit::writeBytes(path, fileWith(kDefaultBody)));
+    QStringList steps;
+    FileStamp::SetBytesComparedForTests([&] { steps.append(QStringLiteral("compared")); });
+    FileKit::SetBeforeReplaceForTests(
+        [&](const QString&) { steps.append(QStringLiteral("synced")); });
+
+    Doc doc;
+    ASSERT_TRUE(doc.initWithFile(path));
+    EXPECT_EQ(steps, QStringList()) << "read";
+    bool changedOnDisk = true;
+    EXPECT_GT(doc.writeOverUnchangedFile(changedOnDisk), 0);
+    EXPECT_FALSE(changedOnDisk);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("synced"), QStringLiteral("compared")}));
+}

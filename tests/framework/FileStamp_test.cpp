@@ -43,8 +43,11 @@ TEST_P(FileStampTest, TellsAChangeMadeSinceTheFileWasRead)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     FileStamp stamp = FileStamp::OfOpenFile(file.handle());
+    FileStamp::Hash hash;
     const QByteArray read = file.readAll();
-    stamp.NoteBytes(read.left(4), read.mid(4));
+    hash.Add(read.left(4));
+    hash.Add(read.mid(4));
+    stamp.NoteBytes(hash);
     file.close();
     ASSERT_TRUE(stamp.IsValid());
     EXPECT_TRUE(stamp.StillMatches(path)) << "as read";

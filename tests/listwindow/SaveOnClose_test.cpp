@@ -4,6 +4,8 @@
 #include "TestKit.h"
 #include "document/TavlinPortableFormat.h"
 #include "framework/DateKit.h"
+#include "framework/FileKit.h"
+#include "framework/FileStamp.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -118,6 +120,11 @@ struct ChangeCase {
     const char* name;
     OutsideChange change;
     Answer answer;
+    // Made once the close's new file is on the disk, just before it would take the file's
+    // place; otherwise before the close.
+    bool whileRenaming = false;
+    // The file system's times never change: only the bytes tell.
+    bool coarseTimes = false;
 };
 
 // A document read from its file, with an item added since.
@@ -149,7 +156,12 @@ protected:
     {
         DateKit::SetTodaySource([] { return QDate(2026, 12, 15); });
     }
-    ~ChangedOnDiskTest() override { DateKit::SetTodaySource(nullptr); }
+    ~ChangedOnDiskTest() override
+    {
+        DateKit::SetTodaySource(nullptr);
+        FileKit::SetBeforeReplaceForTests(nullptr);
+        FileStamp::SetCoarseTimesForTests(false);
+    }
 };
 
 }
@@ -161,12 +173,28 @@ protected:
 TEST_P(ChangedOnDiskTest, TheUserChoosesAndNobodyThereKeepsBoth)
 {
     const ChangeCase c = GetParam();
+    FileStamp::SetCoarseTimesForTests(c.coarseTimes);
     ReadFixture f;
     ASSERT_TRUE(f.document->getTavlinList());
     const QByteArray other = "Another program's own bytes";
-    ASSERT_TRUE(TestKit::changeFile(f.file(), c.change, other));
-    const QByteArray otherFile = TestKit::readBytes(f.file());
-    const bool otherExists = QFileInfo::exists(f.file());
+    bool changed = false;
+    if (c.whileRenaming) {
+        FileKit::SetBeforeReplaceForTests([&](const QString& file) {
+            if (!changed && file == f.file())
+                changed = TestKit::changeFile(f.file(), c.change, other);
+        });
+    } else {
+        changed = TestKit::changeFile(f.file(), c.change, other);
+        ASSERT_TRUE(changed);
+    }
+    QByteArray otherFile;
+    bool otherExists = false;
+    const auto noteOtherFile = [&] {
+        otherFile = TestKit::readBytes(f.file());
+        otherExists = QFileInfo::exists(f.file());
+    };
+    if (!c.whileRenaming)
+        noteOtherFile();
 
     SaveOnClose saving(&f.window);
     if (c.answer == Answer::Unattended)
@@ -176,6 +204,9 @@ TEST_P(ChangedOnDiskTest, TheUserChoosesAndNobodyThereKeepsBoth)
         auto* box = qobject_cast<QMessageBox*>(shown);
         if (!box)
             return;
+        // The question comes after the change.
+        if (otherFile.isNull())
+            noteOtherFile();
         asked.append(box->text());
         const QString wanted =
             c.answer == Answer::Replace ? QStringLiteral("Replace") : QStringLiteral("Save a Copy");
@@ -185,6 +216,9 @@ TEST_P(ChangedOnDiskTest, TheUserChoosesAndNobodyThereKeepsBoth)
         }
     });
     EXPECT_TRUE(saving.Save(f.document)) << "the window closes";
+    ASSERT_TRUE(changed);
+    if (c.whileRenaming && c.answer == Answer::Unattended)
+        noteOtherFile();
 
     if (c.answer == Answer::Unattended) {
         EXPECT_TRUE(asked.isEmpty());
@@ -215,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"SameSizeRewriteThenCopy", OutsideChange::SameSizeRewrite, Answer::SaveACopy},
         ChangeCase{"SameSizeRewriteUnattended", OutsideChange::SameSizeRewrite, Answer::Unattended},
         ChangeCase{"AppendThenCopy", OutsideChange::Append, Answer::SaveACopy},
-        ChangeCase{"AppendUnattended", OutsideChange::Append, Answer::Unattended}),
+        ChangeCase{"AppendUnattended", OutsideChange::Append, Answer::Unattended},
+        ChangeCase{"RenameReplaceWhileRenamingThenCopy", OutsideChange::RenameReplace,
+                   Answer::SaveACopy, true},
+        ChangeCase{"SameSizeRewriteWhileRenamingThenReplace", OutsideChange::SameSizeRewrite,
+                   Answer::Replace, true},
+        ChangeCase{"AppendWhileRenamingUnattended", OutsideChange::Append, Answer::Unattended,
+                   true},
+        ChangeCase{"SameSizeRewriteCoarseWhileRenamingThenCopy", OutsideChange::SameSizeRewrite,
+                   Answer::SaveACopy, true, true},
+        ChangeCase{"SameSizeRewriteCoarseWhileRenamingUnattended", OutsideChange::SameSizeRewrite,
+                   Answer::Unattended, true, true}),
     [](const ::testing::TestParamInfo<ChangeCase>& test) { return std::string(test.param.name); });
 
 // A file nobody else changed is written over without a question.
