@@ -91,12 +91,16 @@ App::OpenSettings App::LaunchOpenSettings()
         testSetting("TAVLIN_TEST_LARGEST_RECORD", settings.Load.LargestRecord);
     settings.Load.ChunkSize = testSetting("TAVLIN_TEST_OPEN_CHUNK", settings.Load.ChunkSize);
     const qint64 pace = testSetting("TAVLIN_TEST_OPEN_PACE_MS", 0);
-    // While this file exists the read waits, so that a check can act while it is under way.
+    // While this file exists a read on a worker waits, so that a check can act while it is
+    // under way; a small file read on the window's thread would hold the whole program.
     const QString hold = qEnvironmentVariable("TAVLIN_TEST_OPEN_HOLD_FILE");
     if (pace > 0 || !hold.isEmpty()) {
         settings.Load.Progress = [pace, hold](qint64, qint64) {
             if (pace > 0)
                 QThread::msleep(quint64(pace));
+            const QCoreApplication* application = QCoreApplication::instance();
+            if (application && QThread::currentThread() == application->thread())
+                return;
             while (!hold.isEmpty() && QFileInfo::exists(hold)
                    && !QThread::currentThread()->isInterruptionRequested())
                 QThread::msleep(20);

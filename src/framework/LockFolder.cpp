@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -95,10 +96,31 @@ Place Make(const QString& path)
 
 Place Get()
 {
+    Place place;
     const QString testParent = qEnvironmentVariable(kTestParentVariable);
-    if (!testParent.isEmpty())
-        return Make(testParent + QStringLiteral("/tavlin-") + userId());
-    return Get(Roots());
+    const QString testHome = qEnvironmentVariable(kTestHomeVariable);
+    if (testParent.isEmpty()) {
+        place = Get(Roots());
+    } else if (testHome.isEmpty()) {
+        place = Make(testParent + QStringLiteral("/tavlin-") + userId());
+    } else {
+        Roots roots;
+        roots.runUser = testParent + QStringLiteral("/run");
+        roots.tmp = testParent;
+        roots.home = testHome;
+        place = Get(roots);
+    }
+    // Only the look that makes the folder in the home knows why, and that may be a lock taken
+    // for a named file before the launch tells the user: every later look of this process
+    // keeps the notice.
+    static QMutex mutex;
+    static Place noticed;
+    const QMutexLocker locker(&mutex);
+    if (!place.notice.isEmpty())
+        noticed = place;
+    else if (!place.path.isEmpty() && place.path == noticed.path)
+        place.notice = noticed.notice;
+    return place;
 }
 
 Place Get(const Roots& roots)

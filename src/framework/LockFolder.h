@@ -23,7 +23,8 @@ struct Roots {
 // The folder, made when it is missing: /run/user/<uid>/tavlin when the system made that
 // per-user folder, otherwise /tmp/tavlin-<uid>. Where another user took that name first (or
 // made it unusable), the folder is <home>/.cache/tavlin/run, which nobody else can make; once
-// made, that one is used before /tmp, so that every launch finds the same folder.
+// made, that one is used before /tmp, so that every launch finds the same folder. In the
+// process that made it, every look gives the notice.
 Place Get();
 Place Get(const Roots& roots);
 
@@ -34,5 +35,8 @@ Place Make(const QString& path);
 // Tests put the folder into a temporary folder of their own by naming it here
 // (<value>/tavlin-<uid>); no user environment sets it.
 inline constexpr char kTestParentVariable[] = "TAVLIN_TEST_LOCK_PARENT";
+// With it, that folder stands for /tmp (with no per-user runtime folder) and this one for the
+// user's home, so that tests meet a name in /tmp that is taken.
+inline constexpr char kTestHomeVariable[] = "TAVLIN_TEST_LOCK_HOME";
 
 }

@@ -10,12 +10,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -314,6 +316,34 @@ QString SaveOnClose::ChangedOnDiskText(const QString& displayName, const QString
         .arg(displayName, copyName);
 }
 
+namespace {
+
+// Whether the file already holds the very bytes the document would write: then nothing is lost
+// with it (a document is written whole at every close, and keeps no record of changes).
+bool fileHoldsDocument(const TavlinPortableFormat& document)
+{
+    try {
+        QFile file(document.getFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = document.documentBytes();
+        if (bytes.isEmpty() || file.size() != bytes.size())
+            return false;
+        // In pieces: the document's bytes are in memory once already.
+        constexpr qsizetype kPiece = qsizetype(1) << 20;
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+            const qsizetype length = std::min(kPiece, bytes.size() - at);
+            if (file.read(length) != QByteArrayView(bytes).sliced(at, length))
+                return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}
+
 QString SaveOnClose::writeRecoveryCopy(TavlinPortableFormat& document)
 {
     const QString file = document.getFile();
@@ -336,8 +366,10 @@ QString SaveOnClose::writeRecoveryCopy(TavlinPortableFormat& document)
     } else {
         std::fprintf(stderr,
                      "Tavlin: the document %s could not be saved, nor a recovery copy of it in %s; "
-                     "its changes are lost.\n",
-                     shown.constData(), QDir::toNativeSeparators(folder).toLocal8Bit().constData());
+                     "%s.\n",
+                     shown.constData(), QDir::toNativeSeparators(folder).toLocal8Bit().constData(),
+                     fileHoldsDocument(document) ? "it had no changes: its file holds it as it is"
+                                                 : "its changes are lost");
     }
     std::fflush(stderr);
     return copy;

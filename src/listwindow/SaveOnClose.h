@@ -33,7 +33,7 @@ public:
         // The file could not be written; the user is told and the window stays open.
         Failed,
         // Nobody to answer: the document went to a recovery copy (or, when that failed too,
-        // its changes are lost, as standard error says); the window closes.
+        // its changes, if it had any, are lost, as standard error says); the window closes.
         Recovered,
         // The window has closed; nothing more is written.
         Closed,

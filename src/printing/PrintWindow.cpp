@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 const QString kUseColorPref = QStringLiteral("useColorPref");
@@ -356,11 +358,21 @@ void PrintWindow::drawPreview()
     continueLayout();
 }
 
+void PrintWindow::ResumeLayout()
+{
+    HoldLayoutAtPage = 0;
+    if (std::exchange(mLayoutHeld, false) && mComposition.layingOut())
+        mLayoutTurn->start();
+}
+
 void PrintWindow::continueLayout()
 {
     // A short list is laid out at once. A long one goes on in slices, one per turn of the
     // event loop: the window keeps answering, a change of setting starts it again, the pages
     // already there show in the preview and the progress shows after half a second.
+    mLayoutHeld = HoldLayoutAtPage > 0 && mComposition.pageCount() >= HoldLayoutAtPage;
+    if (mLayoutHeld)
+        return;
     QElapsedTimer slice;
     slice.start();
     bool done = mComposition.layOutNextPage();

@@ -142,6 +142,10 @@ public:
     int LayoutSlice = 25;
     // How long a lay-out or a print job runs before its progress shows; tests shorten it.
     int ProgressDelay = 500;
+    // Tests hold a lay-out once it has this many pages (0: never), until ResumeLayout, so that
+    // they act while it is under way however fast it runs.
+    int HoldLayoutAtPage = 0;
+    void ResumeLayout();
     // Whether a preview is still being laid out.
     bool isLayingOut() const { return mComposition.layingOut(); }
     // The progress of a long lay-out (a bar and a line of text in the window), while it shows.
@@ -181,6 +185,7 @@ private:
     QCache<int, QImage> mPreview;
     QPointer<PrintJob> mPrintJob;
     QTimer* mLayoutTurn = nullptr;
+    bool mLayoutHeld = false;
     QElapsedTimer mLayoutClock;
     QElapsedTimer mRowsClock;
     QWidget* mLayoutProgress = nullptr;

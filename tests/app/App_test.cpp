@@ -520,6 +520,72 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
         EXPECT_FALSE(QFileInfo::exists(documents()));
     }
 }
+// With nobody to answer, when neither the document nor a recovery copy can be written (no file
+// may grow to the document's size), standard error says its changes are lost only when it had
+// some: a document whose file already holds its every byte loses nothing.
+TEST_F(AppObjectTest, AnUnattendedEndSaysChangesAreLostOnlyWhenThereWere)
+{
+    const QString folder = path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Errands.tavlin");
+    QList<DocumentItem> items;
+    for (int i = 1; i <= 100; ++i)
+        items.append(DocumentItem(1000 + i, QStringLiteral("Errand number %1").arg(i)));
+    const QByteArray written =
+        Header() + DocumentBuilder().title(QStringLiteral("Errands")).items(items).body();
+    const struct {
+        const char* name;
+        bool edited;
+        const char* said;
+    } cases[] = {
+        {"unchanged", false, "it had no changes: its file holds it as it is."},
+        {"an item added", true, "its changes are lost."},
+    };
+    for (const auto& [how, end] : unattendedEnds()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(how) + ", " + c.name);
+            QDir(documents()).removeRecursively();
+            ASSERT_TRUE(TestKit::writeBytes(file, written));
+            // Once written by its window, the file holds what the window would write again.
+            App()->Event_OpenDocument(file);
+            ASSERT_NE(App::WindowForFile(file), nullptr);
+            App::WindowForFile(file)->close();
+            Settle();
+            ASSERT_TRUE(MainWindows().isEmpty());
+            App()->Event_OpenDocument(file);
+            BasicListWindow* a = App::WindowForFile(file);
+            ASSERT_NE(a, nullptr);
+            if (c.edited)
+                a->Document->createNewListItem(QStringLiteral("Lost"));
+            const QByteArray before = TestKit::readBytes(file);
+
+            ModalAnswerer answerer;
+            // Room for what standard error says, not for the document.
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit unlimited = limit;
+            limit.rlim_cur = rlim_t(before.size() / 2);
+            ASSERT_GT(limit.rlim_cur, 4096u);
+            ::signal(SIGXFSZ, SIG_IGN);
+            TestKit::CapturedStderr err;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            end();
+            Settle();
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            ::signal(SIGXFSZ, SIG_DFL);
+            const QString said = err.text();
+
+            EXPECT_TRUE(MainWindows().isEmpty());
+            EXPECT_TRUE(answerer.texts().isEmpty()) << "nothing is asked";
+            EXPECT_TRUE(said.contains(QStringLiteral("%1 could not be saved, nor a recovery copy")
+                                          .arg(QDir::toNativeSeparators(file))))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+            EXPECT_EQ(TestKit::readBytes(file), before) << "the old file stays";
+        }
+    }
+}
+
 // A save ended between writing its new file and renaming it over the document left that file
 // beside the document: the next open keeps it as a recovery copy, also one cut short, says so,
 // and opens the document as it was.

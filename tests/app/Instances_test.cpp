@@ -4,6 +4,7 @@
 
 #include "app/SingleInstance.h"
 #include "framework/FileLock.h"
+#include "framework/LockFolder.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -196,6 +197,44 @@ TEST_F(TwoLaunchesTest, ASecondLaunchHandsItsFilesToTheRunningProgram)
     for (const QString& file : {a, b, launches.defaultDocument()})
         EXPECT_TRUE(TestKit::readBytes(file).contains("BasicListWindow=\"")) << file.toStdString();
     EXPECT_EQ(TestKit::readBytes(a).count("title=\"Milk\""), 1);
+}
+
+// Given the name in /tmp taken by a file (as by another user), when Tavlin is launched, with
+// files or without, then standard error says why, and where the locks went instead.
+TEST_F(TwoLaunchesTest, WhereTheLocksWentIsToldWithFilesOrWithout)
+{
+    const struct {
+        const char* name;
+        bool withFile;
+    } cases[] = {{"without files", false}, {"with a file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launches launches(mDir.filePath(QLatin1String(c.withFile ? "file" : "none")));
+        const QString taken = launches.locks() + QStringLiteral("/tavlin-%1").arg(::getuid());
+        ASSERT_TRUE(TestKit::writeBytes(taken, "x"));
+        const QString own = launches.home() + QStringLiteral("/.cache/tavlin/run");
+        launches.setEnvironment(QString::fromLatin1(LockFolder::kTestHomeVariable),
+                                launches.home());
+        QStringList files;
+        if (c.withFile) {
+            files.append(launches.doc("a.tavlin"));
+            ASSERT_TRUE(TestKit::writeBytes(files[0], Header() + sharedDocument()));
+        }
+
+        QProcess* program = launches.start(files);
+        // The document's lock beside the launch's own two files: its window is open.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QDir(own).entryList(QDir::Files | QDir::Hidden | QDir::System).size() > 2;
+            },
+            60000));
+        endGently(program);
+        const QString said = QString::fromLocal8Bit(program->readAllStandardError());
+        EXPECT_TRUE(said.contains(taken + QStringLiteral(" is not a folder of its own")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Tavlin keeps its locks in %1 instead.").arg(own)))
+            << said.toStdString();
+    }
 }
 
 // Locks and a socket left by a program that ended (a crash, a power cut) block nothing.

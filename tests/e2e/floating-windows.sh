@@ -128,9 +128,9 @@ second_editor=$(open_editor "$other")
 echo "label editors: $first_editor over the first window, $second_editor over the second"
 
 # In the first editor: "+" (the bar's first button, at 20,245 in the sheet), a name, then OK.
+# The click opens the new label's name field before the program reads the keys queued behind it.
 focus "$first_editor"
 xdotool mousemove --window "$first_editor" 31 255 click 1
-sleep 0.5
 xdotool type --delay 20 Errands
 xdotool key Return
 # Return in the list renames the selected label: Tab goes past the bar to OK.

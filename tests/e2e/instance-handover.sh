@@ -26,10 +26,11 @@ kill -STOP "$tavlin_pid"
 "$program" "$second" >"$work/launch.log" 2>&1 &
 launch=$!
 pids+=("$launch")
-sleep 7
 waiting="Tavlin: waiting for the running Tavlin (process $tavlin_pid) to answer."
-check "after 7 s the launch still waits" kill -0 "$launch"
-check "it said once whom it waits for" [ "$(grep -cxF "$waiting" "$work/launch.log")" = 1 ]
+# The line comes once the launch has waited its quiet seconds; on a busy machine later.
+said_waiting() { grep -qxF "$waiting" "$work/launch.log"; }
+check_waits=true check "after its quiet wait the launch says whom it waits for" said_waiting
+check "and still waits" kill -0 "$launch"
 # The question comes a few seconds after the launch begins to wait; on a busy machine later.
 has_window() { [ -n "$(windows_of "$1")" ]; }
 check_waits=true check "it asks whether to wait, in a window of its own" has_window "$launch"
@@ -44,9 +45,15 @@ check "the file opened in the running Tavlin" [ -n "$opened" ]
 # Its window came up at once, and nothing else (no message box about another copy).
 settle_windows() { [ "$(windows_of "$tavlin_pid" | wc -l)" -ge $((before + 1)) ]; }
 poll settle_windows
-sleep 1
+# A message would come as the file is handed over; once the program has handled the keys sent
+# after that, nothing more is on its way.
+if [ -n "$opened" ]; then
+  focus "$opened"
+  keys_handled
+fi
 check "one window more, and no message" [ "$(windows_of "$tavlin_pid" | wc -l)" = $((before + 1)) ]
 quit_tavlin
+check "it said once whom it waits for" [ "$(grep -cxF "$waiting" "$work/launch.log")" = 1 ]
 check "the file was written once, by that window as it closed" \
   [ "$(grep -o 'BasicListWindow="' "$second" | wc -l)" = 1 ]
 

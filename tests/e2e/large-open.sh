@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Under a real window manager (openbox on Xvfb), with the read of a large document slowed down
-# (small chunks, a pause after each) so that it is seen:
+# Under a real window manager (openbox on Xvfb), with the read of a large document held (it waits
+# while a hold file exists) so that it is seen however busy the machine is:
 # Given Tavlin running, when a large document is handed to it by a second launch, then the
 # launch ends at once, the document's window and a progress window naming it come up, and a
 # further launch with another document is answered meanwhile (its window opens); when the user
@@ -15,10 +15,13 @@ set -uo pipefail
 program=${1:?usage: large-open.sh <Tavlin program>}
 source "$(dirname "$0")/session.sh"
 
-# Files from 64 KiB on open on the worker, 8 KiB a tenth of a second: a 1.5 MB document takes
-# about 20 s, the progress window comes after a quarter of a second.
+# Files from 64 KiB on open on the worker, 8 KiB at a time; the read waits after its first
+# chunk while the hold file exists (it is never removed: Escape ends the read), and the progress
+# window comes after a quarter of a second.
+hold="$work/hold-the-read"
+touch "$hold"
 export TAVLIN_TEST_OPEN_IN_BACKGROUND_FROM=65536 TAVLIN_TEST_OPEN_CHUNK=8192
-export TAVLIN_TEST_OPEN_PACE_MS=100 TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
+export TAVLIN_TEST_OPEN_HOLD_FILE="$hold" TAVLIN_TEST_OPEN_PROGRESS_DELAY_MS=250
 
 start_tavlin
 large="$HOME/Documents/Large.tavlin"

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -89,6 +90,7 @@ protected:
         delete window;
         window = new PrintWindow(nullptr, &prefs);
         window->LayoutSlice = layoutSlice;
+        window->HoldLayoutAtPage = layoutHold;
         window->ProgressDelay = progressDelay;
         window->Document = doc;
         spy = std::make_unique<QSignalSpy>(window, &PrintWindow::previewDrawn);
@@ -131,6 +133,8 @@ protected:
     RPreferences prefs;
     // Laid out at once, as a short list is; the page-per-turn lay-out has its own tests.
     int layoutSlice = 600000;
+    // Where a lay-out waits (0: nowhere), for a test to act while it is under way.
+    int layoutHold = 0;
     int progressDelay = 500;
     std::shared_ptr<TavlinPortableFormat> doc;
     QPointer<PrintWindow> window;
@@ -1048,6 +1052,29 @@ QStringList pageTexts(const PrintComposition::Pages& pages)
     return out;
 }
 
+// "Print" hands the print dialog the title with ".pdf" added as the document's name, so that
+// the PDF file it offers keeps the title whole, dots and all.
+TEST_F(PrintWindowTest, ThePrintDialogIsGivenTheTitleAsThePdfFileName)
+{
+    open();
+    window->EditTitleField->setText(QStringLiteral("Plan v1.2 final"));
+    bool shown = false;
+    QString given;
+    TestKit::WhenShown answer([&](QWidget* appeared) {
+        auto* dialog = qobject_cast<QPrintDialog*>(appeared);
+        if (!dialog || shown)
+            return;
+        shown = true;
+        given = dialog->printer()->docName();
+        dialog->reject();
+    });
+    click(window->PrintBtn);
+    ASSERT_TRUE(TestKit::waitUntil([&] { return shown; }));
+    EXPECT_EQ(given, QStringLiteral("Plan v1.2 final.pdf"));
+    EXPECT_EQ(offeredByThePrintDialog(given), QStringLiteral("Plan v1.2 final.pdf"));
+    EXPECT_TRUE(window->isVisible()) << "a cancelled dialog leads back to the settings";
+}
+
 // A long list is laid out in slices between turns of the event loop: the first pages show in
 // the preview at once, the progress shows in the window, the window keeps taking input,
 // "Print" waits for the last page, and the pages are those of a lay-out done at once.
@@ -1059,6 +1086,7 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
 
     window->LayoutSlice = 0;
     window->ProgressDelay = 0;
+    window->HoldLayoutAtPage = 2;
     window->drawPreview();
     EXPECT_TRUE(window->isLayingOut());
     EXPECT_GE(window->PreviewBox->ListCount(), 1)
@@ -1069,6 +1097,7 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
     EXPECT_TRUE(window->PrintBtn->isEnabled()) << "a print asked for now waits for the pages";
     ASSERT_TRUE(TestKit::waitUntil([this] { return window->PreviewPicturesHeld() >= 1; }));
     EXPECT_TRUE(window->isLayingOut()) << "the first page is drawn before the last is laid out";
+    window->ResumeLayout();
     ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
     EXPECT_EQ(int(window->Pages().size()), pagesAtOnce);
     EXPECT_EQ(window->PreviewBox->ListCount(), pagesAtOnce);
@@ -1107,10 +1136,15 @@ TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce
         SCOPED_TRACE(c.name);
         doc.reset();
         layoutSlice = 0;
+        layoutHold = 3;
         open(QString(), 600);
         ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 3; }));
         ASSERT_TRUE(window->isLayingOut());
         c.change();
+        // The new lay-out is held again at its third page, then let go.
+        ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 3; }));
+        ASSERT_TRUE(window->isLayingOut());
+        window->ResumeLayout();
         ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
 
         const PrintComposition::RowStore rows = Rows(doc->getTavlinItemsForLabel(0, true));
@@ -1133,6 +1167,7 @@ TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce
         EXPECT_EQ(window->PreviewBox->ListCount(), atOnce.pageCount());
         delete window;
         layoutSlice = 600000;
+        layoutHold = 0;
     }
 }
 
@@ -1153,9 +1188,12 @@ TEST_F(PrintWindowTest, ClosingWhileLayingOutIsSafe)
         doc.reset();
         layoutSlice = 0;
         progressDelay = 0;
+        layoutHold = 2;
         open(QString(), 600);
         ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 2; }));
         ASSERT_TRUE(window->isLayingOut());
+        // Let go and closed in the same turn: only the close can stop it now.
+        window->ResumeLayout();
         c.close(window);
         QTest::qWait(50);
         if (window) {
@@ -1197,6 +1235,7 @@ TEST_F(PrintWindowTest, ReturnDuringALongLayoutPrintsWhenItEnds)
 {
     layoutSlice = 0;
     progressDelay = 0;
+    layoutHold = 2;
     open(QString(), 600);
     activate();
     ASSERT_TRUE(TestKit::waitUntil([this] { return window->layoutProgress() != nullptr; }));
@@ -1210,6 +1249,7 @@ TEST_F(PrintWindowTest, ReturnDuringALongLayoutPrintsWhenItEnds)
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(window->isLayingOut());
+    window->ResumeLayout();
     ASSERT_TRUE(TestKit::waitUntil([&] { return answer.answered(); }, 60000));
     EXPECT_TRUE(laidOutWhenAnswered);
     ASSERT_TRUE(TestKit::waitUntil([this] { return !window->printJob(); }, 60000));
