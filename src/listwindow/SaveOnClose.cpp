@@ -368,8 +368,9 @@ QString SaveOnClose::writeRecoveryCopy(TavlinPortableFormat& document)
                      "Tavlin: the document %s could not be saved, nor a recovery copy of it in %s; "
                      "%s.\n",
                      shown.constData(), QDir::toNativeSeparators(folder).toLocal8Bit().constData(),
-                     fileHoldsDocument(document) ? "it had no changes: its file holds it as it is"
-                                                 : "its changes are lost");
+                     fileHoldsDocument(document)
+                         ? "nothing is lost: its file already holds it as it was"
+                         : "its changes are lost");
     }
     std::fflush(stderr);
     return copy;

@@ -538,7 +538,7 @@ TEST_F(AppObjectTest, AnUnattendedEndSaysChangesAreLostOnlyWhenThereWere)
         bool edited;
         const char* said;
     } cases[] = {
-        {"unchanged", false, "it had no changes: its file holds it as it is."},
+        {"unchanged", false, "nothing is lost: its file already holds it as it was."},
         {"an item added", true, "its changes are lost."},
     };
     for (const auto& [how, end] : unattendedEnds()) {
