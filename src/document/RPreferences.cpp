@@ -124,13 +124,20 @@ void appendDamagedRecords(QStringView text, QList<RPreferenceData::Ptr>& out)
                 continue;
             if (--depth == 0) {
                 // A "<" in a value is read as the escape that the writer would have written.
-                QString recordText;
-                recordText.reserve(i - start + 1);
+                // Made at its full size at once: a wide record may hold many.
+                qsizetype escaped = 0;
+                for (qsizetype k = start; k <= i; ++k)
+                    escaped += inValue[size_t(k)];
+                QString recordText(i - start + 1 + 2 * escaped, Qt::Uninitialized);
+                QChar* to = recordText.data();
                 for (qsizetype k = start; k <= i; ++k) {
-                    if (inValue[size_t(k)])
-                        recordText += QStringLiteral("%60");
-                    else
-                        recordText += text[k];
+                    if (inValue[size_t(k)]) {
+                        *to++ = u'%';
+                        *to++ = u'6';
+                        *to++ = u'0';
+                    } else {
+                        *to++ = text[k];
+                    }
                 }
                 auto record = std::make_shared<RPreferenceData>(recordText);
                 if (!record->MakeWritable())
