@@ -293,6 +293,14 @@ void QZListBox::SetCell(int row, int column, const QString& text)
     });
 }
 
+void QZListBox::AskCellText(int row, int column)
+{
+    changeCell(row, column, [](QZListBoxCell& cell) {
+        cell.text = QString();
+        cell.textAsked = true;
+    });
+}
+
 bool QZListBox::CellHasCheckBox(int row, int column) const
 {
     return cellInRange(row, column) && mModel->row(row).cell(column).hasCheckBox;

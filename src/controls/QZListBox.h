@@ -145,6 +145,8 @@ public:
     // list paints.
     QString ShownCell(int row, int column = 0) const;
     void SetCell(int row, int column, const QString& text);
+    // The cell drops a text of its own and shows its owner's again (Event_CellText).
+    void AskCellText(int row, int column);
     bool CellHasCheckBox(int row, int column = 0) const;
     void SetCellHasCheckBox(int row, int column, bool hasCheckBox);
     // Setting a check mark in code raises no CellAction; only the user's click does.

@@ -220,7 +220,8 @@ QString HTMLTag::GetValuePrefix(const QString& name, qsizetype maxChars) const
         }
         stored = utf8Text(bytes);
     }
-    QString value = decodeValue(stored);
+    // One more than asked for tells whether the last one asked for begins a pair.
+    QString value = ValueEscapes::decodePrefix(stored, maxChars + 1);
     if (value.size() > maxChars) {
         const qsizetype n = value.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars;
         value.truncate(n);

@@ -23,6 +23,21 @@ QString ItemRecord::titlePart(qsizetype maxChars) const
     return mRecord->GetValuePrefix(kTitle, maxChars);
 }
 
+bool ItemRecord::isTitleLongerThan(qsizetype maxChars) const
+{
+    const qsizetype i = mRecord->AttributeIndex(kTitle);
+    if (i < 0)
+        return false;
+    // Decoding never lengthens a value and shortens it to a third at most ("%13"), and a
+    // character kept as UTF-8 takes at most three bytes.
+    const qsizetype stored = mRecord->StoredValueText(i).size();
+    if (stored <= maxChars)
+        return false;
+    if (stored / 9 > maxChars)
+        return true;
+    return titlePart(maxChars + 2).size() > maxChars;
+}
+
 void ItemRecord::setTitle(const QString& title)
 {
     mRecord->SetValue(kTitle, title);

@@ -28,6 +28,9 @@ public:
     QString title() const;
     // The title's first maxChars characters, read without decoding the rest of a long one.
     QString titlePart(qsizetype maxChars) const;
+    // Whether the title has more than maxChars characters; a title far longer is told from its
+    // stored length alone, without decoding any of it.
+    bool isTitleLongerThan(qsizetype maxChars) const;
     void setTitle(const QString& title);
     QString memo() const;
     QString memoPart(qsizetype maxChars) const;

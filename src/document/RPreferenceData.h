@@ -57,6 +57,7 @@ public:
     // key as the first attribute, then type and value at most once each, all named as written.
     bool IsWellFormed() const;
 
+    // Kept as the record's interface always had them; nothing is stored in hex: both give "".
     QString EncodeHexString(const QString& s) const;
     QString DecodeHexString(const QString& s) const;
 

@@ -33,6 +33,122 @@ bool isKeyRead(const QString& key)
     }
     return false;
 }
+
+// Where the record in exactly the form the store writes that starts at the "<" at lt ends
+// (just after its ">"); -1 when none starts there. Its names are checked by the record itself.
+qsizetype writtenRecordEnd(const QString& text, qsizetype lt)
+{
+    static const QString kStart = QStringLiteral("<RPReferenceData0100 ");
+    if (!QStringView(text).sliced(lt).startsWith(kStart))
+        return -1;
+    const qsizetype n = text.size();
+    // Each attribute as ' name="value"', the value without a quote, "<" or ">".
+    qsizetype p = lt + kStart.size() - 1;
+    while (p < n && text[p] == u' ') {
+        qsizetype q = p + 1;
+        while (q < n && text[q].isLetter())
+            ++q;
+        if (q == p + 1 || q + 1 >= n || text[q] != u'=' || text[q + 1] != u'"')
+            return -1;
+        for (q += 2; q < n && text[q] != u'"'; ++q) {
+            if (text[q] == u'<' || text[q] == u'>')
+                return -1;
+        }
+        if (q >= n)
+            return -1;
+        p = q + 1;
+    }
+    return p < n && text[p] == u'>' ? p + 1 : -1;
+}
+
+// Appends the records of text that holds no record in the written form: what damage or
+// another program left. What each becomes is what Commit can write back (MakeWritable).
+void appendDamagedRecords(QStringView text, QList<RPreferenceData::Ptr>& out)
+{
+    // A record runs from a "<" to the ">" that closes it, nested pairs staying inside. A "<"
+    // within an attribute value (as the tag reader finds values: from the "=" to a blank or
+    // ">", or between quotes up to the closing quote or ">") is a character of that value:
+    // taken for a tag, it would cut its record in two and keep the rest as a record of its own.
+    // A "<" that no ">" ever closes (a ">" closes the latest open "<") is stray text: counted,
+    // it would keep every record after it open to the end of the file.
+    const qsizetype n = text.size();
+    std::vector<bool> inValue(size_t(n), false);
+    std::vector<qsizetype> unclosed;
+    enum { Tag, Value, Quoted } state = Tag;
+    QChar quote;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'>') {
+            state = Tag;
+            if (!unclosed.empty())
+                unclosed.pop_back();
+        } else if (state != Tag && c == u'<') {
+            inValue[size_t(i)] = true;
+        } else if (state == Quoted) {
+            if (c == quote)
+                state = Tag;
+        } else if (c == u'<') {
+            unclosed.push_back(i);
+        } else if (unclosed.empty()) {
+            // Text between records holds no values.
+        } else if (state == Tag) {
+            if (c == u'=')
+                state = Value;
+        } else if (c == u' ') {
+            state = Tag;
+        } else if (c == u'"' || c == u'\'') {
+            state = Quoted;
+            quote = c;
+        }
+    }
+
+    auto stray = unclosed.cbegin();
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (inValue[size_t(i)])
+            continue;
+        if (c == u'<') {
+            if (stray != unclosed.cend() && *stray == i) {
+                ++stray;
+                continue;
+            }
+            if (depth == 0)
+                start = i;
+            ++depth;
+        } else if (c == u'>') {
+            // A ">" outside every record is skipped; letting the depth go negative would
+            // swallow every record after it.
+            if (depth == 0)
+                continue;
+            if (--depth == 0) {
+                // A "<" in a value is read as the escape that the writer would have written.
+                // Made at its full size at once: a wide record may hold many.
+                qsizetype escaped = 0;
+                for (qsizetype k = start; k <= i; ++k)
+                    escaped += inValue[size_t(k)];
+                QString recordText(i - start + 1 + 2 * escaped, Qt::Uninitialized);
+                QChar* to = recordText.data();
+                for (qsizetype k = start; k <= i; ++k) {
+                    if (inValue[size_t(k)]) {
+                        *to++ = u'%';
+                        *to++ = u'6';
+                        *to++ = u'0';
+                    } else {
+                        *to++ = text[k];
+                    }
+                }
+                auto record = std::make_shared<RPreferenceData>(recordText);
+                if (!record->MakeWritable())
+                    continue;
+                record->SetChanged(false);
+                out.append(record);
+            }
+        }
+    }
+}
+
 }
 
 RPreferences::RPreferences() = default;
@@ -77,82 +193,25 @@ void RPreferences::Rollback()
     // text finds the same records as scanning the bytes.
     const QString text = FileKit::DecodeFileText(bytes);
 
-    // A record runs from a "<" to the ">" that closes it, nested pairs staying inside. A "<"
-    // within an attribute value (as the tag reader finds values: from the "=" to a blank or
-    // ">", or between quotes up to the closing quote or ">") is a character of that value:
-    // taken for a tag, it would cut its record in two and keep the rest as a record of its own.
-    // A "<" that no ">" ever closes (a ">" closes the latest open "<") is stray text: counted,
-    // it would keep every record after it open to the end of the file.
-    const qsizetype n = text.size();
-    std::vector<bool> inValue(size_t(n), false);
-    std::vector<qsizetype> unclosed;
-    enum { Tag, Value, Quoted } state = Tag;
-    QChar quote;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'>') {
-            state = Tag;
-            if (!unclosed.empty())
-                unclosed.pop_back();
-        } else if (state != Tag && c == u'<') {
-            inValue[size_t(i)] = true;
-        } else if (state == Quoted) {
-            if (c == quote)
-                state = Tag;
-        } else if (c == u'<') {
-            unclosed.push_back(i);
-        } else if (unclosed.empty()) {
-            // Text between records holds no values.
-        } else if (state == Tag) {
-            if (c == u'=')
-                state = Value;
-        } else if (c == u' ') {
-            state = Tag;
-        } else if (c == u'"' || c == u'\'') {
-            state = Quoted;
-            quote = c;
-        }
-    }
-
+    // A record in the form the store writes is read wherever it stands: damage before it may
+    // leave a "<" or a quote open that would take it in. The text between such records is read
+    // on its own, as a file of its own would be.
     mData.clear();
-    auto stray = unclosed.cbegin();
-    int depth = 0;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (inValue[size_t(i)])
+    qsizetype from = 0;
+    for (qsizetype lt = text.indexOf(u'<'); lt >= 0; lt = text.indexOf(u'<', lt + 1)) {
+        const qsizetype end = writtenRecordEnd(text, lt);
+        if (end < 0)
             continue;
-        if (c == u'<') {
-            if (stray != unclosed.cend() && *stray == i) {
-                ++stray;
-                continue;
-            }
-            if (depth == 0)
-                start = i;
-            ++depth;
-        } else if (c == u'>') {
-            // A ">" outside every record is skipped; letting the depth go negative would
-            // swallow every record after it.
-            if (depth == 0)
-                continue;
-            if (--depth == 0) {
-                // A "<" in a value is read as the escape that the writer would have written.
-                QString recordText;
-                recordText.reserve(i - start + 1);
-                for (qsizetype k = start; k <= i; ++k) {
-                    if (inValue[size_t(k)])
-                        recordText += QStringLiteral("%60");
-                    else
-                        recordText += text[k];
-                }
-                auto record = std::make_shared<RPreferenceData>(recordText);
-                if (!record->MakeWritable())
-                    continue;
-                record->SetChanged(false);
-                mData.append(record);
-            }
-        }
+        auto record = std::make_shared<RPreferenceData>(text.sliced(lt, end - lt));
+        if (!record->IsWellFormed())
+            continue;
+        appendDamagedRecords(QStringView(text).sliced(from, lt - from), mData);
+        record->SetChanged(false);
+        mData.append(record);
+        from = end;
+        lt = end - 1;
     }
+    appendDamagedRecords(QStringView(text).sliced(from), mData);
 }
 
 bool RPreferences::Commit()

@@ -289,7 +289,13 @@ void InfoWindow::fillFields()
         // (a part may end one short of a character pair; a memo's line ends may halve it).
         const QString title = item.titlePart(kLongestEditableText + 2);
         mTitleInPart = title.size() > kLongestEditableText;
-        EditTitle->setText(mTitleInPart ? shownPart(title) : title);
+        // A title shown read-only on one line needs no more than a row shows: a field lays out
+        // and paints all it holds again on each refresh (a tick), and one it holds unchanged
+        // is not laid out again.
+        const QString shownTitle =
+            mTitleInPart ? ShownText::Prefix(title, ShownText::kRowChars) + QChar(0x2026) : title;
+        if (!mTitleInPart || !EditTitle->isReadOnly() || EditTitle->text() != shownTitle)
+            EditTitle->setText(shownTitle);
         const QString memo = MemoForField(item.memoPart(2 * (kLongestEditableText + 2)));
         mMemoInPart = memo.size() > kLongestEditableText;
         EditMemo->setPlainText(mMemoInPart ? shownPart(memo) : memo);

@@ -62,9 +62,6 @@ public:
     // The memo as the field shows it (LF line breaks) and as the item keeps it (CR).
     static QString MemoForField(const QString& stored);
     static QString MemoForItem(const QString& fieldText);
-    // A title or memo longer than this shows only its start, read-only: a text field lays out
-    // the whole of its text on every change, which for megabytes freezes the window.
-    static constexpr qsizetype kLongestEditableText = qsizetype(1) << 17;
 
     // The controls, in the order of creation, for the window's own code and for tests.
     QLabel* StaticText1 = nullptr; // "Memo:"

@@ -20,10 +20,19 @@ void InfoWindowFollower::notifyInfoWindowForChanges(InfoWindowLink* window)
     mInfoWindow = window;
     mInfoWidget = window ? window->infoWidget() : nullptr;
     // The window shows the selected row's item and changes its record as the user types; the
-    // row keeps the title it shows until the window hands the change back.
+    // row keeps the title it shows until the window hands the change back. A title too long
+    // for the window to change is not copied: the row goes on reading its start from the record.
     const int shown = mList.ListIndex();
-    if (window && mList.isItemRow(shown) && mList.GetSelCount() == 1)
+    const HTMLTag::Ptr item = window && mList.isItemRow(shown) && mList.GetSelCount() == 1
+        ? mList.getObjectAtIndex(shown)
+        : nullptr;
+    if (item && !isTitleShownInPart(*item))
         mList.SetCell(shown, 0, mList.Cell(shown));
+}
+
+bool InfoWindowFollower::isTitleShownInPart(HTMLTag& item)
+{
+    return ItemRecord(item).isTitleLongerThan(InfoWindowLink::kLongestEditableText);
 }
 
 void InfoWindowFollower::infoWindowChangedItem(const HTMLTag::Ptr& item)
@@ -34,7 +43,10 @@ void InfoWindowFollower::infoWindowChangedItem(const HTMLTag::Ptr& item)
     const int last = mList.ListCount() - 1;
     for (int i = 0; i < last; ++i) {
         if (mList.getObjectAtIndex(i) == item) {
-            mList.SetCell(i, 0, ItemRecord(*item).title());
+            if (isTitleShownInPart(*item))
+                mList.AskCellText(i, 0);
+            else
+                mList.SetCell(i, 0, ItemRecord(*item).title());
             return;
         }
     }

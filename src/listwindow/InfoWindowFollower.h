@@ -36,6 +36,8 @@ public:
 
 private:
     bool infoWindowUsable() const;
+    // Whether the window shows only the start of the item's title, which it then cannot change.
+    static bool isTitleShownInPart(HTMLTag& item);
 
     ToDoListBox& mList;
     InfoWindowLink* mInfoWindow = nullptr;

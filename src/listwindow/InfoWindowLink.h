@@ -11,6 +11,10 @@ class InfoWindowLink {
 public:
     virtual ~InfoWindowLink() = default;
 
+    // A title or memo longer than this shows only its start, read-only: a text field lays out
+    // the whole of its text on every change, which for megabytes freezes the window.
+    static constexpr qsizetype kLongestEditableText = qsizetype(1) << 17;
+
     // Shows item (null: nothing) and links itself to list.
     virtual void setup(const HTMLTag::Ptr& item, ToDoListBox* list) = 0;
     // Shows the window with the focus in its memo field.

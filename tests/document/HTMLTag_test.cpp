@@ -124,6 +124,64 @@ TEST(HTMLTag, LiteralEscapeTextDoesNotRoundTrip)
     }
 }
 
+// Files written over the years hold what replacing each code in turn over the whole value made
+// of their values: both ways give exactly that, whatever a value holds (codes cut short, codes
+// side by side, a "%" before a code, surrogate pairs).
+TEST(HTMLTag, EscapingGivesWhatReplacingEachCodeInTurnGives)
+{
+    const auto encodedInTurn = [](QString text) {
+        text.replace(QChar(13), QStringLiteral("%13"));
+        text.replace(QChar(34), QStringLiteral("%34"));
+        text.replace(QChar(60), QStringLiteral("%60"));
+        text.replace(QChar(62), QStringLiteral("%62"));
+        return text;
+    };
+    const auto decodedInTurn = [](QString text) {
+        text.replace(QStringLiteral("%13"), QChar(13), Qt::CaseInsensitive);
+        text.replace(QStringLiteral("%34"), QChar(34), Qt::CaseInsensitive);
+        text.replace(QStringLiteral("%60"), QChar(60), Qt::CaseInsensitive);
+        text.replace(QStringLiteral("%62"), QChar(62), Qt::CaseInsensitive);
+        return text;
+    };
+    QStringList texts = {
+        QString(),
+        QStringLiteral("%"),
+        QStringLiteral("%1"),
+        QStringLiteral("%13"),
+        QStringLiteral("%%13"),
+        QStringLiteral("%1%34"),
+        QStringLiteral("%6%62"),
+        QStringLiteral("%603"),
+        QStringLiteral("a%13%34%60%62b"),
+        QStringLiteral("%613%62%"),
+        QStringLiteral("\r\"<>\r"),
+        QString::fromUtf8("\xF0\x9F\x98\x80%34\xC4\xB1%13"),
+    };
+    // Short texts of the characters that take part, in many orders.
+    const QString pieces[] = {
+        QStringLiteral("%"),      QStringLiteral("1"),         QStringLiteral("3"),
+        QStringLiteral("4"),      QStringLiteral("6"),         QStringLiteral("0"),
+        QStringLiteral("2"),      QStringLiteral("\r"),        QStringLiteral("\""),
+        QStringLiteral("<"),      QStringLiteral(">"),         QStringLiteral("x"),
+        QStringLiteral("\u0131"), QStringLiteral("\U0001F600")};
+    quint32 state = 12345;
+    for (int t = 0; t < 3000; ++t) {
+        QString text;
+        for (int k = 0; k < 12; ++k) {
+            state = state * 1103515245u + 12345u;
+            text += pieces[(state >> 16) % std::size(pieces)];
+        }
+        texts.append(text);
+    }
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(HTMLTag::encodeValue(text), encodedInTurn(text));
+        EXPECT_EQ(HTMLTag::decodeValue(text), decodedInTurn(text));
+        EXPECT_EQ(HTMLTag::decodeValue(HTMLTag::encodeValue(text)),
+                  decodedInTurn(encodedInTurn(text)));
+    }
+}
+
 TEST(HTMLTag, ValueWithDoubleQuoteReadFromTextIsWrittenBetweenSingleQuotes)
 {
     const Ptr e = HTMLTag::fromText("<x a='it\"s'>");

@@ -71,4 +71,30 @@ TEST(ItemRecord, CompletionAndLabelFromWhatIsStored)
     }
 }
 
+// Whether a title is longer than a limit, told the same whether it was read from a file or set
+// since, whatever its escapes and characters of several bytes, just below, at and above the
+// limit, and far above it.
+TEST(ItemRecord, TellsATitleLongerThanALimit)
+{
+    constexpr qsizetype kLimit = 30;
+    const QString units[] = {QStringLiteral("x"), QStringLiteral("<"), QStringLiteral("\u00e9"),
+                             QStringLiteral("\u65e5"), QStringLiteral("\U0001F600")};
+    for (const QString& unit : units) {
+        for (const qsizetype repeats : {0, 1, 9, 10, 14, 15, 16, 29, 30, 31, 32, 200, 1000}) {
+            const QString title = unit.repeated(repeats);
+            SCOPED_TRACE((unit + QStringLiteral(" x ") + QString::number(repeats)).toStdString());
+            const HTMLTag::Ptr read =
+                HTMLTag::fromText("<listitem title=\"" + HTMLTag::encodeValue(title) + "\">");
+            const HTMLTag::Ptr set = HTMLTag::fromText("<listitem>");
+            ItemRecord(*set).setTitle(title);
+            for (const HTMLTag::Ptr& tag : {read, set}) {
+                const ItemRecord item(*tag);
+                ASSERT_EQ(item.title(), title);
+                EXPECT_EQ(item.isTitleLongerThan(kLimit), title.size() > kLimit);
+            }
+        }
+    }
+    EXPECT_FALSE(ItemRecord(*HTMLTag::fromText("<listitem>")).isTitleLongerThan(0));
+}
+
 }

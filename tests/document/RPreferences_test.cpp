@@ -198,9 +198,10 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
         {"nameless attribute",
          "<RPReferenceData0100 =\"x\" key=\"a\" value=\"1\">" + kUseColour,
          {"a", "useColorPref"}},
-        {"tag name with <",
+        {"tag name with <", "<<Other key=\"a\" value=\"1\">>" + kUseColour, {"useColorPref"}},
+        {"written record inside < and >",
          "<<RPReferenceData0100 key=\"a\" value=\"1\">>" + kUseColour,
-         {"useColorPref"}},
+         {"a", "useColorPref"}},
         {"comment", "<!-- a <note> -->" + kUseColour, {"", "useColorPref"}},
         {"< in a value that ends its record",
          "<RPReferenceData0100 key=\"a\" value=\"x<y\">",
@@ -295,6 +296,67 @@ TEST_F(PrefsFile, RandomBytesLeaveNothingAfterTheFirstCommit)
     ASSERT_GT(p.GetAllData().size(), 100);
     ASSERT_TRUE(p.Commit());
     EXPECT_EQ(bytes(), kFontSize13 + kUseColour);
+}
+
+namespace {
+
+// Bytes rich in the characters that make records, as damage leaves them.
+QByteArray noise(quint32 seed, int size)
+{
+    QRandomGenerator random(seed);
+    const char kSome[] = "<<>>\"'= ak";
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i) {
+        const quint32 r = random.generate();
+        bytes += (r & 1) ? kSome[(r >> 1) % (sizeof(kSome) - 1)] : char(r >> 8);
+    }
+    return bytes;
+}
+
+}
+
+// A record in the form the store writes is kept wherever damage stands around it: a "<", a
+// quote or an "=" left open before it never takes it in, nor does a ">" after it.
+TEST_F(PrefsFile, AWellFormedRecordIsKeptWhateverJunkStandsAroundIt)
+{
+    struct Case {
+        std::string name;
+        QByteArray before;
+        QByteArray after;
+    };
+    std::vector<Case> cases = {
+        {"unmatched < before, > after", "< junk <", "> junk >"},
+        {"unmatched < after", "", "<a b=\"c <<"},
+        {"unmatched < before", "<<x <", ""},
+        {"> around", ">>", ">>"},
+        {"open double quote before", "<x a=\"", "\">"},
+        {"open single quote before", "<x a='", "'>"},
+        {"open unquoted value before", "<x a=", ">"},
+        {"open quote after", "", "<x a=\"<"},
+        {"quote outside records", "\" '", "' \""},
+        {"inside a tag name", "<", ">"},
+        {"inside a record of its own form", "<RPReferenceData0100 key=\"x\" value=\"", "\">"},
+    };
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        const std::string n = std::to_string(seed);
+        cases.push_back(
+            {"random bytes before and after, " + n, noise(seed, 3000), noise(seed + 100, 3000)});
+        cases.push_back({"random bytes before, " + n, noise(seed + 200, 3000), ""});
+        cases.push_back({"random bytes after, " + n, "", noise(seed + 300, 3000)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.before + kFontSize13 + c.after);
+        RPreferences p;
+        ASSERT_TRUE(p.Open(path()));
+        EXPECT_EQ(p.GetNumber(QStringLiteral("todolistfontsize"), 18), 13);
+        ASSERT_TRUE(p.Commit());
+        // The junk is gone, the record stays.
+        EXPECT_EQ(bytes(), kFontSize13);
+        RPreferences again;
+        ASSERT_TRUE(again.Open(path()));
+        EXPECT_EQ(again.GetNumber(QStringLiteral("todolistfontsize"), 18), 13);
+    }
 }
 
 // A "<" typed into a value by hand is a character of that value: the record is read whole,
