@@ -97,8 +97,11 @@ protected:
 private:
     bool handOn(QWidget* receiver, QKeyEvent* event)
     {
+        // Only what the window system still sends to the window that had the keyboard, or to
+        // one that has just gone; another window shown meanwhile keeps its keys.
         QWidget* window = receiver->window();
-        if (window == mTo || IsPopup(window))
+        if (window == mTo || IsPopup(window)
+            || (window->windowHandle() != mFrom && window->isVisible()))
             return false;
         // A modal window takes every key; the window waiting for the keyboard is blocked.
         if (QApplication::activeModalWidget()) {
