@@ -8,6 +8,7 @@
 #include "document/TavlinPortableFormatKeys.h"
 #include "framework/FitKit.h"
 #include "framework/FloatingWindow.h"
+#include "framework/KeyboardHandover.h"
 #include "framework/ShownText.h"
 #include "framework/WindowAccessible.h"
 #include "listwindow/DateFieldAccessible.h"
@@ -335,17 +336,20 @@ void InfoWindow::setMemoFieldForEditing()
         return;
     show();
     raise();
-    activateWindow();
     EditMemo->setFocus(Qt::OtherFocusReason);
+    // Typed on at once, the keys still reach the list's window until the window manager
+    // activates this one: they are this window's.
+    KeyboardHandover::Give(this);
 }
 
 void InfoWindow::setTitleFieldForEditing()
 {
     if (mClosed || !EditTitle->isEnabled())
         return;
-    FloatingWindow::BringForward(this, true);
+    FloatingWindow::BringForward(this, false);
     EditTitle->setFocus(Qt::ShortcutFocusReason);
     EditTitle->selectAll();
+    KeyboardHandover::Give(this);
 }
 
 // --- text forms -------------------------------------------------------------------------------
@@ -412,8 +416,10 @@ void InfoWindow::closeFromKeyboard()
     QPointer<ToDoListBox> list = isActiveWindow() ? mWatchList : nullptr;
     close();
     if (list && list->isVisible()) {
-        list->activateWindow();
         list->setFocus(Qt::OtherFocusReason);
+        // The keys typed on reach no window of ours until the window manager activates the
+        // list's: they are the list's.
+        KeyboardHandover::Give(list->window());
     }
 }
 

@@ -5,9 +5,6 @@
 #include "listwindow/InfoWindowLink.h"
 #include "listwindow/ToDoListBox.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-
 InfoWindowFollower::InfoWindowFollower(ToDoListBox& list) : mList(list) {}
 
 bool InfoWindowFollower::infoWindowUsable() const
@@ -72,27 +69,10 @@ void InfoWindowFollower::pointInfoWindowAtSelection()
 void InfoWindowFollower::openedOnMemo(InfoWindowLink* window)
 {
     window->setMemoFieldForEditing();
-    mKeysToInfoWindow = infoWindowUsable() && !mInfoWidget->isActiveWindow();
-}
-
-bool InfoWindowFollower::forwardTypedAhead(QKeyEvent* event)
-{
-    if (!mKeysToInfoWindow)
-        return false;
-    QWidget* field =
-        infoWindowUsable() && !mInfoWidget->isActiveWindow() ? mInfoWidget->focusWidget() : nullptr;
-    if (field) {
-        QCoreApplication::sendEvent(field, event);
-        event->accept();
-        return true;
-    }
-    mKeysToInfoWindow = false;
-    return false;
 }
 
 void InfoWindowFollower::Close()
 {
-    mKeysToInfoWindow = false;
     if (infoWindowUsable()) {
         QWidget* w = mInfoWidget;
         mInfoWindow->setDontFightClose(true);

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class InfoWindowLink;
-class QKeyEvent;
 class ToDoListBox;
 
 // Keeps the item info window linked to a to-do list showing the list's selected item.
@@ -24,13 +23,8 @@ public:
     // Shows the selected item (nothing unless exactly one item row is selected) in the linked
     // info window.
     void pointInfoWindowAtSelection();
-    // Tab out of a title opened window on its memo: what is typed before the window manager
-    // gives it the keyboard is handed on to it.
+    // Tab out of a title opened window on its memo: it takes the keyboard.
     void openedOnMemo(InfoWindowLink* window);
-    // Hands a key typed ahead after Tab to the window's memo; false: the list keeps it.
-    bool forwardTypedAhead(QKeyEvent* event);
-    // The keys stay with the list from now on.
-    void stopForwardingKeys() { mKeysToInfoWindow = false; }
     // Closes the linked window without hand-back and unlinks it.
     void Close();
 
@@ -42,7 +36,4 @@ private:
     ToDoListBox& mList;
     InfoWindowLink* mInfoWindow = nullptr;
     QPointer<QWidget> mInfoWidget;
-    // Tab out of a title opened the info window on its memo: until the window manager has
-    // given that window the keyboard, what is typed still reaches the list and is handed on.
-    bool mKeysToInfoWindow = false;
 };

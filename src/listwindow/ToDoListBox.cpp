@@ -620,9 +620,6 @@ void ToDoListBox::keyPressEvent(QKeyEvent* event)
         QZListBox::keyPressEvent(event);
         return;
     }
-    // Typed ahead after Tab, before the info window had the keyboard: the memo's, in order.
-    if (mInfo.forwardTypedAhead(event))
-        return;
     const QString key = KeyText(event);
     mKeyModifiers = event->modifiers();
     if (!key.isEmpty() && KeyDown && KeyDown(key)) {
@@ -752,8 +749,6 @@ void ToDoListBox::focusInEvent(QFocusEvent* event)
 
 void ToDoListBox::focusOutEvent(QFocusEvent* event)
 {
-    // The info window Tab opened has the keyboard now, or the user went elsewhere.
-    mInfo.stopForwardingKeys();
     QZListBox::focusOutEvent(event);
     viewport()->update(CellRect(0, 0));
 }
@@ -762,7 +757,6 @@ void ToDoListBox::focusOutEvent(QFocusEvent* event)
 
 void ToDoListBox::mousePressEvent(QMouseEvent* event)
 {
-    mInfo.stopForwardingKeys();
     const QPoint pos = event->position().toPoint();
     const int row = RowAt(pos);
     mDrag.press(pos, row, event->button() == Qt::LeftButton);

@@ -27,6 +27,38 @@ void type(const QString& text)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
+// Keys as the window system sends them: to the window it gives the keyboard (still the list's
+// window while the window manager has not activated another), without running the event loop
+// between them. A token in <> is a key ("<Tab>", "<Esc>", "<Return>", "<Ctrl+W>"); any other
+// text is typed character by character.
+void typeAsTheWindowSystem(QWidget* listWindow, const QString& tokens)
+{
+    const auto send = [listWindow](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window || !window->isVisible())
+            window = listWindow->windowHandle();
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+    };
+    for (const QString& token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token == QLatin1String("<Tab>"))
+            send(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        else if (token == QLatin1String("<Esc>"))
+            send(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        else if (token == QLatin1String("<Return>"))
+            send(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else if (token == QLatin1String("<Ctrl+W>"))
+            send(Qt::Key_W, Qt::ControlModifier, QStringLiteral("\x17"));
+        else {
+            for (const QChar c : token) {
+                const int key = c.isDigit() ? Qt::Key_0 + c.digitValue()
+                                            : Qt::Key_A + (c.toLower().unicode() - 'a');
+                send(key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+            }
+        }
+    }
+}
+
 class TypingAheadTest : public AppTest {
 protected:
     void TearDown() override
@@ -78,12 +110,14 @@ TEST_F(TypingAheadTest, KeysTypedAfterTabBeforeTheInfoWindowIsActiveGoToTheMemo)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     class InfoWindow* info = OpenInfoWindow();
     ASSERT_NE(info, nullptr);
-    // The activation is not processed yet: the keys still arrive at the list.
-    ASSERT_NE(QApplication::activeWindow(), info);
-    ASSERT_EQ(QApplication::focusWidget(), list);
-    type(QStringLiteral("memo7"));
+    // The activation is not processed yet: the window system still sends the keys to the
+    // list's window.
+    ASSERT_NE(QGuiApplication::focusWindow(), info->windowHandle());
+    ASSERT_EQ(w->focusWidget(), list);
+    typeAsTheWindowSystem(w, QStringLiteral("memo7"));
 
-    ASSERT_TRUE(TestKit::waitUntil([&] { return QApplication::activeWindow() == info; }));
+    ASSERT_TRUE(
+        TestKit::waitUntil([&] { return QGuiApplication::focusWindow() == info->windowHandle(); }));
     type(QStringLiteral(" 8"));
     const HTMLTag::Ptr made = list->getObjectAtIndex(rows - 1);
     ASSERT_NE(made, nullptr);
@@ -94,6 +128,76 @@ TEST_F(TypingAheadTest, KeysTypedAfterTabBeforeTheInfoWindowIsActiveGoToTheMemo)
     EXPECT_EQ(info->shownItem(), made);
     EXPECT_TRUE(info->EditMemo->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), info->EditMemo);
+}
+
+// Given a title typed in the list, when Tab opens the Info window and the typing goes on at
+// once, then every key acts in the window it was typed for, in order, however late the window
+// manager activates the Info window (or not before it is closed): Escape and Ctrl+W close it,
+// Tab moves to its title, and the keys after it are the list's again.
+TEST_F(TypingAheadTest, KeysTypedAfterTabActInTheWindowTheyWereTypedFor)
+{
+    struct Burst {
+        const char* name;
+        // Typed before the window manager activates the Info window, then after it.
+        QString early;
+        QString late;
+        // The new items, each as title=memo.
+        QStringList made;
+    };
+    const Burst bursts[] = {
+        {"never activated during the typing",
+         "T1 <Tab> memo1 <Esc> T2 <Tab> memo2 <Esc> T3 <Tab> memo3 <Esc> T4 <Return>",
+         "",
+         {"T1=memo1", "T2=memo2", "T3=memo3", "T4="}},
+        {"activated in the middle of the memo",
+         "T1 <Tab> me",
+         "mo1 <Esc> T2 <Return>",
+         {"T1=memo1", "T2="}},
+        {"Ctrl+W closes the Info window",
+         "T1 <Tab> memo <Ctrl+W> T2 <Tab> memo2 <Ctrl+W>",
+         "",
+         {"T1=memo", "T2=memo2"}},
+        {"Tab moves into the title",
+         "T1 <Tab> memo <Tab> Title <Esc> T2 <Return>",
+         "",
+         {"Title=memo", "T2="}},
+    };
+    int document = 0;
+    for (const Burst& burst : bursts) {
+        SCOPED_TRACE(burst.name);
+        QPointer<BasicListWindow> w = openDocument(QStringLiteral("burst%1.tavlin").arg(++document),
+                                                   MilkAndBread(QStringLiteral("Burst")));
+        ASSERT_NE(w.data(), nullptr);
+        activate(w);
+        ToDoListBox* list = w->MainList;
+        list->setFocus();
+        const int rows = list->ListCount();
+
+        typeAsTheWindowSystem(w, burst.early);
+        if (!burst.late.isEmpty()) {
+            ASSERT_NE(OpenInfoWindow(), nullptr);
+            ASSERT_TRUE(TestKit::waitUntil(
+                [] { return QGuiApplication::focusWindow() == OpenInfoWindow()->windowHandle(); }));
+            typeAsTheWindowSystem(w, burst.late);
+        }
+        EXPECT_TRUE(TestKit::waitUntil([] { return OpenInfoWindow() == nullptr; }));
+        if (class InfoWindow* info = OpenInfoWindow())
+            info->close();
+        Settle();
+        ASSERT_TRUE(w && w->isVisible());
+        QStringList made;
+        for (int row = rows - 1; row < list->ListCount() - 1; ++row) {
+            const HTMLTag::Ptr item = list->getObjectAtIndex(row);
+            made << item->GetValue(QStringLiteral("title"), QString()) + QLatin1Char('=')
+                    + item->GetValue(QStringLiteral("memo"), QString());
+        }
+        EXPECT_EQ(made, burst.made) << Rows(list).join(QLatin1Char('|'));
+        // The list has the keyboard: the next key starts an item.
+        EXPECT_EQ(QApplication::activeWindow(), w.data());
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        w->close();
+        Settle();
+    }
 }
 
 // Given a document whose read was begun at launch, when keys are typed the moment its window
