@@ -117,6 +117,8 @@ ToDoListBox::ToDoListBox(QWidget* parent) : QZListBox(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The keyboard's row shows its own outline.
+    SetFocusFrame(false);
 
     BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return ViewSmallerFont_Action(); });
