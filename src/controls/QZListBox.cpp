@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QZListBox.h"
 
+#include "QZFocusFrame.h"
 #include "QZListBoxAccessible.h"
 #include "QZListBoxDelegate.h"
 #include "QZListBoxModel.h"
@@ -652,8 +653,6 @@ void QZListBox::paintEvent(QPaintEvent* event)
     // The empty rows below the last row get their background too.
     int top = count > 0 ? visualRect(mModel->index(count - 1)).bottom() + 1 : 0;
     const int height = viewport()->height();
-    if (top >= height)
-        return;
     const int width = viewport()->width();
     for (int row = count; top < height; ++row, top += mRowHeight) {
         const QRect rowRect(0, top, width, mRowHeight);
@@ -667,6 +666,29 @@ void QZListBox::paintEvent(QPaintEvent* event)
             g.restore();
         }
     }
+    // Over the rows, so that no row's background hides it.
+    if (mFocusFrame && hasFocus())
+        QZFocusFrame::Draw(g, viewport()->rect(), palette());
+}
+
+void QZListBox::SetFocusFrame(bool shown)
+{
+    mFocusFrame = shown;
+    viewport()->update();
+}
+
+void QZListBox::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    if (mFocusFrame)
+        viewport()->update();
+}
+
+void QZListBox::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    if (mFocusFrame)
+        viewport()->update();
 }
 
 // --- geometry: every row DefaultRowHeight() high, the scroll bar counting rows ----------------

@@ -187,6 +187,10 @@ public:
     QRect CheckBoxRect(int row, int column) const;
     // The least row height that shows a check box whole.
     int CheckBoxRowHeight() const;
+    // Whether a frame around the rows shows while the list has the keyboard (it does unless
+    // the list marks the keyboard's place itself).
+    bool FocusFrame() const { return mFocusFrame; }
+    void SetFocusFrame(bool shown);
     // Alternating row colours: QAbstractItemView::setAlternatingRowColors.
 
     // The view's geometry, from the row index and the row height.
@@ -260,6 +264,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override;
@@ -301,6 +307,7 @@ private:
     QList<int> mColumnWidths;
     int mRowHeight = 16;
     int mLastIndex = -1;
+    bool mFocusFrame = true;
 
     int mEditRow = -1; // the cell being edited
     int mEditColumn = 0;

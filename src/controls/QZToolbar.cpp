@@ -6,8 +6,11 @@
 #include "framework/TextKit.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 
 namespace {
 constexpr int kFirstLeft = 13;
@@ -176,6 +179,19 @@ int QZToolbar::ItemsWidth() const
     for (int i = 0; i < ItemCount(); ++i)
         x += Item(i)->WidthForDisplayMode(mDisplayMode) + kGap;
     return x;
+}
+
+int QZToolbar::NeededHeight() const
+{
+    // The icons stand 6 pixels down and are 32 high; a caption's baseline lies half a line
+    // above the bottom (QZToolbarItem::Draw), and its text reaches one ascent above that.
+    constexpr int kIconBottom = 6 + 32;
+    constexpr int kClearRows = 2;
+    // Measured on a scratch surface, as the items measure when they draw.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    const QFontMetricsF fm(QZToolbarItem::LabelFont(), &scratch);
+    // The baseline is truncated to a whole pixel, which may lift it by one.
+    return int(std::ceil(kIconBottom + kClearRows + fm.ascent() + fm.lineSpacing() / 2.0)) + 1;
 }
 
 void QZToolbar::DrawItem(int index, int state)

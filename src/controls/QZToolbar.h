@@ -49,6 +49,9 @@ public:
     int ItemCount() const { return int(mToolList.size()); }
     // The width that shows every item whole, with the margin after the last one.
     int ItemsWidth() const;
+    // The least height at which every caption, in the label font, stands clear below its icon
+    // (a clear row between them) and above the bottom line.
+    int NeededHeight() const;
     int DisplayMode() const { return mDisplayMode; }
     QZToolbarItem* Item(int index) const;
 

@@ -3,6 +3,7 @@
 
 #include "HelpBook.h"
 #include "HelpKit.h"
+#include "HelpTextArea.h"
 #include "appkit/MakerSite.h"
 #include "controls/QZListBox.h"
 #include "controls/QZToolbarKit.h"
@@ -77,7 +78,7 @@ void HelpWindow::CreateControls()
     TopicList->Change = [this] { TopicList_Change(); };
     TopicList->setAccessibleName(QStringLiteral("Topics"));
 
-    MainText = new QPlainTextEdit(this);
+    MainText = new HelpTextArea(this);
     MainText->setObjectName(QStringLiteral("MainText"));
     MainText->setGeometry(219, 29, 321, 179);
     MainText->setFont(small);

@@ -157,8 +157,11 @@ void BasicListWindow::layoutControls()
     const int w = mContent->width();
     const int h = mContent->height();
     // Left, top and right edges keep their distance; the list keeps its bottom 20 pixels up.
-    MainToolbar->setGeometry(0, 0, w, 60);
-    mFilter.LabelFilter()->layoutFor(w);
+    // A larger interface font makes the toolbar higher, so that its captions clear the icons,
+    // and moves the filter down with it.
+    const int toolbarHeight = std::max(kToolbarHeight, MainToolbar->NeededHeight());
+    MainToolbar->setGeometry(0, 0, w, toolbarHeight);
+    mFilter.LabelFilter()->layoutFor(w, toolbarHeight + 8);
     // The list starts under the filter, which a larger interface font makes higher.
     const int top = mFilter.LabelFilter()->ListTop();
     MainList->setGeometry(0, top, w, qMax(0, h - top - 20));

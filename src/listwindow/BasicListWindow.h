@@ -41,6 +41,8 @@ public:
     // Content-area geometry of the window as designed.
     static constexpr int kContentWidth = 350;
     static constexpr int kContentHeight = 350;
+    // The toolbar as designed; a larger interface font makes it higher.
+    static constexpr int kToolbarHeight = 60;
 
     // The window's document; null until OpenDocument or NewDocument made one.
     std::shared_ptr<TavlinPortableFormat> Document;

@@ -57,7 +57,7 @@ LabelFilterField::LabelFilterField(QWidget* content)
     });
 }
 
-void LabelFilterField::layoutFor(int contentWidth)
+void LabelFilterField::layoutFor(int contentWidth, int top)
 {
     // The combo box keeps its right edge 67 pixels in from the content's (215 pixels wide in
     // the designed 350).
@@ -66,8 +66,8 @@ void LabelFilterField::layoutFor(int contentWidth)
     const int caption = qMax(50, FitKit::NeededWidth(Caption));
     const int left = qMax(68, 6 + caption + 12);
     const int height = qMax(22, FitKit::NeededHeight(Combo));
-    Combo->setGeometry(left, 68, qMax(0, contentWidth - left - 67), height);
-    Caption->setGeometry(6, 69, caption, qMax(20, height - 2));
+    Combo->setGeometry(left, top, qMax(0, contentWidth - left - 67), height);
+    Caption->setGeometry(6, top + 1, caption, qMax(20, height - 2));
 }
 
 int LabelFilterField::ListTop() const

@@ -26,9 +26,9 @@ public:
     // 300 ms, single shot; the window arms it on every keystroke.
     QTimer* const Timer;
 
-    // Places the caption and the combo box in a content area of that width, as high as their
-    // text needs in the interface font.
-    void layoutFor(int contentWidth);
+    // Places the caption and the combo box in a content area of that width, the box's top at
+    // top (68 as designed), as high as their text needs in the interface font.
+    void layoutFor(int contentWidth, int top);
     // Where the list below may start: 10 pixels under the combo box (100 as designed).
     int ListTop() const;
     // The least content width that shows the caption whole beside the designed box.

@@ -59,20 +59,20 @@ int32_t ListDataSource::MainList_ProvideSelectedLabel()
 QColor ListDataSource::MainList_ObjectColorForText(const HTMLTag::Ptr& item, bool& useColor)
 {
     const QColor black(0, 0, 0);
+    useColor = false;
     if (!item)
         return black;
-    const QString label = ItemRecord(*item).labelText();
-    if (label == QLatin1String("0")) {
-        useColor = false;
+    // A number that names no label (a damaged document lost its labels, or none was given)
+    // shows as no label: a black bar would hide the title. The number itself stays as stored.
+    const int32_t label = ItemRecord(*item).label();
+    const TavlinPortableFormat* document = SourceDocument();
+    if (label == 0 || !document)
         return black;
-    }
+    const LabelListItem::Ptr found = document->findLabelByRefNum(label);
+    if (!found)
+        return black;
     useColor = true;
-    // A label that no longer exists (or no label number at all) gives a black bar.
-    if (const TavlinPortableFormat* document = SourceDocument()) {
-        if (LabelListItem::Ptr found = document->findLabelByRefNum(NumberKit::IntVal(label)))
-            return found->getColor();
-    }
-    return black;
+    return found->getColor();
 }
 
 QString ListDataSource::MainList_ObjectLabelName(const HTMLTag::Ptr& item)

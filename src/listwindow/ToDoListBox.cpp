@@ -3,6 +3,7 @@
 
 #include "document/ItemRecord.h"
 #include "document/RPreferences.h"
+#include "framework/ContrastKit.h"
 #include "framework/MemoryKit.h"
 #include "framework/NumberKit.h"
 #include "framework/ShownText.h"
@@ -116,6 +117,8 @@ ToDoListBox::ToDoListBox(QWidget* parent) : QZListBox(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The keyboard's row shows its own outline.
+    SetFocusFrame(false);
 
     BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return ViewSmallerFont_Action(); });
@@ -862,7 +865,8 @@ bool ToDoListBox::Event_CellTextPaint(QPainter& g, int row, int, const QRect& su
         g.drawRoundedRect(bar, corner / 2.0, corner / 2.0);
     }
     g.setRenderHint(QPainter::Antialiasing, false);
-    g.setPen(Qt::black);
+    // Black where it reads on the bar; a dark label's title is drawn light instead.
+    g.setPen(useColor ? ContrastKit::ReadableOn(color, Qt::black) : QColor(Qt::black));
     g.drawText(QPoint(x + 10, y), text);
     return true;
 }

@@ -146,7 +146,6 @@ void PrintWindow::_CreateControls0()
     PreviewBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PreviewBox->setSelectionMode(QAbstractItemView::SingleSelection);
     PreviewBox->setDragEnabled(false);
-    PreviewBox->setAttribute(Qt::WA_MacShowFocusRect, false);
     PreviewBox->setAccessibleName(QStringLiteral("Preview"));
     PreviewBox->RowAccessibleText = [](int row) { return QStringLiteral("Page %1").arg(row + 1); };
     PreviewBox->CellBackgroundPaint = [this](QPainter& g, int row, int column, const QRect& cell) {

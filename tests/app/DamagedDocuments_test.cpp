@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestKit.h"
+#include "DocumentBuilder.h"
+
+#include "printing/PrintWindow.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
 
 using namespace AppTestKit;
 
@@ -108,4 +113,66 @@ TEST_F(DamagedDocumentTest, AnAllocationFailureWritesEveryDocumentToARecoveryCop
             QStringLiteral("title=\"Kept in %1\"").arg(QLatin1String(name)).toUtf8()));
         EXPECT_TRUE(said.contains(copy)) << said;
     }
+}
+
+// Given a document whose labels container is lost while its items keep their label numbers,
+// when the user opens and prints it, then those items show and print as items without a label
+// (no bar, black titles), and closing writes their numbers back unchanged.
+TEST_F(DamagedDocumentTest, AnItemWhoseLabelIsLostShowsAndPrintsWithoutALabel)
+{
+    const QString title = QStringLiteral("Post the letter");
+    const QByteArray body = DocumentBuilder()
+                                .title(QStringLiteral("Errands"))
+                                .item(DocumentItem(1001, QStringLiteral("Other")).priority(1))
+                                .item(DocumentItem(1002, title).priority(2))
+                                .item(DocumentItem(1003, title).label(1001).priority(3))
+                                .item(DocumentItem(1004, title).label(1002).priority(4))
+                                .item(DocumentItem(1005, title).label(1003).priority(5))
+                                .rawLabels(QByteArray())
+                                .body();
+    ASSERT_FALSE(body.contains("<labels"));
+    BasicListWindow* window = nullptr;
+    {
+        ModalAnswerer answerer;
+        window = openDocument(QStringLiteral("Errands.tavlin"), body);
+        Settle();
+    }
+    ASSERT_NE(window, nullptr);
+    ToDoListBox* list = window->MainList;
+    ASSERT_EQ(list->ListCount(), 6);
+    list->SetListIndex(0);
+
+    // Each row is drawn as the row of the same title without a label.
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto rowImage = [&](int row) { return shot.copy(list->CellRect(row, 0)); };
+    const QImage unlabelled = rowImage(1);
+    for (int row = 2; row <= 4; ++row)
+        EXPECT_TRUE(rowImage(row) == unlabelled) << "row " << row << " is not drawn as row 1";
+
+    // The print window prints every title black.
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* print = qobject_cast<PrintWindow*>(QApplication::activeModalWidget());
+        if (!print)
+            return;
+        looked = true;
+        int titles = 0;
+        for (const PrintLayoutTextBlock* b : print->Composition().objectList()) {
+            if (b->identifier != QLatin1String("title"))
+                continue;
+            ++titles;
+            EXPECT_EQ(b->TextColor, QColor(Qt::black)) << b->Text.toStdString();
+        }
+        EXPECT_EQ(titles, 5);
+        print->PushButton2->click();
+    });
+    activate(window);
+    EXPECT_TRUE(trigger("FilePrint"));
+    EXPECT_TRUE(looked);
+
+    window->close();
+    Settle();
+    const QByteArray written = TestKit::readBytes(path(QStringLiteral("Errands.tavlin")));
+    for (const char* ref : {"1001", "1002", "1003"})
+        EXPECT_TRUE(written.contains("label=\"" + QByteArray(ref) + "\"")) << ref;
 }

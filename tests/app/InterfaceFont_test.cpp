@@ -4,6 +4,7 @@
 // font the designed sizes stay.
 #include "WindowsTestKit.h"
 
+#include "controls/QZToolbarItem.h"
 #include "controls/QZWhiteButtonBar.h"
 #include "framework/FitKit.h"
 #include "listwindow/ToDoListBox.h"
@@ -18,7 +19,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 using namespace WindowsTestKit;
 
@@ -211,3 +214,86 @@ TEST_F(LookTest, AtTheDefaultFontTheDesignedSizesStay)
         }
     }
 }
+
+namespace {
+
+class ToolbarFontTest : public LookTest, public ::testing::WithParamInterface<int> {};
+
+// The toolbar as drawn, with its icons or with clear pictures of their size in their place (the
+// items keep their places).
+QImage ToolbarShot(QZToolbar* bar, const std::vector<QImage>& icons, bool withIcons)
+{
+    for (int i = 0; i < bar->ItemCount(); ++i) {
+        QImage clear(icons[size_t(i)].size(), QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        // Without the pressed and disabled icons made from the one before.
+        bar->Item(i)->Close();
+        bar->Item(i)->setIcon(withIcons ? icons[size_t(i)] : clear);
+    }
+    return bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The rows in which shot, between left and right, differs from other; with no other, from the
+// toolbar's background, which has one colour per row (as its left margin shows).
+std::vector<int> InkRows(const QImage& shot, const QImage* other, int left, int right)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = std::max(0, left); x <= std::min(right, shot.width() - 1); ++x) {
+            if (shot.pixel(x, y) != (other ? other->pixel(x, y) : shot.pixel(1, y))) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+}
+
+// Each toolbar item's icon and its caption below it stay apart, with a clear row of pixels
+// between them, and the caption ends above the toolbar's bottom line, at every interface font
+// from 9 to 16 points.
+TEST_P(ToolbarFontTest, IconsAndCaptionsNeverTouch)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(GetParam());
+    QApplication::setFont(font);
+    QWidget* shown = open(kWindows[0]);
+    ASSERT_NE(shown, nullptr);
+    auto* bar = shown->findChild<QZToolbar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->ItemCount(), 0);
+    std::vector<QImage> icons;
+    for (int i = 0; i < bar->ItemCount(); ++i)
+        icons.push_back(bar->Item(i)->Icon(QZToolbarItem::StateNormal));
+
+    const QImage captions = ToolbarShot(bar, icons, false);
+    const QImage whole = ToolbarShot(bar, icons, true);
+    for (int i = 0; i < bar->ItemCount(); ++i) {
+        QZToolbarItem* item = bar->Item(i);
+        SCOPED_TRACE(item->Label.toStdString());
+        const int left = item->Left;
+        const int right = left + item->WidthForDisplayMode(bar->DisplayMode()) - 1;
+        const std::vector<int> iconRows = InkRows(whole, &captions, left, right);
+        const std::vector<int> captionRows = InkRows(captions, nullptr, left, right);
+        ASSERT_FALSE(iconRows.empty());
+        ASSERT_FALSE(captionRows.empty());
+        EXPECT_LT(iconRows.back() + 1, captionRows.front())
+            << "icon rows end at " << iconRows.back() << ", caption rows start at "
+            << captionRows.front();
+        EXPECT_LT(captionRows.back(), bar->height() - 1) << "the caption reaches the bottom line";
+    }
+    // Nothing under the toolbar runs into it.
+    for (QWidget* sibling :
+         bar->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != bar && sibling->isVisibleTo(shown)) {
+            EXPECT_GE(sibling->y(), bar->geometry().bottom() + 1) << Describe(sibling, QString());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ToolbarFontTest, ::testing::Range(9, 17),
+                         [](const auto& testInfo) {
+                             return std::to_string(testInfo.param) + "pt";
+                         });

@@ -169,13 +169,14 @@ TEST_F(MainWindowTest, RowsShowTheViewInOrderWithTheirBars)
     EXPECT_FALSE(rowHasColor(2, green));
     EXPECT_TRUE(rowHasColor(3, green));
 
-    // A label number that names no label, or none at all, gives a black bar.
+    // A label number that names no label, or none at all, gives no bar (a black one would
+    // hide the title).
     auto loose = std::make_shared<HTMLTag>();
     for (const char* label : {"1099", ""}) {
         loose->SetValue("label", QString::fromLatin1(label));
-        bool useColor = false;
+        bool useColor = true;
         EXPECT_EQ(w->DataSource().MainList_ObjectColorForText(loose, useColor), QColor(0, 0, 0));
-        EXPECT_TRUE(useColor) << label;
+        EXPECT_FALSE(useColor) << label;
     }
 }
 

@@ -156,6 +156,8 @@ TEST_F(ListDataSourceTest, TheGatheredItemsAreHandedOutOnceAndThenLetGo)
     EXPECT_TRUE(completed);
 }
 
+// A number that names no label (a damaged document's, or none at all) shows as no label: no
+// bar, rather than a black one that hides the title.
 TEST_F(ListDataSourceTest, AnItemsBarTakesItsLabelsColour)
 {
     struct Case {
@@ -166,8 +168,9 @@ TEST_F(ListDataSourceTest, AnItemsBarTakesItsLabelsColour)
     const QColor black(0, 0, 0);
     const std::vector<Case> cases = {
         {"0", false, black},
-        {"", true, black},
-        {"9999", true, black},
+        {"", false, black},
+        {"9999", false, black},
+        {"00", false, black},
         {"1002", true, shopping->getColor()},
     };
     ASSERT_EQ(shopping->getRefNum(), 1002);

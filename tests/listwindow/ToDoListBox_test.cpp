@@ -4,6 +4,7 @@
 #include "TestKit.h"
 #include "TextRecorder.h"
 #include "document/RPreferences.h"
+#include "framework/ContrastKit.h"
 #include "framework/Platform.h"
 #include "framework/ShownText.h"
 #include "listwindow/InfoWindowLink.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -1083,6 +1085,103 @@ TEST_F(ToDoListBoxTest, PaintsTheLabelBarAndThePrompt)
             EXPECT_LE(firstPrompt, a.left() + 1 + 3);
         }
     }
+}
+
+// The pixel of area that stands out most from background: the ink of a text drawn there.
+QColor InkIn(const QImage& img, const QRect& area, const QColor& background)
+{
+    QColor ink = background;
+    double most = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double contrast = ContrastKit::ContrastRatio(img.pixelColor(x, y), background);
+            if (contrast > most) {
+                most = contrast;
+                ink = img.pixelColor(x, y);
+            }
+        }
+    }
+    return ink;
+}
+
+// The colour most pixels of area have.
+QColor CommonestIn(const QImage& img, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[img.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+// A title reads on its label's colour, selected or not and while it is edited, whatever the
+// colour: black on light ones, light on dark ones. The bar keeps the label's colour.
+TEST_F(ToDoListBoxTest, ATitleReadsOnEveryLabelColour)
+{
+    struct ColourCase {
+        const char* name;
+        QColor colour;
+        bool blackText;
+    };
+    const ColourCase cases[] = {
+        {"Personal To-Do", QColor(190, 190, 250), true},
+        {"Shopping", QColor(190, 250, 190), true},
+        {"darkest new label", QColor(180, 180, 180), true},
+        {"white", QColor(255, 255, 255), true},
+        {"mid grey", QColor(128, 128, 128), true},
+        {"navy", QColor(0, 0, 128), false},
+        {"black", QColor(0, 0, 0), false},
+        {"dark red", QColor(139, 0, 0), false},
+    };
+    owner.items = {MakeItem({"HIMH HIMH", "0", std::nullopt, false, "1001"}),
+                   MakeItem({"HIMH HIMH", "1", std::nullopt, false, "1001"})};
+    PaintedList painted;
+    painted.resize(320, 200);
+    owner.attach(painted);
+    painted.reload();
+    painted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
+    painted.SetListIndex(1);
+
+    for (const int size : {ToDoListBox::kDefaultFontSize, ToDoListBox::kMenuDefaultFontSize}) {
+        if (size == ToDoListBox::kMenuDefaultFontSize)
+            painted.makeFontSizeDefault();
+        for (const ColourCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << size);
+            owner.labelColor = c.colour;
+            painted.areas.clear();
+            const QImage img =
+                painted.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int advance =
+                QFontMetrics(painted.font()).horizontalAdvance(QStringLiteral("HIMH HIMH"));
+            for (const int row : {0, 1}) {
+                SCOPED_TRACE(row == 1 ? "selected" : "not selected");
+                ASSERT_EQ(painted.areas.count(row), 1u);
+                // The title, 10 into its bar, away from the bar's edge and its outline.
+                const QRect a = painted.areas[row];
+                const QRect title(a.left() + 1 + 10, a.top() + 4, advance, a.height() - 8);
+                EXPECT_EQ(img.pixelColor(a.left() + 5, a.center().y()), c.colour);
+                const QColor ink = InkIn(img, title, c.colour);
+                EXPECT_GE(ContrastKit::ContrastRatio(ink, c.colour), ContrastKit::kReadable);
+                // Black stays where it reads.
+                EXPECT_EQ(ink == QColor(Qt::black), c.blackText) << ink.name().toStdString();
+            }
+        }
+    }
+
+    // Being edited, the title reads on the editor's own background, not on the bar.
+    owner.labelColor = QColor(0, 0, 128);
+    painted.EditCell(0);
+    QLineEdit* editor = painted.ActiveCell();
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    const QImage img = painted.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect field = editor->geometry().adjusted(2, 3, -2, -3);
+    const QColor background = CommonestIn(img, field);
+    EXPECT_GE(ContrastKit::ContrastRatio(InkIn(img, field, background), background),
+              ContrastKit::kReadable);
 }
 
 }
