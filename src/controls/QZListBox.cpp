@@ -377,6 +377,8 @@ void QZListBox::selectionChanged(const QItemSelection& selected, const QItemSele
 void QZListBox::focusInEvent(QFocusEvent* event)
 {
     QAbstractItemView::focusInEvent(event);
+    if (mFocusFrame)
+        viewport()->update();
     // After Qt has told of the list itself taking the focus: the keyboard's row is what has it,
     // so a screen reader comes back to the row (after a tick, say, that clears the focus).
     if (AccessibleNotice::Listening()) {
@@ -675,13 +677,6 @@ void QZListBox::SetFocusFrame(bool shown)
 {
     mFocusFrame = shown;
     viewport()->update();
-}
-
-void QZListBox::focusInEvent(QFocusEvent* event)
-{
-    QAbstractItemView::focusInEvent(event);
-    if (mFocusFrame)
-        viewport()->update();
 }
 
 void QZListBox::focusOutEvent(QFocusEvent* event)
