@@ -54,19 +54,6 @@ QByteArray doneItem()
         .body();
 }
 
-// One notice as a screen reader gets it: its kind, the row and the row's name then.
-struct Heard {
-    QAccessible::Event type;
-    int row;
-    QString name;
-    bool operator==(const Heard&) const = default;
-};
-
-void PrintTo(const Heard& h, std::ostream* os)
-{
-    *os << "{" << int(h.type) << ", row " << h.row << ", " << h.name.toStdString() << "}";
-}
-
 // The notices of these kinds about rows of the list, in a fixed order.
 std::vector<Heard> heardOf(const QList<QAccessible::Event>& types, QObject* list)
 {

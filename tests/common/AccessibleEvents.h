@@ -7,6 +7,20 @@
 #include <QAccessible>
 #include <QList>
 #include <QString>
+#include <ostream>
+
+// One notice about a row as a test reads it: its kind, the row's index and the row's name then.
+struct Heard {
+    QAccessible::Event type;
+    int row;
+    QString name;
+    bool operator==(const Heard&) const = default;
+};
+
+inline void PrintTo(const Heard& h, std::ostream* os)
+{
+    *os << "{" << int(h.type) << ", row " << h.row << ", " << h.name.toStdString() << "}";
+}
 
 class AccessibleEvents {
 public:

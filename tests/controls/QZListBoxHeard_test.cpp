@@ -15,19 +15,6 @@
 
 namespace {
 
-// One notice as the test reads it: its kind, the row's index and the row's name then.
-struct Heard {
-    QAccessible::Event type;
-    int row;
-    QString name;
-    bool operator==(const Heard&) const = default;
-};
-
-void PrintTo(const Heard& h, std::ostream* os)
-{
-    *os << "{" << int(h.type) << ", row " << h.row << ", " << h.name.toStdString() << "}";
-}
-
 // The notices about the keyboard's row and the selection, in a fixed order (a click moves
 // the keyboard's row before it selects, a key after).
 std::vector<Heard> movesHeard()

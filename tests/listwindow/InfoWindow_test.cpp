@@ -7,7 +7,7 @@
 #include "framework/FloatingWindow.h"
 #include "listwindow/BasicListWindow.h"
 #include "listwindow/InfoWindowLink.h"
-#include "listwindow/ListWindowServices.h"
+#include "InfoWindowServices.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -79,33 +79,12 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
-// What the main windows are handed: a preferences store on a file of its own and the real info
-// window; no other window opens and no quit is under way.
-class TestServices : public ListWindowServices {
-public:
-    explicit TestServices(const QString& preferencesFile) { mStore.Open(preferencesFile); }
-    RPreferences* Preferences() override { return &mStore; }
-    InfoWindowLink* InfoWindow() override { return ::InfoWindow(&mStore); }
-    void EditLabels(QWidget*, const DocumentPtr&, std::function<void()>) override {}
-    DocumentOwner::RemoveLabelAnswer RemoveLabel(QWidget*, int) override
-    {
-        return DocumentOwner::RemoveLabelCancel;
-    }
-    void Print(QWidget*, const DocumentPtr&, const QMap<int32_t, HTMLTag::Ptr>&,
-               const QList<LabelListItem::Ptr>&) override
-    {
-    }
-
-private:
-    RPreferences mStore;
-};
-
 class InfoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(mDir.isValid());
-        mServices = std::make_shared<TestServices>(preferencesFile());
+        mServices = std::make_shared<InfoWindowServices>(preferencesFile());
     }
     void TearDown() override
     {
@@ -157,7 +136,7 @@ protected:
     QByteArray fileBytes(const QString& name) const { return TestKit::readBytes(path(name)); }
 
     QTemporaryDir mDir;
-    std::shared_ptr<TestServices> mServices;
+    std::shared_ptr<InfoWindowServices> mServices;
 };
 
 // --- look and layout --------------------------------------------------------------------------

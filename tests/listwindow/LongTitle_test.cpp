@@ -7,7 +7,7 @@
 #include "framework/ShownText.h"
 #include "listwindow/BasicListWindow.h"
 #include "listwindow/InfoWindow.h"
-#include "listwindow/ListWindowServices.h"
+#include "InfoWindowServices.h"
 #include "listwindow/ToDoListBox.h"
 
 #include <QApplication>
@@ -21,25 +21,6 @@
 // A document window whose item has a title of megabytes, with the info window open on it: what
 // the user does to it reads only as much of the title as shows.
 namespace {
-
-class Services : public ListWindowServices {
-public:
-    explicit Services(const QString& preferencesFile) { mStore.Open(preferencesFile); }
-    RPreferences* Preferences() override { return &mStore; }
-    InfoWindowLink* InfoWindow() override { return ::InfoWindow(&mStore); }
-    void EditLabels(QWidget*, const DocumentPtr&, std::function<void()>) override {}
-    DocumentOwner::RemoveLabelAnswer RemoveLabel(QWidget*, int) override
-    {
-        return DocumentOwner::RemoveLabelCancel;
-    }
-    void Print(QWidget*, const DocumentPtr&, const QMap<int32_t, HTMLTag::Ptr>&,
-               const QList<LabelListItem::Ptr>&) override
-    {
-    }
-
-private:
-    RPreferences mStore;
-};
 
 // The characters decoded while step runs.
 qint64 decodedBy(const std::function<void()>& step)
@@ -59,7 +40,8 @@ TEST(LongTitle, ATickAReloadOrTheInfoWindowReadOnlyTheStartOfIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto services = std::make_shared<Services>(dir.filePath(QStringLiteral("Preferences")));
+    auto services =
+        std::make_shared<InfoWindowServices>(dir.filePath(QStringLiteral("Preferences")));
     const QString title = QStringLiteral("A \"long\" <title>\r")
         + QString(16 * InfoWindowLink::kLongestEditableText, u'x') + QStringLiteral("end");
     const QString file = dir.filePath(QStringLiteral("long.tavlin"));
