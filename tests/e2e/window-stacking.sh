@@ -141,9 +141,10 @@ editor=$(find_window 'Edit Labels')
 [ -n "$editor" ] || fail "the item menu's Edit Labels... showed no editor"
 above_help_until_escape "$editor" "the label editor"
 
-# "Delete Item..." (the item menu's first entry) asks first; it needs a selected item.
+# "Delete Item..." (the item menu's first entry) asks first; it needs a selected item. The
+# editor's close kept whatever row was selected, so Home picks the first item wherever it stood.
 focus "$main"
-xdotool key Down
+xdotool key Home
 xdotool key Menu
 poll popup_shown || fail "the Menu key showed no item menu"
 xdotool key Down Return
