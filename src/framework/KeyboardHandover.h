@@ -3,18 +3,24 @@
 
 class QWidget;
 
-// Gives a window the keyboard at once, however late the window manager activates it: until
-// then the keys the window system still sends to the window that had it act in the new one,
-// in order, its shortcuts included.
+// Gives one of the program's windows the keyboard at once, in the window system's own order of
+// events: the keys typed after it act in that window, in order, presses, releases and shortcuts
+// alike, however late the window manager would have activated it.
 namespace KeyboardHandover {
 
-// Asks the window manager to activate window and, while it has not, takes window as the
-// active window: keys that reach the program's other windows go to its focused control. It
-// ends once the window system moves the keyboard, the window hides (the keyboard goes back
-// to the window that had it) or a click chooses another window.
+// Moves the keyboard to window now (KeyboardFocus), or as soon as the window is on the screen.
+// Keys that still reach the program's windows until the window system reports the keyboard in
+// window were sent before the move: they are held, and act in window, as typed there, once
+// that report makes it Qt's active window. Qt's active window is thus always the one that has
+// the keyboard. A click on another window, window hiding or a modal window ends the hand-over
+// early; the keys held then reach window's focused control without its shortcuts.
 void Give(QWidget* window);
 
-// The window keys are handed to; null when none is.
+// Closes window; its native window, to which keys may still be on their way, goes only once
+// those have arrived (deleted at once, it would drop them).
+void Close(QWidget* window);
+
+// The window keys are held for; null when none is.
 QWidget* Receiver();
 
 }

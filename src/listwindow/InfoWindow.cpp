@@ -337,8 +337,8 @@ void InfoWindow::setMemoFieldForEditing()
     show();
     raise();
     EditMemo->setFocus(Qt::OtherFocusReason);
-    // Typed on at once, the keys still reach the list's window until the window manager
-    // activates this one: they are this window's.
+    // Typed on at once, the keys still reach the list's window until the keyboard has moved
+    // here: they are this window's.
     KeyboardHandover::Give(this);
 }
 
@@ -414,13 +414,14 @@ void InfoWindow::closeFromKeyboard()
     // The buttons are invisible: only keys in this window press them. The keyboard then
     // goes back to the list the window follows, not wherever the window manager puts it.
     QPointer<ToDoListBox> list = isActiveWindow() ? mWatchList : nullptr;
-    close();
     if (list && list->isVisible()) {
         list->setFocus(Qt::OtherFocusReason);
-        // The keys typed on reach no window of ours until the window manager activates the
-        // list's: they are the list's.
+        // Moved while this window still shows, the keyboard never passes through the window
+        // manager's hands: the keys typed on are the list's.
         KeyboardHandover::Give(list->window());
     }
+    // Kept until the keys still on their way here have reached the list.
+    KeyboardHandover::Close(this);
 }
 
 void InfoWindow::EditTitle_TextChange()
