@@ -115,6 +115,8 @@ protected:
         default:
             break;
         }
+        if (type == QEvent::MouseButtonPress && event->spontaneous() && watched->isWindowType())
+            clicked(static_cast<QWindow*>(watched));
         if (!mTo)
             return false;
         switch (type) {
@@ -134,10 +136,6 @@ protected:
                               ushort(key->count())});
                 return true;
             }
-            return false;
-        case QEvent::MouseButtonPress:
-            if (watched->isWindowType())
-                clicked(static_cast<QWindow*>(watched));
             return false;
         case QEvent::Expose:
             if (mWaiting && mTo->windowHandle() == watched && mTo->windowHandle()->isExposed())
@@ -242,10 +240,19 @@ private:
     void clicked(QWindow* window)
     {
         QWidget* widget = WidgetOf(window);
-        if (!widget || widget == mTo || IsPopup(widget))
+        if (!widget || widget == mTo || IsPopup(widget) || !widget->isVisible()
+            || widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
             return;
-        // A click chose that window: the window manager gives it the keyboard.
-        notArrived();
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget)
+            return;
+        if (!mTo && QGuiApplication::focusWindow() == window)
+            return;
+        // A click chose that window. The keys typed before it still reach the window they were
+        // typed for; the keys after it are this one's, whenever the window manager gets round
+        // to giving it the keyboard, so the program gives it now, dated by the click.
+        if (mTo)
+            notArrived();
+        give(widget);
     }
 
     void finish()

@@ -81,8 +81,11 @@ protected:
         info.show();
         ASSERT_TRUE(activate(&list));
         // The window system, as the test has it: the keyboard moves when the test says so.
-        KeyboardFocus::SetMoverForTests([this](QWidget*) {
+        KeyboardFocus::SetMoverForTests([this](QWidget* window) {
             ++moves;
+            // Already there, it has nowhere to move.
+            if (window->windowHandle() == QGuiApplication::focusWindow())
+                return KeyboardFocus::Move::Done;
             return move;
         });
     }
@@ -176,8 +179,10 @@ TEST_F(KeyboardHandoverTest, AClickOnAnotherWindowEndsItThere)
 
     // Shown at last, it stays where it is.
     QExposeEvent exposed(QRegion(info.rect()));
+    const int movesBefore = moves;
     QCoreApplication::sendEvent(info.windowHandle(), &exposed);
-    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(moves, movesBefore);
+    EXPECT_EQ(QApplication::activeWindow(), &list);
 }
 
 // Given a window the keyboard never reaches (no window manager shows it), when it hides, the
@@ -225,4 +230,26 @@ TEST_F(KeyboardHandoverTest, AClosedWindowLastsUntilTheKeysOnTheirWayHaveArrived
     ASSERT_TRUE(activate(&list));
     EXPECT_EQ(Keys(list), "+a -a +b -b");
     EXPECT_TRUE(TestKit::waitUntil([&] { return watched.isNull(); }));
+}
+
+// Given the Info window with the keyboard, when the user clicks back into the list and types
+// on before the keyboard has followed the click there, then the keys typed after the click are
+// the list's, shortcuts included.
+TEST_F(KeyboardHandoverTest, KeysTypedAfterAClickActInTheWindowClicked)
+{
+    int listClosed = 0;
+    QShortcut listClose(QKeySequence(Qt::ControlModifier | Qt::Key_W), &list);
+    QObject::connect(&listClose, &QShortcut::activated, [&] { ++listClosed; });
+    ASSERT_TRUE(activate(&info));
+    type(&info, "m");
+
+    QTest::mouseClick(list.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
+    EXPECT_EQ(KeyboardHandover::Receiver(), &list);
+    type(&info, "x");
+    press(&info, 'w', Qt::ControlModifier);
+    ASSERT_TRUE(activate(&list));
+    EXPECT_EQ(Keys(info), "+m -m");
+    EXPECT_EQ(Keys(list, 2), "+x -x");
+    EXPECT_EQ(listClosed, 1);
+    EXPECT_EQ(QApplication::activeWindow(), &list);
 }
