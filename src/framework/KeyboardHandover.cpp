@@ -34,6 +34,16 @@ QWidget* WidgetOf(const QWindow* window)
     return nullptr;
 }
 
+// The top-level widget of a window of the window system or of a control; null for neither.
+QWidget* WindowOf(QObject* object)
+{
+    if (object->isWindowType())
+        return WidgetOf(static_cast<QWindow*>(object));
+    if (object->isWidgetType())
+        return static_cast<QWidget*>(object)->window();
+    return nullptr;
+}
+
 bool IsPopup(const QWidget* window)
 {
     return window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip;
@@ -122,7 +132,8 @@ protected:
         switch (type) {
         case QEvent::ShortcutOverride:
             // Taken, so that no shortcut of the window it reached acts on a key that is held.
-            if (watched->isWidgetType() && mayHold(static_cast<QWidget*>(watched)->window())) {
+            // It reaches the window first, and its focused control only if it has one.
+            if (mayHold(WindowOf(watched))) {
                 event->accept();
                 return true;
             }
@@ -130,7 +141,7 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             // The window system's keys arrive at a window before any of its controls.
-            if (watched->isWindowType() && mayHold(WidgetOf(static_cast<QWindow*>(watched)))) {
+            if (watched->isWindowType() && mayHold(WindowOf(watched))) {
                 const auto* key = static_cast<QKeyEvent*>(event);
                 mHeld.append({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                               ushort(key->count())});
