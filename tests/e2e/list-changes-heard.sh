@@ -172,6 +172,8 @@ echo "- the label editor"
 choose_from_item_menu "Edit Labels..."
 sheet=$(find_window 'Edit Labels')
 [ -n "$sheet" ] || fail "the label editor did not open"
+check_waits=true check "Opened: its first label's row is added at its own index (0)" heard_line object:children-changed:add 0 list Labels
+check_waits=true check "Opened: its second label's row is added at its own index (1)" heard_line object:children-changed:add 1 list Labels
 set_mark
 xdotool key Insert
 check_waits=true check "Insert: the new label's row is added at its own index (2)" heard_line object:children-changed:add 2 list Labels
