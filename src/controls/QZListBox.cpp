@@ -75,13 +75,50 @@ void QZListBox::AnnounceRowName(int row)
     noticeRow(row, QAccessible::NameChanged);
 }
 
+void QZListBox::AnnounceSelection(int row)
+{
+    if (!Selected(row))
+        return;
+    noticeRow(row, QAccessible::SelectionAdd);
+    if (hasFocus() && currentIndex().row() == row)
+        noticeRow(row, QAccessible::Focus);
+}
+
+void QZListBox::AnnounceKeyboard()
+{
+    if (!hasFocus() || !AccessibleNotice::Listening())
+        return;
+    if (currentIndex().isValid()) {
+        noticeRow(currentIndex().row(), QAccessible::Focus);
+        return;
+    }
+    mRowFocusPending = false;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    AccessibleNotice::Send(&event);
+}
+
 void QZListBox::noticeRow(int row, QAccessible::Event type)
 {
     if (row < 0 || row >= ListCount() || !AccessibleNotice::Listening())
         return;
+    // The row told now is where the reader is: a row still to be told from the list's taking
+    // the keyboard would only say it again.
+    if (type == QAccessible::Focus)
+        mRowFocusPending = false;
     // As Qt's own views do: the list with the row's child index, which the list's accessible
     // interface maps to the row's object.
-    if (type == QAccessible::StateChanged) {
+    if (type == QAccessible::ObjectCreated) {
+        // Told with the row's own index, whatever the bridge reads it from.
+        auto* list =
+            dynamic_cast<QZListBoxAccessible*>(QAccessible::queryAccessibleInterface(this));
+        if (list)
+            list->SetRowBeingAdded(row);
+        QAccessibleEvent event(this, type);
+        event.setChild(row);
+        AccessibleNotice::Send(&event);
+        if (list)
+            list->SetRowBeingAdded(-1);
+    } else if (type == QAccessible::StateChanged) {
         QAccessible::State ticked;
         ticked.checked = true;
         QAccessibleStateChangeEvent event(this, ticked);
@@ -382,11 +419,13 @@ void QZListBox::focusInEvent(QFocusEvent* event)
     // After Qt has told of the list itself taking the focus: the keyboard's row is what has it,
     // so a screen reader comes back to the row (after a tick, say, that clears the focus).
     if (AccessibleNotice::Listening()) {
+        mRowFocusPending = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (hasFocus() && currentIndex().isValid())
+                if (mRowFocusPending && hasFocus() && currentIndex().isValid())
                     noticeRow(currentIndex().row(), QAccessible::Focus);
+                mRowFocusPending = false;
             },
             Qt::QueuedConnection);
     }

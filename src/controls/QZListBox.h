@@ -210,6 +210,13 @@ public:
     QString EditorAccessibleName;
     // Tells a screen reader that a row's text changed (a rename ended): it reads the new name.
     void AnnounceRowName(int row);
+    // Tells a screen reader that the row is selected, and has the keyboard while the list
+    // has it: for a row selected again quietly once the rows were made anew.
+    void AnnounceSelection(int row);
+    // Tells a screen reader where the keyboard is once the rows it was on went: on the
+    // keyboard's row, or on the list itself when no row has it. Nothing while the list lacks
+    // the keyboard.
+    void AnnounceKeyboard();
 
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).
@@ -312,6 +319,9 @@ private:
     int mEditColumn = 0;
     int mCommittedRow = -1; // set by a commit, acted on once the editor closed
     int mCommittedColumn = 0;
+
+    // The list took the keyboard and its row is still to be told (after Qt tells of the list).
+    bool mRowFocusPending = false;
 
     int mPressCheckRow = -1; // the check box under the last left press
     int mPressCheckColumn = 0;

@@ -182,6 +182,8 @@ QAccessibleInterface* QZListBoxAccessible::editor() const
 
 int QZListBoxAccessible::childCount() const
 {
+    if (mRowBeingAdded >= 0)
+        return mRowBeingAdded;
     // The rows, then the open editor while a cell is being edited.
     return rowCount() + (list()->ActiveCell() ? 1 : 0);
 }

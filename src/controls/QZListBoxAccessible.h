@@ -48,6 +48,11 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
+    // While a row just added is told of, the list counts only the children before it: Qt's
+    // AT-SPI bridge (Qt 6.4) sends an added child's index as its parent's child count, and a
+    // reader must hear the row's own index. -1 ends it.
+    void SetRowBeingAdded(int row) { mRowBeingAdded = row; }
+
 private:
     QZListBox* list() const;
     // The open editor's interface, null while no cell is edited.
@@ -56,4 +61,5 @@ private:
 
     // The rows made so far, by index; Qt owns them through their registered ids.
     mutable QHash<int, QAccessible::Id> mChildren;
+    int mRowBeingAdded = -1;
 };

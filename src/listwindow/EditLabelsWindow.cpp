@@ -400,6 +400,10 @@ void EditLabelsWindow::deleteSelectedLabel()
     takeKeyboardBack();
     if (!deleted)
         return;
+    // No neighbour inherits the selection: a second click on "-" must not delete a label
+    // the user never chose. Cleared first, so that the keyboard's row moves nowhere as the
+    // row goes.
+    LabelEditBox->SetListIndex(-1);
     // Found again by identity: the row is removed only if it is still the label's.
     for (int row = 0; row < LabelEditBox->ListCount(); ++row) {
         if (RowLabel(row) == label) {
@@ -407,9 +411,7 @@ void EditLabelsWindow::deleteSelectedLabel()
             break;
         }
     }
-    // No neighbour inherits the selection: a second click on "-" must not delete a label
-    // the user never chose.
-    LabelEditBox->SetListIndex(-1);
+    LabelEditBox->AnnounceKeyboard();
 }
 
 void EditLabelsWindow::takeKeyboardBack()

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <numeric>
@@ -119,6 +120,7 @@ ToDoListBox::ToDoListBox(QWidget* parent) : QZListBox(parent)
     setFocusPolicy(Qt::StrongFocus);
     // The keyboard's row shows its own outline.
     SetFocusFrame(false);
+    EditorAccessibleName = QStringLiteral("Item title");
 
     BindMenuHandler(QStringLiteral("ViewLargerFont"), [this] { return ViewLargerFont_Action(); });
     BindMenuHandler(QStringLiteral("ViewSmallerFont"), [this] { return ViewSmallerFont_Action(); });
@@ -243,6 +245,8 @@ void ToDoListBox::reload()
         }
         scrollTo(index);
         viewport()->update();
+        // A screen reader hears it all the same: the row it was on went with the old rows.
+        AnnounceSelection(int(keptRow));
     }
     if (hadSelection)
         QZListBox::Event_Change();
@@ -270,10 +274,6 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
 {
     // As at a reload: a title or new item still being typed counts first.
     EndEdit();
-    if (!mRowsAsReloaded) {
-        reload();
-        return;
-    }
     mDrag.reset();
     mUndoText.clear();
 
@@ -305,7 +305,8 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
         const QSignalBlocker quiet(selectionModel());
         selectionModel()->clear();
     }
-    // Runs of adjacent rows go in one step, the lowest run last.
+    // Runs of adjacent rows go in one step, the lowest run last; a screen reader hears each
+    // row go, also when a reload follows.
     for (size_t end = gone.size(); end > 0;) {
         size_t begin = end - 1;
         while (begin > 0 && gone[begin - 1] == gone[begin] - 1)
@@ -313,11 +314,20 @@ void ToDoListBox::removeRecordRows(const QList<HTMLTag::Ptr>& records)
         RemoveRows(gone[begin], gone[end - 1]);
         end = begin;
     }
-    viewport()->update();
-    if (hadSelection) {
-        mInfo.pointInfoWindowAtSelection();
-        QZListBox::Event_Change();
+    if (!mRowsAsReloaded) {
+        // A tick or an edit since the last reload may have taken other rows out of the view.
+        reload();
+        if (hadSelection)
+            QZListBox::Event_Change();
+    } else {
+        viewport()->update();
+        if (hadSelection) {
+            mInfo.pointInfoWindowAtSelection();
+            QZListBox::Event_Change();
+        }
     }
+    // The reader was on a row that went.
+    AnnounceKeyboard();
 }
 
 QString ToDoListBox::Event_CellText(int row, int) const
@@ -406,7 +416,8 @@ bool ToDoListBox::isItemRow(int row) const
 
 void ToDoListBox::clearAllFocus()
 {
-    if (QWidget* f = QApplication::focusWidget())
+    QWidget* f = QApplication::focusWidget();
+    if (f && !(mKeyboardStays && f == this))
         f->clearFocus();
 }
 
@@ -437,9 +448,10 @@ bool ToDoListBox::Event_CellKeyDown(int row, int, QKeyEvent* event)
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The keyboard comes back to the list, on the row just renamed or made.
+        const QScopedValueRollback stays(mKeyboardStays, true);
         CommitEdit(line);
-        if (key == Qt::Key_Enter)
-            setFocus();
+        setFocus();
         return true;
     }
     if (key == Qt::Key_Escape) {
@@ -509,9 +521,10 @@ bool ToDoListBox::Event_CellAction(int row, int column, bool fromEdit)
 
 void ToDoListBox::toggleCheck(int row)
 {
+    // A click's tick clears the focus; the keyboard user keeps the list, and the row.
+    const QScopedValueRollback stays(mKeyboardStays, true);
     SetCellCheck(row, 0, !CellCheck(row));
     Event_CellAction(row, 0, false);
-    // The tick clears the focus, as after a click; the keyboard user keeps the list.
     setFocus();
 }
 

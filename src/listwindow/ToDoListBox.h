@@ -186,6 +186,8 @@ private:
     void applyFontSize(int size, bool store);
     // A row that shows an item: neither -1, nor the new-item row, nor out of range.
     bool isItemRow(int row) const;
+    // Takes the keyboard from whatever has it, which ends an open edit; the list keeps it
+    // while mKeyboardStays.
     void clearAllFocus();
     void paintKeyboardRow();
 
@@ -200,6 +202,10 @@ private:
 
     // Reloads keep the selected item selected while above 0 (SelectionKept).
     int mKeepSelection = 0;
+
+    // A tick or an edit ended from the keyboard: the list has the keyboard again at once, so
+    // clearing it first would only tell a screen reader of the list and lose the row.
+    bool mKeyboardStays = false;
 
     Qt::KeyboardModifiers mKeyModifiers;
 

@@ -28,8 +28,12 @@ public:
         QAccessible::Event type;
         QString name; // the object's name when the notice came
         QAccessibleInterface* iface;
+        QObject* object; // the object's own widget, then; null for a row
         QObject* parent; // the widget of the object's parent, then
         int row;         // the object's row in a table or list, -1 for none
+        // The parent's child count then: what Qt's AT-SPI bridge (Qt 6.4) tells as the index
+        // of an object created.
+        int parentChildCount;
     };
 
     AccessibleEvents()
@@ -40,8 +44,9 @@ public:
             QAccessibleInterface* parent = iface ? iface->parent() : nullptr;
             QAccessibleTableCellInterface* cell = iface ? iface->tableCellInterface() : nullptr;
             events().append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
-                             iface, parent ? parent->object() : nullptr,
-                             cell ? cell->rowIndex() : -1});
+                             iface, iface ? iface->object() : nullptr,
+                             parent ? parent->object() : nullptr, cell ? cell->rowIndex() : -1,
+                             parent ? parent->childCount() : -1});
         });
     }
     ~AccessibleEvents()

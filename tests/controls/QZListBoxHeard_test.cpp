@@ -183,3 +183,26 @@ TEST_F(QZListBoxHeardTest, RowsAddedRemovedAndRenamedAreHeard)
     const std::vector<Heard> renamed{{QAccessible::NameChanged, 0, QStringLiteral("Brown eggs")}};
     EXPECT_EQ(heardOf(QAccessible::NameChanged), renamed);
 }
+
+TEST_F(QZListBoxHeardTest, AddedRowsAreHeardAtTheirOwnIndex)
+{
+    AccessibleEvents listening;
+    // One appended to the three rows; then an empty list filled row by row, as the label
+    // editor fills its list; then one added below an open editor.
+    list.AddRow(QStringLiteral("Tea"));
+    list.DeleteAllRows();
+    for (const char* name : {"Red", "Green", "Blue"})
+        list.AddRow(QString::fromLatin1(name));
+    list.EditCell(0);
+    ASSERT_TRUE(list.IsEditing());
+    list.AddRow(QStringLiteral("Grey"));
+    // A reader hears each with the index its parent gives it, which is the row's own.
+    std::vector<std::pair<int, int>> told;
+    for (const AccessibleEvents::Event& e : AccessibleEvents::of(QAccessible::ObjectCreated)) {
+        told.emplace_back(e.row, e.parentChildCount);
+        ASSERT_NE(e.iface, nullptr);
+        EXPECT_EQ(e.iface->parent()->indexOfChild(e.iface), e.row);
+    }
+    const std::vector<std::pair<int, int>> expected{{3, 3}, {0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    EXPECT_EQ(told, expected);
+}

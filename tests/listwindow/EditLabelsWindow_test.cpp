@@ -999,3 +999,34 @@ TEST_F(EditLabelsWindowTest, TheBarIsNamedAndItsFramedButtonIsTheFocusedOne)
         }
     });
 }
+
+TEST_F(EditLabelsWindowTest, DeletingALabelIsHeardThenWhereTheKeyboardIs)
+{
+    runSheet([](EditLabelsWindow& e) {
+        KeyboardInList(e);
+        e.LabelEditBox->SetListIndex(1);
+        const auto settle = [&e] {
+            QCoreApplication::sendPostedEvents(e.LabelEditBox, QEvent::MetaCall);
+        };
+        settle();
+        AccessibleEvents listening;
+        // An unused label: nothing is asked.
+        Type(Qt::Key_Delete);
+        settle();
+        ASSERT_EQ(Names(e), QStringList({"Personal To-Do"}));
+        std::vector<Heard> heard;
+        for (const AccessibleEvents::Event& ev : AccessibleEvents::events()) {
+            if (ev.parent == e.LabelEditBox || ev.object == e.LabelEditBox)
+                heard.push_back({ev.type, ev.row, ev.name});
+        }
+        // The row is no longer selected and goes, told by its own index; then the reader is
+        // on the list, which keeps the keyboard with no row selected.
+        const std::vector<Heard> expected{
+            {QAccessible::SelectionRemove, 1, QStringLiteral("Shopping")},
+            {QAccessible::ObjectDestroyed, 1, QStringLiteral("Shopping")},
+            {QAccessible::Focus, -1, QStringLiteral("Labels")}};
+        EXPECT_EQ(heard, expected);
+        EXPECT_TRUE(e.LabelEditBox->hasFocus());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(e.LabelEditBox)->focusChild(), nullptr);
+    });
+}

@@ -567,8 +567,9 @@ TEST_F(ToDoListBoxTest, TitleEditsCommitAsTitlesEvenFromAnEmptyTitle)
     EXPECT_TRUE(owner.checkChanges.empty());
     EXPECT_EQ(first->GetValue("completed", ""), completed);
     EXPECT_EQ(list.Cell(0), "milk");
-    // After a committed title edit no control has the focus.
-    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    // Ended from the keyboard, the edit gives the list the keyboard back, on its row.
+    EXPECT_EQ(QApplication::focusWidget(), &list);
+    EXPECT_EQ(list.ListIndex(), 0);
 }
 
 TEST_F(ToDoListBoxTest, ClickOnACheckBoxTicksAndAClickOnTheTitleDoesNot)
