@@ -23,6 +23,9 @@ constexpr size_t kComparePiece = size_t(256) << 10;
 std::atomic<bool> gCoarseForTests{false};
 std::mutex gComparedMutex;
 std::function<void()> gComparedForTests;
+std::atomic<bool> gClockSetForTests{false};
+std::mutex gClockMutex;
+std::function<timespec()> gClockForTests;
 
 bool sameTime(const timespec& a, const timespec& b)
 {
@@ -38,6 +41,11 @@ bool tickBefore(const timespec& a, const timespec& b)
 
 timespec now()
 {
+    if (gClockSetForTests) {
+        const std::lock_guard lock(gClockMutex);
+        if (gClockForTests)
+            return gClockForTests();
+    }
     timespec t{};
     ::clock_gettime(CLOCK_REALTIME, &t);
     return t;
@@ -146,6 +154,13 @@ bool FileStamp::StillMatches(const QString& path) const
 void FileStamp::SetCoarseTimesForTests(bool coarse)
 {
     gCoarseForTests = coarse;
+}
+
+void FileStamp::SetClockForTests(std::function<timespec()> clock)
+{
+    const std::lock_guard lock(gClockMutex);
+    gClockSetForTests = bool(clock);
+    gClockForTests = std::move(clock);
 }
 
 void FileStamp::SetBytesComparedForTests(std::function<void()> compared)

@@ -56,6 +56,9 @@ public:
     static void SetCoarseTimesForTests(bool coarse);
     // Tests learn of every read of a file's bytes to compare them, on the thread that reads.
     static void SetBytesComparedForTests(std::function<void()> compared);
+    // Tests set the moment a stamp is taken (the real clock again when empty), so that a file's
+    // times stand where they choose before it, without waiting for the clock.
+    static void SetClockForTests(std::function<timespec()> clock);
 
 private:
     struct Digest {
