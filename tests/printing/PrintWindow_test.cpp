@@ -68,6 +68,9 @@ QString documentBody(const QString& rootAttributes, int items)
 
 class PrintWindowTest : public ::testing::Test {
 protected:
+    // The print window holds the program while it shows, and these tests show it themselves.
+    const TestKit::ExpectsDialogs expectsPrintWindow;
+
     void SetUp() override
     {
         Platform::SetBeepHandler([this] { ++beeps; });
