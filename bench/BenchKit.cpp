@@ -55,6 +55,34 @@ QByteArray DocumentBytes(int n, int filter)
 {
     return Document(n, filter).bytes();
 }
+
+ListOverParsedItems::ListOverParsedItems(int n, const QString& firstTitle,
+                                         const std::function<QByteArray(int)>& attributesOf)
+{
+    QByteArray bytes = "<list>";
+    for (int i = 0; i < n; ++i) {
+        const QString title = i == 0 ? firstTitle : QStringLiteral("Item %1").arg(i);
+        bytes += "<listitem title=\"" + HTMLTag::encodeValue(title).toUtf8() + '"' + attributesOf(i)
+            + " priority=\"" + QByteArray::number(i) + "\">";
+    }
+    root.ParseDocumentBytes(bytes);
+    items = root.Children();
+    list.resize(500, 400);
+    list.ObjectNumberOfObjects = [this] { return int32_t(items.size()); };
+    list.ObjectAtIndex = [this](int32_t i, QString&, bool& completed) {
+        completed = !items[i]->GetValue(QStringLiteral("completed"), QString()).isEmpty();
+        return items[i];
+    };
+    list.ProvideSelectedLabel = [] { return int32_t(0); };
+}
+
+void ListOverParsedItems::Show()
+{
+    list.reload();
+    list.show();
+    list.SetListIndex(0);
+    QApplication::processEvents();
+}
 }
 
 // Widgets need an application object; benchmarks run headless.

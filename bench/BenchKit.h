@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "document/HTMLTag.h"
+#include "listwindow/ToDoListBox.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace BenchKit {
 // A realistic item title / memo for item i: blanks, escaped characters and non-ASCII text.
@@ -21,4 +26,20 @@ int ColdLoadChild(const char* path);
 // the save (MB) and the save's time (ms), and end.
 inline constexpr const char* kSaveMemoryArg = "--tavlin-save-memory";
 int SaveMemoryChild(const char* path, const char* mode);
+
+// A to-do list over item records read from a file's bytes, as in a document window: n items
+// titled "Item i" but the first, titled firstTitle; each record holds its title, then what
+// attributesOf(i) gives (stored form, each attribute after a blank), then its priority. Each
+// row reads its record, ticked when the record holds a completion date. A benchmark sets the
+// list's other events before Show.
+struct ListOverParsedItems {
+    ListOverParsedItems(int n, const QString& firstTitle,
+                        const std::function<QByteArray(int)>& attributesOf);
+    // Fills the list, shows it (500 x 400) with its first row selected, and lets it paint.
+    void Show();
+
+    HTMLTag root;
+    QList<HTMLTag::Ptr> items;
+    ToDoListBox list;
+};
 }

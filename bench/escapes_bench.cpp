@@ -2,6 +2,7 @@
 // A value of megabytes full of the characters that are stored escaped: the escaping both ways,
 // and a tick of its item while the info window shows it. Each must grow with the value's
 // length alone; the tick must cost about what it costs with a short title.
+#include "BenchKit.h"
 #include "document/HTMLTag.h"
 #include "listwindow/InfoWindow.h"
 #include "listwindow/ToDoListBox.h"
@@ -52,35 +53,18 @@ void sendKey(QWidget* to, int key, const QString& text)
 // bytes, as in a document window. Argument: the first item's title in MB (0: short).
 void BM_TickWithInfoWindowOpen(benchmark::State& state)
 {
-    QByteArray bytes = "<list>";
-    for (int i = 0; i < 20; ++i) {
-        const QString title =
-            i == 0 ? escapedTitleOf(state.range(0)) : QStringLiteral("Item %1").arg(i);
-        bytes += "<listitem title=\"" + HTMLTag::encodeValue(title).toUtf8()
-            + "\" created=\"2026-12-1\" completed=\"\" priority=\"" + QByteArray::number(i) + "\">";
-    }
-    HTMLTag root;
-    root.ParseDocumentBytes(bytes);
-    bytes.clear();
-    const QList<HTMLTag::Ptr> items = root.Children();
-    ToDoListBox list;
-    list.resize(500, 400);
-    list.ObjectNumberOfObjects = [&] { return int32_t(items.size()); };
-    list.ObjectAtIndex = [&](int32_t i, QString&, bool& completed) {
-        completed = !items[i]->GetValue(QStringLiteral("completed"), QString()).isEmpty();
-        return items[i];
-    };
+    BenchKit::ListOverParsedItems fixture(20, escapedTitleOf(state.range(0)), [](int) {
+        return QByteArray(" created=\"2026-12-1\" completed=\"\"");
+    });
+    ToDoListBox& list = fixture.list;
     list.ObjectChangedToCheckedValue = [](const HTMLTag::Ptr& item, bool checked) {
         item->SetValue(QStringLiteral("completed"),
                        checked ? QStringLiteral("2026-12-15") : QString());
     };
-    list.ProvideSelectedLabel = [] { return int32_t(0); };
-    list.reload();
-    list.show();
-    list.SetListIndex(0);
+    fixture.Show();
     QPointer<class InfoWindow> info = InfoWindow();
     info->show();
-    info->setup(items[0], &list);
+    info->setup(fixture.items[0], &list);
     QApplication::processEvents();
     for (auto _ : state) {
         sendKey(&list, Qt::Key_Space, QStringLiteral(" "));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchKit.h"
 #include "document/HTMLTag.h"
 #include "listwindow/InfoWindow.h"
 #include "listwindow/ToDoListBox.h"
@@ -27,33 +28,16 @@ QString titleOf(int64_t mb)
 // a screen reader's name of the row is asked for once per step too. Argument: mb.
 void BM_LongTitlePaintAndScroll(benchmark::State& state)
 {
-    QByteArray bytes = "<list>";
-    for (int i = 0; i < 60; ++i) {
-        const QString title = i == 0 ? titleOf(state.range(0)) : QStringLiteral("Item %1").arg(i);
-        bytes += "<listitem title=\"" + HTMLTag::encodeValue(title).toUtf8() + "\" label=\""
-            + (i == 0 ? "1001" : "0") + "\" priority=\"" + QByteArray::number(i) + "\">";
-    }
-    HTMLTag root;
-    root.ParseDocumentBytes(bytes);
-    bytes.clear();
-    const QList<HTMLTag::Ptr> items = root.Children();
-    ToDoListBox list;
-    list.resize(500, 400);
-    list.ObjectNumberOfObjects = [&] { return int32_t(items.size()); };
-    list.ObjectAtIndex = [&](int32_t i, QString&, bool& completed) {
-        completed = false;
-        return items[i];
-    };
-    list.ProvideSelectedLabel = [] { return int32_t(0); };
+    BenchKit::ListOverParsedItems fixture(60, titleOf(state.range(0)), [](int i) {
+        return QByteArray(" label=\"") + (i == 0 ? "1001" : "0") + '"';
+    });
+    ToDoListBox& list = fixture.list;
     list.ObjectColorForText = [](const HTMLTag::Ptr& item, bool& useColor) {
         useColor =
             item->GetValue(QStringLiteral("label"), QStringLiteral("0")) != QStringLiteral("0");
         return QColor(190, 250, 190);
     };
-    list.reload();
-    list.show();
-    list.SetListIndex(0);
-    QApplication::processEvents();
+    fixture.Show();
 
     qsizetype named = 0;
     for (auto _ : state) {

@@ -2,8 +2,12 @@
 # Include check: every library under src/ (and its tests under tests/) includes headers of the
 # layers below its own only; tests may also include tests/common. Run with
 #   cmake -DSOURCE_DIR=<repository> -P scripts/check-layers.cmake
-# The layer order itself is in cmake/TavlinLayers.cmake.
-include(${SOURCE_DIR}/cmake/TavlinLayers.cmake)
+# The layer order itself is in cmake/TavlinLayers.cmake (LAYERS names another copy, for the
+# check's own test on a tree of planted includes).
+if(NOT LAYERS)
+  set(LAYERS ${SOURCE_DIR}/cmake/TavlinLayers.cmake)
+endif()
+include(${LAYERS})
 
 set(violations)
 set(checked 0)
@@ -13,18 +17,19 @@ foreach(root src tests)
     foreach(file IN LISTS files)
       math(EXPR checked "${checked} + 1")
       file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
-      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      # Both forms: the build's include path finds <listwindow/...> as it finds "listwindow/...".
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
       foreach(line IN LISTS lines)
-        if(NOT line MATCHES "\"([^\"]+)\"")
+        if(NOT line MATCHES "include[ \t]*(\"([^\"]+)\"|<([^>]+)>)")
           continue()
         endif()
-        set(header ${CMAKE_MATCH_1})
+        set(header ${CMAKE_MATCH_2}${CMAKE_MATCH_3})
         if(header MATCHES "\\.\\./")
           list(APPEND violations "${shown}: includes \"${header}\" through \"..\"")
           continue()
         endif()
         if(NOT header MATCHES "^([^/]+)/")
-          continue() # beside the file: its own library
+          continue() # beside the file (its own library), or a header of the system
         endif()
         set(folder ${CMAKE_MATCH_1})
         if(folder STREQUAL sub OR (root STREQUAL "tests" AND folder STREQUAL "common"))

@@ -23,6 +23,10 @@ public:
 
     bool isChanged() const { return mChanged; }
     void SetChanged(bool changed) { mChanged = changed; }
+    // Whether the record was read from text not in the form the store writes (what damage
+    // leaves): the store never prefers it to a record in the written form.
+    bool ReadFromDamage() const { return mReadFromDamage; }
+    void SetReadFromDamage(bool damaged) { mReadFromDamage = damaged; }
 
     void SetString(const QString& s);
     QString GetString() const;
@@ -73,4 +77,5 @@ protected:
     void Event_FinishParse() override;
 
     bool mChanged = false;
+    bool mReadFromDamage = false;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRect>
+#include <QSet>
 #include <vector>
 
 namespace {
@@ -16,22 +17,33 @@ const QString kWindowSuffix = QStringLiteral(".window");
 // Where the old system parked minimised windows; such a place is never stored.
 constexpr int kParked = -32000;
 
-// The keys that this program reads: a record of one of them is kept whatever its form.
+// The keys that this program reads, and whether it stores a number under each: a record of
+// one of them is kept whatever its form.
+struct KeyRead {
+    QString key;
+    bool number;
+};
+
+const KeyRead* keyRead(const QString& key)
+{
+    static const KeyRead kKeysRead[] = {
+        {QStringLiteral("todolistfontsize"), true},
+        {QStringLiteral("useColorPref"), false},
+        {QStringLiteral("InfoWindow") + kWindowSuffix, false},
+        {QStringLiteral("HelpWindow.Top"), true},
+        {QStringLiteral("HelpWindow.Left"), true},
+        {QStringLiteral("MakerSite"), false},
+    };
+    for (const KeyRead& read : kKeysRead) {
+        if (TextKit::EqualsCI(key, read.key))
+            return &read;
+    }
+    return nullptr;
+}
+
 bool isKeyRead(const QString& key)
 {
-    static const QString kKeysRead[] = {
-        QStringLiteral("todolistfontsize"),
-        QStringLiteral("useColorPref"),
-        QStringLiteral("InfoWindow") + kWindowSuffix,
-        QStringLiteral("HelpWindow.Top"),
-        QStringLiteral("HelpWindow.Left"),
-        QStringLiteral("MakerSite"),
-    };
-    for (const QString& read : kKeysRead) {
-        if (TextKit::EqualsCI(key, read))
-            return true;
-    }
-    return false;
+    return keyRead(key) != nullptr;
 }
 
 // Where the record in exactly the form the store writes that starts at the "<" at lt ends
@@ -143,10 +155,27 @@ void appendDamagedRecords(QStringView text, QList<RPreferenceData::Ptr>& out)
                 if (!record->MakeWritable())
                     continue;
                 record->SetChanged(false);
+                record->SetReadFromDamage(true);
                 out.append(record);
             }
         }
     }
+}
+
+// A record as the store writes it, with a value (a number where the program stores one), read
+// from the written form: the one read for its key wherever it stands. A cut copy of a record
+// is not, also after a commit has written it in the written form.
+bool isWhole(const RPreferenceData& record)
+{
+    if (record.ReadFromDamage() || !record.IsWellFormed()
+        || !record.AttributeFound(QStringLiteral("value")))
+        return false;
+    const KeyRead* read = keyRead(record.GetKey());
+    if (!read || !read->number)
+        return true;
+    bool isNumber = false;
+    record.GetString().toDouble(&isNumber);
+    return isNumber && record.GetType() == u"Number";
 }
 
 }
@@ -224,6 +253,18 @@ bool RPreferences::Commit()
     mData.removeIf([](const RPreferenceData::Ptr& record) {
         return !record->IsWellFormed() && !isKeyRead(record->GetKey());
     });
+    // A damaged copy of a record beside the whole one (a cut write leaves such) is never read:
+    // it goes, so that it cannot outlive the whole one.
+    QSet<QString> wholeKeys;
+    for (const RPreferenceData::Ptr& record : mData) {
+        if (isWhole(*record))
+            wholeKeys.insert(record->GetKey().toCaseFolded());
+    }
+    if (!wholeKeys.isEmpty()) {
+        mData.removeIf([&](const RPreferenceData::Ptr& record) {
+            return !isWhole(*record) && wholeKeys.contains(record->GetKey().toCaseFolded());
+        });
+    }
     QString text;
     for (const RPreferenceData::Ptr& record : mData)
         text += record->GetStream();
@@ -238,11 +279,16 @@ bool RPreferences::Commit()
 
 RPreferenceData::Ptr RPreferences::GetDataFromKey(const QString& key) const
 {
+    RPreferenceData::Ptr first;
     for (const RPreferenceData::Ptr& record : mData) {
-        if (TextKit::EqualsCI(record->GetKey(), key))
+        if (!TextKit::EqualsCI(record->GetKey(), key))
+            continue;
+        if (isWhole(*record))
             return record;
+        if (!first)
+            first = record;
     }
-    return nullptr;
+    return first;
 }
 
 RPreferenceData::Ptr RPreferences::CreateNewPreferenceData(const QString& key)

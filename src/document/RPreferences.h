@@ -13,7 +13,8 @@
 
 // The application's preferences: an ordered list of preference records mirrored in one file,
 // loaded whole by Rollback and rewritten whole by Commit. Keys ignore letter case; the first
-// record of a key is the one read and changed, later ones are kept and written back.
+// whole record of a key (well formed, with a value) is the one read and changed, else the first
+// of any form; later whole ones are kept and written back.
 class RPreferences {
 public:
     // An empty store without a file: it works in memory only.
@@ -31,7 +32,8 @@ public:
     // Reloads the records from the file; a missing or unreadable file keeps them as they are.
     void Rollback();
     // Rewrites the file from the records, first dropping each record that is not well formed
-    // (RPreferenceData::IsWellFormed) and whose key this program never reads. False when no
+    // (RPreferenceData::IsWellFormed) and whose key this program never reads, and each that is
+    // not whole (well formed, with a value) where its key has a whole one. False when no
     // file is bound, when the file exists but could not be read at the last load (it is never
     // replaced then), or when it could not be written; the old file is then untouched and the
     // records stay marked changed.
@@ -55,7 +57,8 @@ public:
     // it holds (an empty one is black).
     QColor GetColor(const QString& key, const QColor& defaultValue) const;
 
-    // The first record of the key; null when there is none.
+    // The first whole record of the key (well formed, with a value), else its first record of
+    // any form; null when there is none.
     RPreferenceData::Ptr GetDataFromKey(const QString& key) const;
     // The record of the key, appended when missing; its key takes the letter case given.
     RPreferenceData::Ptr CreateNewPreferenceData(const QString& key);

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+// Compiled into the program: nothing of libxxhash is needed when it runs.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 namespace {
@@ -20,6 +23,9 @@ constexpr size_t kComparePiece = size_t(256) << 10;
 std::atomic<bool> gCoarseForTests{false};
 std::mutex gComparedMutex;
 std::function<void()> gComparedForTests;
+std::atomic<bool> gClockSetForTests{false};
+std::mutex gClockMutex;
+std::function<timespec()> gClockForTests;
 
 bool sameTime(const timespec& a, const timespec& b)
 {
@@ -35,6 +41,11 @@ bool tickBefore(const timespec& a, const timespec& b)
 
 timespec now()
 {
+    if (gClockSetForTests) {
+        const std::lock_guard lock(gClockMutex);
+        if (gClockForTests)
+            return gClockForTests();
+    }
     timespec t{};
     ::clock_gettime(CLOCK_REALTIME, &t);
     return t;
@@ -42,22 +53,21 @@ timespec now()
 
 }
 
-FileStamp::Hash::Hash() : mState(XXH3_createState())
+struct FileStamp::Hash::State {
+    XXH3_state_t xxh;
+};
+
+FileStamp::Hash::Hash() : mState(new (std::nothrow) State)
 {
-    if (!mState || XXH3_128bits_reset(mState.get()) != XXH_OK)
+    if (!mState || XXH3_128bits_reset(&mState->xxh) != XXH_OK)
         mState.reset();
 }
 
 FileStamp::Hash::~Hash() = default;
 
-void FileStamp::Hash::Free::operator()(XXH3_state_s* state) const
-{
-    XXH3_freeState(state);
-}
-
 void FileStamp::Hash::Add(QByteArrayView bytes)
 {
-    if (mState && XXH3_128bits_update(mState.get(), bytes.data(), size_t(bytes.size())) != XXH_OK)
+    if (mState && XXH3_128bits_update(&mState->xxh, bytes.data(), size_t(bytes.size())) != XXH_OK)
         mState.reset();
 }
 
@@ -115,7 +125,7 @@ void FileStamp::NoteBytes(const Hash& hash)
     mHashed = false;
     if (!NeedsBytes() || !hash.mState)
         return;
-    const XXH128_hash_t digest = XXH3_128bits_digest(hash.mState.get());
+    const XXH128_hash_t digest = XXH3_128bits_digest(&hash.mState->xxh);
     mHash = Digest{digest.low64, digest.high64};
     mHashed = true;
 }
@@ -144,6 +154,13 @@ bool FileStamp::StillMatches(const QString& path) const
 void FileStamp::SetCoarseTimesForTests(bool coarse)
 {
     gCoarseForTests = coarse;
+}
+
+void FileStamp::SetClockForTests(std::function<timespec()> clock)
+{
+    const std::lock_guard lock(gClockMutex);
+    gClockSetForTests = bool(clock);
+    gClockForTests = std::move(clock);
 }
 
 void FileStamp::SetBytesComparedForTests(std::function<void()> compared)
@@ -185,7 +202,7 @@ bool FileStamp::hashOfFile(const QString& path, qint64 size, Digest& digest)
     ::close(fd);
     if (!read || total != size || !hash.mState)
         return false;
-    const XXH128_hash_t result = XXH3_128bits_digest(hash.mState.get());
+    const XXH128_hash_t result = XXH3_128bits_digest(&hash.mState->xxh);
     digest = Digest{result.low64, result.high64};
     return true;
 }

@@ -9,7 +9,6 @@
 #include <sys/types.h>
 
 struct stat;
-struct XXH3_state_s;
 
 // Which file a path named when it was read or written, and when that file last changed, so
 // that a later look tells whether another program has replaced or written it since.
@@ -27,10 +26,8 @@ public:
 
     private:
         friend class FileStamp;
-        struct Free {
-            void operator()(XXH3_state_s* state) const;
-        };
-        std::unique_ptr<XXH3_state_s, Free> mState;
+        struct State;
+        std::unique_ptr<State> mState;
     };
 
     // Of the file the path names now, or of an open file; invalid when there is none.
@@ -59,6 +56,9 @@ public:
     static void SetCoarseTimesForTests(bool coarse);
     // Tests learn of every read of a file's bytes to compare them, on the thread that reads.
     static void SetBytesComparedForTests(std::function<void()> compared);
+    // Tests set the moment a stamp is taken (the real clock again when empty), so that a file's
+    // times stand where they choose before it, without waiting for the clock.
+    static void SetClockForTests(std::function<timespec()> clock);
 
 private:
     struct Digest {

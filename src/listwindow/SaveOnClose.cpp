@@ -318,25 +318,22 @@ QString SaveOnClose::ChangedOnDiskText(const QString& displayName, const QString
 
 namespace {
 
-// Whether the file already holds the very bytes the document would write: then nothing is lost
-// with it (a document is written whole at every close, and keeps no record of changes).
+// Whether the file already holds what the user has in the document, so that nothing is lost
+// with it (a document is written whole at every close, and keeps no record of changes). The
+// file is read afresh and both are compared as this program writes them, so that a file another
+// program wrote compares by its records, not by its form; the window's place, which the close
+// has just stored, is no edit of the user's.
 bool fileHoldsDocument(const TavlinPortableFormat& document)
 {
     try {
-        QFile file(document.getFile());
-        if (!file.open(QIODevice::ReadOnly))
+        TavlinPortableFormat onDisk;
+        if (!onDisk.initWithFile(document.getFile()))
             return false;
+        const QString place = QStringLiteral("BasicListWindow");
+        if (document.AttributeFound(place))
+            onDisk.SetValue(place, document.GetValue(place, QString()));
         const QByteArray bytes = document.documentBytes();
-        if (bytes.isEmpty() || file.size() != bytes.size())
-            return false;
-        // In pieces: the document's bytes are in memory once already.
-        constexpr qsizetype kPiece = qsizetype(1) << 20;
-        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
-            const qsizetype length = std::min(kPiece, bytes.size() - at);
-            if (file.read(length) != QByteArrayView(bytes).sliced(at, length))
-                return false;
-        }
-        return true;
+        return !bytes.isEmpty() && onDisk.documentBytes() == bytes;
     } catch (const std::bad_alloc&) {
         return false;
     }

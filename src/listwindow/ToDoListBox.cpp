@@ -170,7 +170,8 @@ void ToDoListBox::reload()
 
     int32_t size =
         Preferences ? Preferences->GetNumber(kFontSizeKey, kDefaultFontSize) : kDefaultFontSize;
-    if (size < 1)
+    // A size the font commands cannot reach comes from a damaged or foreign file.
+    if (size < kMinFontSize || size > kMaxFontSize)
         size = kDefaultFontSize;
     applyFontSize(size, false);
 

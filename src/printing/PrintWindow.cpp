@@ -357,9 +357,9 @@ void PrintWindow::drawPreview()
     continueLayout();
 }
 
-void PrintWindow::ResumeLayout()
+void PrintWindow::ResumeLayoutForTests()
 {
-    HoldLayoutAtPage = 0;
+    mHoldLayoutAtPage = 0;
     if (std::exchange(mLayoutHeld, false) && mComposition.layingOut())
         mLayoutTurn->start();
 }
@@ -369,7 +369,7 @@ void PrintWindow::continueLayout()
     // A short list is laid out at once. A long one goes on in slices, one per turn of the
     // event loop: the window keeps answering, a change of setting starts it again, the pages
     // already there show in the preview and the progress shows after half a second.
-    mLayoutHeld = HoldLayoutAtPage > 0 && mComposition.pageCount() >= HoldLayoutAtPage;
+    mLayoutHeld = mHoldLayoutAtPage > 0 && mComposition.pageCount() >= mHoldLayoutAtPage;
     if (mLayoutHeld)
         return;
     QElapsedTimer slice;

@@ -142,10 +142,6 @@ public:
     int LayoutSlice = 25;
     // How long a lay-out or a print job runs before its progress shows; tests shorten it.
     int ProgressDelay = 500;
-    // Tests hold a lay-out once it has this many pages (0: never), until ResumeLayout, so that
-    // they act while it is under way however fast it runs.
-    int HoldLayoutAtPage = 0;
-    void ResumeLayout();
     // Whether a preview is still being laid out.
     bool isLayingOut() const { return mComposition.layingOut(); }
     // The progress of a long lay-out (a bar and a line of text in the window), while it shows.
@@ -155,6 +151,11 @@ public:
     }
     // How many page pictures the preview keeps.
     static constexpr int kPreviewPictures = 6;
+
+    // For tests only: a lay-out holds once it has this many pages (0: never), until
+    // ResumeLayoutForTests, so that a test acts while it is under way however fast it runs.
+    void HoldLayoutAtPageForTests(int pages) { mHoldLayoutAtPage = pages; }
+    void ResumeLayoutForTests();
 
 signals:
     // A preview was laid out (setup's first one, and every one after).
@@ -186,6 +187,7 @@ private:
     QPointer<PrintJob> mPrintJob;
     QTimer* mLayoutTurn = nullptr;
     bool mLayoutHeld = false;
+    int mHoldLayoutAtPage = 0;
     QElapsedTimer mLayoutClock;
     QElapsedTimer mRowsClock;
     QWidget* mLayoutProgress = nullptr;

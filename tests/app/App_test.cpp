@@ -521,8 +521,8 @@ TEST_F(AppObjectTest, AnUnattendedEndTellsWhenNeitherTheDocumentNorARecoveryCopy
     }
 }
 // With nobody to answer, when neither the document nor a recovery copy can be written (no file
-// may grow to the document's size), standard error says its changes are lost only when it had
-// some: a document whose file already holds its every byte loses nothing.
+// may grow to the document's size), standard error says its changes are lost only when the user
+// made some: the window's place, which every close stores in the document, is none of them.
 TEST_F(AppObjectTest, AnUnattendedEndSaysChangesAreLostOnlyWhenThereWere)
 {
     const QString folder = path(QStringLiteral("docs"));
@@ -533,29 +533,40 @@ TEST_F(AppObjectTest, AnUnattendedEndSaysChangesAreLostOnlyWhenThereWere)
         items.append(DocumentItem(1000 + i, QStringLiteral("Errand number %1").arg(i)));
     const QByteArray written =
         Header() + DocumentBuilder().title(QStringLiteral("Errands")).items(items).body();
+    const char* const kNothingLost = "nothing is lost: its file already holds it as it was.";
+    const char* const kLost = "its changes are lost.";
+    enum class Edit { None, Move, AddItem };
     const struct {
         const char* name;
-        bool edited;
+        // Whether Tavlin wrote the file once before (with the window's place in it).
+        bool writtenByTavlin;
+        Edit edit;
         const char* said;
     } cases[] = {
-        {"unchanged", false, "nothing is lost: its file already holds it as it was."},
-        {"an item added", true, "its changes are lost."},
+        {"unedited, written by Tavlin", true, Edit::None, kNothingLost},
+        {"unedited, written by another program", false, Edit::None, kNothingLost},
+        {"window moved only", true, Edit::Move, kNothingLost},
+        {"an item added", true, Edit::AddItem, kLost},
     };
     for (const auto& [how, end] : unattendedEnds()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(how) + ", " + c.name);
             QDir(documents()).removeRecursively();
             ASSERT_TRUE(TestKit::writeBytes(file, written));
-            // Once written by its window, the file holds what the window would write again.
-            App()->Event_OpenDocument(file);
-            ASSERT_NE(App::WindowForFile(file), nullptr);
-            App::WindowForFile(file)->close();
-            Settle();
-            ASSERT_TRUE(MainWindows().isEmpty());
+            if (c.writtenByTavlin) {
+                App()->Event_OpenDocument(file);
+                ASSERT_NE(App::WindowForFile(file), nullptr);
+                App::WindowForFile(file)->close();
+                Settle();
+                ASSERT_TRUE(MainWindows().isEmpty());
+                ASSERT_NE(TestKit::readBytes(file), written);
+            }
             App()->Event_OpenDocument(file);
             BasicListWindow* a = App::WindowForFile(file);
             ASSERT_NE(a, nullptr);
-            if (c.edited)
+            if (c.edit == Edit::Move)
+                a->move(a->pos() + QPoint(37, 23));
+            if (c.edit == Edit::AddItem)
                 a->Document->createNewListItem(QStringLiteral("Lost"));
             const QByteArray before = TestKit::readBytes(file);
 

@@ -151,6 +151,7 @@ TEST_F(DamagedDocumentTest, AnItemWhoseLabelIsLostShowsAndPrintsWithoutALabel)
 
     // The print window prints every title black.
     bool looked = false;
+    TestKit::ExpectsDialogs::ExpectOne();
     QTimer::singleShot(0, [&] {
         auto* print = qobject_cast<PrintWindow*>(QApplication::activeModalWidget());
         if (!print)

@@ -195,6 +195,7 @@ TEST_F(HelpCommandsTest, CheckForUpdatesRunsOneCheckAndTellsItsResult)
     ASSERT_TRUE(MainMenu()->Dispatch(QStringLiteral("HelpCheckForUpdates")));
     EXPECT_EQ(Check4UpdateThread::Running(), check);
 
+    const TestKit::ExpectsDialogs expects;
     QMessageBox* box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

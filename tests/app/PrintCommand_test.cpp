@@ -35,6 +35,7 @@ protected:
     void printAndLook(Command command)
     {
         looked = false;
+        TestKit::ExpectsDialogs::ExpectOne();
         QTimer::singleShot(0, [this] {
             auto* window = qobject_cast<PrintWindow*>(QApplication::activeModalWidget());
             if (!window)

@@ -6,9 +6,11 @@
 #include "framework/Platform.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <csignal>
@@ -19,6 +21,50 @@
 #include <unistd.h>
 
 namespace TestKit {
+namespace {
+int gDialogsExpected = 0;
+int gExpectedOnes = 0;
+}
+
+ExpectsDialogs::ExpectsDialogs()
+{
+    ++gDialogsExpected;
+}
+
+ExpectsDialogs::~ExpectsDialogs()
+{
+    --gDialogsExpected;
+}
+
+void ExpectsDialogs::ExpectOne()
+{
+    ++gExpectedOnes;
+}
+
+void ExpectsDialogs::ForgetExpectedOnes()
+{
+    gExpectedOnes = 0;
+}
+
+bool ExpectsDialogs::TakeExpected()
+{
+    if (gDialogsExpected > 0)
+        return true;
+    if (gExpectedOnes == 0)
+        return false;
+    --gExpectedOnes;
+    return true;
+}
+
+bool ExpectsDialogs::IsGuarded(const QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    if (qobject_cast<const QMessageBox*>(window))
+        return true;
+    return qobject_cast<const QDialog*>(window) && window->windowModality() == Qt::ApplicationModal;
+}
+
 WhenShown::WhenShown(std::function<void(QWidget*)> shown) : mShown(std::move(shown))
 {
     QCoreApplication::instance()->installEventFilter(this);

@@ -65,6 +65,26 @@ inline void doubleClick(QWidget* widget, Qt::MouseButton button, QPoint pos)
     QTest::mouseRelease(widget, button, {}, pos);
 }
 
+// While one lives, the test expects question and message windows: a message box, or a dialog
+// that holds the whole program until it is answered. Any other that shows fails the running test
+// and is closed unanswered (test_main installs that guard), so that a question nobody answers
+// fails at once instead of waiting forever. A WhenShown, which answers windows, holds one.
+class ExpectsDialogs {
+public:
+    ExpectsDialogs();
+    ~ExpectsDialogs();
+    ExpectsDialogs(const ExpectsDialogs&) = delete;
+    ExpectsDialogs& operator=(const ExpectsDialogs&) = delete;
+    // The next such window of the running test is expected, for a helper that answers it once
+    // it shows; one the test does not show by its end is forgotten.
+    static void ExpectOne();
+    static void ForgetExpectedOnes();
+    // Whether the guard counts the window as a question or message window.
+    static bool IsGuarded(const QWidget* window);
+    // Whether a window that shows now is expected (it uses up one ExpectOne).
+    static bool TakeExpected();
+};
+
 // While it lives, calls `shown` with every window (dialog, message box, popup menu, tool
 // window) that shows, once the event loop has turned after the show: a modal dialog's own
 // loop runs by then, so the call may answer it. Windows already shown when it is made are
@@ -81,6 +101,7 @@ protected:
 
 private:
     std::function<void(QWidget*)> mShown;
+    ExpectsDialogs mExpects;
 };
 
 // Whole file as bytes; empty when missing.

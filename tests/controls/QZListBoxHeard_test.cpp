@@ -206,3 +206,81 @@ TEST_F(QZListBoxHeardTest, AddedRowsAreHeardAtTheirOwnIndex)
     const std::vector<std::pair<int, int>> expected{{3, 3}, {0, 0}, {1, 1}, {2, 2}, {3, 3}};
     EXPECT_EQ(told, expected);
 }
+
+// A screen reader keeps the row objects it was given. After rows come, go or move, an object
+// it still holds answers for the row it was made for (or is gone), and the list's child at each
+// index answers for the row there.
+TEST_F(QZListBoxHeardTest, RowObjectsAnswerForTheirOwnRowAfterRowsComeGoOrMove)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QZListBox&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a row added", [](QZListBox& l) { l.AddRow(QStringLiteral("Tea")); }},
+        {"the first row removed", [](QZListBox& l) { l.RemoveRows(0, 0); }},
+        {"the first row removed, then one added",
+         [](QZListBox& l) {
+             l.RemoveRows(0, 0);
+             l.AddRow(QStringLiteral("Tea"));
+         }},
+        {"a row added, then moved first",
+         [](QZListBox& l) {
+             l.AddRow(QStringLiteral("Tea"));
+             l.MoveRow(3, 0);
+         }},
+        {"the rows replaced", [](QZListBox& l) { l.SetRows(rowsNamed({QStringLiteral("Tea")})); }},
+    };
+    // The list's object hears of every change of the rows as Qt's views tell it while a screen
+    // reader runs (the offscreen platform runs none).
+    auto tell = [this](QAccessibleTableModelChangeEvent::ModelChangeType type, int first,
+                       int last) {
+        QAccessibleTableModelChangeEvent event(&list, type);
+        event.setFirstRow(first);
+        event.setLastRow(last);
+        QAccessible::queryAccessibleInterface(&list)->tableInterface()->modelChange(&event);
+    };
+    QAbstractItemModel* model = list.model();
+    // Hears for this test alone.
+    QObject hearing;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &hearing,
+                     [&](const QModelIndex&, int first, int last) {
+                         tell(QAccessibleTableModelChangeEvent::RowsInserted, first, last);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &hearing,
+                     [&](const QModelIndex&, int first, int last) {
+                         tell(QAccessibleTableModelChangeEvent::RowsRemoved, first, last);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, &hearing,
+                     [&] { tell(QAccessibleTableModelChangeEvent::ModelReset, -1, -1); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &hearing,
+                     [&] { tell(QAccessibleTableModelChangeEvent::ModelReset, -1, -1); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.SetRows(
+            rowsNamed({QStringLiteral("Milk"), QStringLiteral("Bread"), QStringLiteral("Eggs")}));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&list);
+        ASSERT_NE(iface, nullptr);
+        std::vector<std::pair<QAccessible::Id, QString>> held;
+        for (int row = 0; row < list.ListCount(); ++row) {
+            QAccessibleInterface* child = iface->child(row);
+            ASSERT_NE(child, nullptr);
+            ASSERT_EQ(child->text(QAccessible::Name), list.Cell(row));
+            held.emplace_back(QAccessible::uniqueId(child), list.Cell(row));
+        }
+
+        c.change(list);
+
+        for (const auto& [id, name] : held) {
+            if (QAccessibleInterface* still = QAccessible::accessibleInterface(id)) {
+                EXPECT_EQ(still->text(QAccessible::Name), name) << "held for " << name;
+            }
+        }
+        for (int row = 0; row < list.ListCount(); ++row) {
+            QAccessibleInterface* child = iface->child(row);
+            ASSERT_NE(child, nullptr) << row;
+            EXPECT_EQ(child->text(QAccessible::Name), list.Cell(row)) << row;
+            EXPECT_EQ(iface->indexOfChild(child), row);
+        }
+    }
+}

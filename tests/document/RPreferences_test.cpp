@@ -241,7 +241,7 @@ TEST_F(PrefsFile, WhatLoadsIsWrittenSoThatItLoadsTheSame)
 // Records that no key of the program reads and that the store never writes in that form are
 // damage (random bytes make many): the first commit drops them. Well-formed records of other
 // keys stay for the versions that read them, and a record of a key the program reads stays
-// whatever its form.
+// whatever its form, unless a whole record of its key is there.
 TEST_F(PrefsFile, JunkRecordsGoAtTheFirstCommit)
 {
     struct Case {
@@ -254,7 +254,9 @@ TEST_F(PrefsFile, JunkRecordsGoAtTheFirstCommit)
         {"key alone", "<RPReferenceData0100 key=\"other\">", true},
         {"value before type", "<RPReferenceData0100 key=\"b\" value=\"x\" type=\"String\">", true},
         {"key and value", "<RPReferenceData0100 key=\"c\" value=\"true\">", true},
-        {"read key, other tag", "<Other key=\"todolistfontsize\" value=\"13\">", true},
+        {"read key, other tag", "<Other key=\"MakerSite\" value=\"13\">", true},
+        {"read key, other tag, beside a whole record",
+         "<Other key=\"todolistfontsize\" value=\"13\">", false},
         {"read key, extra attribute",
          "<RPReferenceData0100 key=\"HELPWINDOW.TOP\" value=\"9\" x=\"1\">", true},
         {"other tag", "<Other key=\"other\" value=\"1\">", false},
@@ -480,6 +482,51 @@ TEST_F(PrefsFile, DuplicateKeysFirstIsReadAndWrittenBothKept)
     ASSERT_TRUE(p.Commit());
     EXPECT_EQ(bytes(),
               "<RPReferenceData0100 key=\"HelpWindow.Top\" type=\"Number\" value=\"55\">" + second);
+}
+
+// Damage may leave a cut copy of a record beside the whole one: the record in the written form
+// with a value is read wherever it stands, and the damaged ones of its key go at the next commit.
+TEST_F(PrefsFile, AWellFormedRecordWinsOverDamagedOnesOfItsKey)
+{
+    const QByteArray good =
+        "<RPReferenceData0100 key=\"todolistfontsize\" type=\"Number\" value=\"23\">";
+    struct Case {
+        const char* name;
+        QByteArray damaged;
+    };
+    const std::vector<Case> cases = {
+        {"no value", "<RPReferenceData0100 key=\"todolistfontsize\" type=\"Number\">"},
+        {"key alone", "<RPReferenceData0100 key=\"todolistfontsize\">"},
+        {"cut copy",
+         "<RPReferenceData0100 key=\"todolistfontsize\" value=\"type' <todolistfontsize\" !-->"},
+        {"cut copy, once written back",
+         "<RPReferenceData0100 key=\"todolistfontsize\" value=\"type' %60todolistfontsize\">"},
+        {"cut value", "<RPReferenceData0100 key=\"todolistfontsize\" type=\"Number\" value=>"},
+        {"no number, written back",
+         "<RPReferenceData0100 key=\"todolistfontsize\" type=\"Number\" value=\"type' \">"},
+        {"extra attribute",
+         "<RPReferenceData0100 key=\"todolistfontsize\" value=\"9\" type=\"Number\" x=\"1\">"},
+        {"other tag", "<Other key=\"todolistfontsize\" value=\"9\">"},
+    };
+    for (const Case& c : cases) {
+        for (const bool before : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (before ? ", before" : ", after"));
+            write(before ? c.damaged + good + kUseColour : good + c.damaged + kUseColour);
+            RPreferences p;
+            ASSERT_TRUE(p.Open(path()));
+            EXPECT_EQ(p.GetNumber(QStringLiteral("todolistfontsize"), 18), 23);
+            ASSERT_TRUE(p.Commit());
+            EXPECT_EQ(bytes(), good + kUseColour);
+            RPreferences again;
+            ASSERT_TRUE(again.Open(path()));
+            EXPECT_EQ(again.GetNumber(QStringLiteral("todolistfontsize"), 18), 23);
+            again.SetNumber(QStringLiteral("todolistfontsize"), 24);
+            ASSERT_TRUE(again.Commit());
+            EXPECT_EQ(bytes(),
+                      "<RPReferenceData0100 key=\"todolistfontsize\" type=\"Number\" value=\"24\">"
+                          + kUseColour);
+        }
+    }
 }
 
 TEST_F(PrefsFile, KeysIgnoreCaseAndTakeTheLatestWritersCase)

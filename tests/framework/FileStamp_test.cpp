@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <gtest/gtest.h>
 
 using TestKit::OutsideChange;
@@ -81,4 +84,79 @@ TEST(FileStampCoarseTest, WithoutTheBytesACoarseStampNeverMatches)
     EXPECT_TRUE(stamp.SameFileAs(FileStamp::Of(path)));
     EXPECT_FALSE(stamp.StillMatches(path));
     EXPECT_TRUE(FileStamp::WithBytesOf(path).StillMatches(path));
+}
+
+namespace {
+
+constexpr qint64 kSecond = 1'000'000'000;
+
+timespec plus(const timespec& t, qint64 ns)
+{
+    const qint64 total = qint64(t.tv_sec) * kSecond + t.tv_nsec + ns;
+    return timespec{time_t(total / kSecond), long(total % kSecond)};
+}
+
+}
+
+// The times tell a later write only when the file last changed a tick (2 s, the coarsest file
+// system's) or more before it was read: within the tick a rewrite may keep them, and the bytes
+// are read to tell. The file's modification time is set and the moment of the read placed by the
+// test; the later of the two times (modified, status changed) is the one that counts.
+TEST(FileStampTimesTest, TheTimesTellOnlyAChangeATickOrMoreBeforeTheRead)
+{
+    struct Case {
+        const char* name;
+        // Whether the modification time is the later one (set ahead), else the status change.
+        bool modifiedLater;
+        qint64 agoNs;
+        bool timesTell;
+    };
+    const Case cases[] = {
+        {"modified at the read", true, 0, false},
+        {"modified a second before", true, kSecond, false},
+        {"modified just within the tick", true, 2 * kSecond - 1, false},
+        {"modified a tick before", true, 2 * kSecond, true},
+        {"modified a minute before", true, 60 * kSecond, true},
+        {"changed at the read", false, 0, false},
+        {"changed a second before", false, kSecond, false},
+        {"changed just within the tick", false, 2 * kSecond - 1, false},
+        {"changed a tick before", false, 2 * kSecond, true},
+        {"changed a minute before", false, 60 * kSecond, true},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Errands.tavlin"));
+    const QByteArray name = QFile::encodeName(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct RealClockAgain {
+            ~RealClockAgain()
+            {
+                FileStamp::SetBytesComparedForTests({});
+                FileStamp::SetClockForTests({});
+            }
+        } realClockAgain;
+        ASSERT_TRUE(TestKit::writeBytes(path, kBefore));
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        // An hour ahead of the status change, or an hour behind it.
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   plus(now, (c.modifiedLater ? 1 : -1) * 3600 * kSecond)};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        const timespec read = plus(c.modifiedLater ? info.st_mtim : info.st_ctim, c.agoNs);
+        FileStamp::SetClockForTests([read] { return read; });
+        int compared = 0;
+        FileStamp::SetBytesComparedForTests([&] { ++compared; });
+
+        const FileStamp stamp = FileStamp::Of(path);
+        EXPECT_EQ(stamp.TimesCanTell(), c.timesTell);
+        // Without the bytes, only times that tell take the file for the same one.
+        EXPECT_EQ(stamp.StillMatches(path), c.timesTell);
+        // The bytes are read only where the times cannot tell, and then tell.
+        compared = 0;
+        const FileStamp withBytes = FileStamp::WithBytesOf(path);
+        EXPECT_EQ(compared, c.timesTell ? 0 : 1);
+        EXPECT_TRUE(withBytes.StillMatches(path));
+    }
 }

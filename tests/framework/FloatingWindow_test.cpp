@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/FloatingWindow.h"
 
+#include "TestKit.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
@@ -13,6 +15,7 @@
 // it. Once the modal window has gone, it floats above them again.
 TEST(FloatingWindow, StandsBelowAModalWindowWhileItShows)
 {
+    const TestKit::ExpectsDialogs expects;
     QWidget document;
     document.show();
     QWidget floating(nullptr, Qt::Tool);

@@ -277,6 +277,9 @@ TEST(XmlReading, WellFormedTextsAreReadAndOthersRefused)
 
 class UpdateCheckServer : public ::testing::Test {
 protected:
+    // Every check ends in a message or an offer, which these tests read and answer.
+    const TestKit::ExpectsDialogs expectsMessages;
+
     void SetUp() override
     {
         ASSERT_TRUE(server.isListening());

@@ -60,6 +60,7 @@ QPoint CellCentre(EditLabelsWindow& editor, int row, int column)
 // Answers the colour picker, when it shows: a valid colour is chosen, an invalid one cancels.
 void AnswerColorPicker(const QColor& choice, QString* title, QColor* start)
 {
+    TestKit::ExpectsDialogs::ExpectOne();
     QTimer::singleShot(0, [=] {
         auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
         if (!picker)

@@ -43,6 +43,7 @@ inline void ClickCell(EditLabelsWindow& sheet, int row, int column)
 // its message when asked to.
 inline void AnswerQuestionWith(const QString& caption, QString* message = nullptr)
 {
+    TestKit::ExpectsDialogs::ExpectOne();
     QTimer::singleShot(0, [caption, message] {
         auto* dialog = qobject_cast<LabelRemoveWindow*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr) << "the question did not show";

@@ -31,6 +31,7 @@ struct Asked {
 Asked Ask(int32_t count, const std::function<void(LabelRemoveWindow*)>& act)
 {
     Asked asked;
+    TestKit::ExpectsDialogs::ExpectOne();
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<LabelRemoveWindow*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -194,6 +195,7 @@ TEST(LabelRemoveWindowTest, AParentThatGoesWhileTheQuestionIsOpenLeavesTheAnswer
     window->show();
     QPointer<LabelRemoveWindow> dialog = LabelRemoveWindow::Instance(window);
     bool shown = false;
+    TestKit::ExpectsDialogs::ExpectOne();
     QTimer::singleShot(0, [&] {
         shown = QApplication::activeModalWidget() == dialog;
         delete window;

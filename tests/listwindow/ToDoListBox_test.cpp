@@ -309,14 +309,15 @@ TEST_F(ToDoListBoxTest, ReloadAskedForDuringAReloadIsIgnored)
 
 // --- font size --------------------------------------------------------------------------------
 
-TEST_F(ToDoListBoxTest, ReloadTakesTheStoredSizeAndCountsBadOnesAsMissing)
+// A size the font commands cannot reach (a damaged or hand-edited file) counts as none stored.
+TEST_F(ToDoListBoxTest, ReloadTakesTheStoredSizeAndCountsOnesOutOfReachAsMissing)
 {
     struct Case {
         std::optional<int> stored;
         int size;
     };
-    const std::vector<Case> cases = {
-        {std::nullopt, 18}, {13, 13}, {40, 40}, {3, 3}, {0, 18}, {-4, 18}};
+    const std::vector<Case> cases = {{std::nullopt, 18}, {13, 13}, {6, 6},  {30, 30}, {31, 18},
+                                     {999, 18},          {5, 18},  {3, 18}, {0, 18},  {-4, 18}};
     for (const Case& c : cases) {
         RPreferences prefs;
         if (c.stored)
@@ -359,9 +360,9 @@ TEST_F(ToDoListBoxTest, FontSizeCommandsStayWithinLimitsAndStoreTheSize)
         int size;
     };
     const std::vector<Case> cases = {
-        {18, "ViewLargerFont", 19},  {30, "ViewLargerFont", 30},  {40, "ViewLargerFont", 30},
-        {3, "ViewLargerFont", 4},    {18, "ViewSmallerFont", 17}, {6, "ViewSmallerFont", 6},
-        {40, "ViewSmallerFont", 39}, {3, "ViewSmallerFont", 6},   {25, "ViewDefaultFont", 13},
+        {18, "ViewLargerFont", 19},   {30, "ViewLargerFont", 30},  {40, "ViewLargerFont", 19},
+        {3, "ViewLargerFont", 19},    {18, "ViewSmallerFont", 17}, {6, "ViewSmallerFont", 6},
+        {999, "ViewSmallerFont", 17}, {3, "ViewSmallerFont", 17},  {25, "ViewDefaultFont", 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.start));

@@ -68,6 +68,9 @@ QString documentBody(const QString& rootAttributes, int items)
 
 class PrintWindowTest : public ::testing::Test {
 protected:
+    // The print window holds the program while it shows, and these tests show it themselves.
+    const TestKit::ExpectsDialogs expectsPrintWindow;
+
     void SetUp() override
     {
         Platform::SetBeepHandler([this] { ++beeps; });
@@ -90,7 +93,7 @@ protected:
         delete window;
         window = new PrintWindow(nullptr, &prefs);
         window->LayoutSlice = layoutSlice;
-        window->HoldLayoutAtPage = layoutHold;
+        window->HoldLayoutAtPageForTests(layoutHold);
         window->ProgressDelay = progressDelay;
         window->Document = doc;
         spy = std::make_unique<QSignalSpy>(window, &PrintWindow::previewDrawn);
@@ -1086,7 +1089,7 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
 
     window->LayoutSlice = 0;
     window->ProgressDelay = 0;
-    window->HoldLayoutAtPage = 2;
+    window->HoldLayoutAtPageForTests(2);
     window->drawPreview();
     EXPECT_TRUE(window->isLayingOut());
     EXPECT_GE(window->PreviewBox->ListCount(), 1)
@@ -1097,7 +1100,7 @@ TEST_F(PrintWindowTest, LongLayoutShowsFirstPagesAndProgressWhileTheWindowAnswer
     EXPECT_TRUE(window->PrintBtn->isEnabled()) << "a print asked for now waits for the pages";
     ASSERT_TRUE(TestKit::waitUntil([this] { return window->PreviewPicturesHeld() >= 1; }));
     EXPECT_TRUE(window->isLayingOut()) << "the first page is drawn before the last is laid out";
-    window->ResumeLayout();
+    window->ResumeLayoutForTests();
     ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
     EXPECT_EQ(int(window->Pages().size()), pagesAtOnce);
     EXPECT_EQ(window->PreviewBox->ListCount(), pagesAtOnce);
@@ -1144,7 +1147,7 @@ TEST_F(PrintWindowTest, SettingChangedWhileLayingOutGivesThePagesOfALayoutAtOnce
         // The new lay-out is held again at its third page, then let go.
         ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 3; }));
         ASSERT_TRUE(window->isLayingOut());
-        window->ResumeLayout();
+        window->ResumeLayoutForTests();
         ASSERT_TRUE(TestKit::waitUntil([this] { return !window->isLayingOut(); }, 60000));
 
         const PrintComposition::RowStore rows = Rows(doc->getTavlinItemsForLabel(0, true));
@@ -1193,7 +1196,7 @@ TEST_F(PrintWindowTest, ClosingWhileLayingOutIsSafe)
         ASSERT_TRUE(TestKit::waitUntil([this] { return window->Pages().size() >= 2; }));
         ASSERT_TRUE(window->isLayingOut());
         // Let go and closed in the same turn: only the close can stop it now.
-        window->ResumeLayout();
+        window->ResumeLayoutForTests();
         c.close(window);
         QTest::qWait(50);
         if (window) {
@@ -1249,7 +1252,7 @@ TEST_F(PrintWindowTest, ReturnDuringALongLayoutPrintsWhenItEnds)
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(window->isLayingOut());
-    window->ResumeLayout();
+    window->ResumeLayoutForTests();
     ASSERT_TRUE(TestKit::waitUntil([&] { return answer.answered(); }, 60000));
     EXPECT_TRUE(laidOutWhenAnswered);
     ASSERT_TRUE(TestKit::waitUntil([this] { return !window->printJob(); }, 60000));
