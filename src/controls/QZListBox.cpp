@@ -75,6 +75,13 @@ void QZListBox::AnnounceRowName(int row)
     noticeRow(row, QAccessible::NameChanged);
 }
 
+void QZListBox::AnnounceSelectedRow(int row)
+{
+    noticeRow(row, QAccessible::SelectionAdd);
+    if (hasFocus())
+        noticeRow(row, QAccessible::Focus);
+}
+
 void QZListBox::noticeRow(int row, QAccessible::Event type)
 {
     if (row < 0 || row >= ListCount() || !AccessibleNotice::Listening())

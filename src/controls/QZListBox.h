@@ -210,6 +210,9 @@ public:
     QString EditorAccessibleName;
     // Tells a screen reader that a row's text changed (a rename ended): it reads the new name.
     void AnnounceRowName(int row);
+    // Tells a screen reader that the row is selected, and has the keyboard while the list has
+    // it, as a selection by SetListIndex does: for a row selected again quietly.
+    void AnnounceSelectedRow(int row);
 
     // --- events
     // A left press in a cell (x, y within the cell); true: dealt with (no selection, no tick).

@@ -243,6 +243,8 @@ void ToDoListBox::reload()
         }
         scrollTo(index);
         viewport()->update();
+        // The row object a screen reader was on went with the old rows.
+        AnnounceSelectedRow(int(keptRow));
     }
     if (hadSelection)
         QZListBox::Event_Change();
