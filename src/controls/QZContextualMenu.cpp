@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QTimer>
 
 QZContextualMenu::QZContextualMenu(QWidget* parent) : QMenu(parent), mHolder(parent)
 {
@@ -70,4 +71,19 @@ int QZContextualMenu::RowCount() const
 void QZContextualMenu::PopUp()
 {
     exec(QCursor::pos());
+}
+
+void QZContextualMenu::StartOnFirstEntry(QMenu* menu)
+{
+    // After the menu is up: an entry made active before it shows is heard before the menu is.
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                return;
+            }
+        }
+    });
 }

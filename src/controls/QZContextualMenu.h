@@ -26,6 +26,10 @@ public:
     // Shows the menu at the pointer and returns once it is closed.
     void PopUp();
 
+    // Once the menu shows, its first entry that can be chosen is the active one: a menu opened
+    // from the keyboard then answers Return at once and a screen reader reads that entry.
+    static void StartOnFirstEntry(QMenu* menu);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,6 +4,7 @@
 #include "QZListBox.h"
 #include "QZListBoxModel.h"
 
+#include "framework/ContrastKit.h"
 #include "framework/ShownText.h"
 
 #include <QApplication>
@@ -132,8 +133,12 @@ void QZListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QRect text = textRect(option, index, column).translated(-origin);
         if (!mList->Event_CellTextPaint(*painter, row, column, text)) {
             const QFontMetrics fm(mList->font());
+            // The desktop's selection colours do not always read well together (white on
+            // Fusion's blue is 3.7:1): a selected row's text is then black or white instead.
             painter->setPen(
-                option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+                selected ? ContrastKit::ReadableOn(option.palette.color(QPalette::Highlight),
+                                                   option.palette.color(QPalette::HighlightedText))
+                         : option.palette.color(QPalette::Text));
             const int y = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
             painter->drawText(
                 QPoint(text.left() + 1, y),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditLabelsWindow.h"
 
+#include "controls/QZDefaultButton.h"
 #include "controls/QZListBox.h"
 #include "controls/QZToolbarKit.h"
 #include "controls/QZWhiteButton.h"
@@ -107,7 +108,7 @@ void EditLabelsWindow::CreateControls()
     LabelEditBox->Change = [this] { LabelEditBox_Change(); };
     LabelEditBox->installEventFilter(this);
 
-    DefaultBtn = new QPushButton(QStringLiteral("OK"), this);
+    DefaultBtn = new QZDefaultButton(QStringLiteral("OK"), this);
     DefaultBtn->setObjectName(QStringLiteral("DefaultBtn"));
     DefaultBtn->setGeometry(200, 248, 80, 20);
     DefaultBtn->setFont(systemFont);

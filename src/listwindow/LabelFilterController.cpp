@@ -89,8 +89,12 @@ void LabelFilterController::changeView(int32_t labelRef, bool reload)
 
 void LabelFilterController::reloadList()
 {
-    if (DocumentReadable())
-        mList->reload();
+    if (!DocumentReadable())
+        return;
+    // A search or a view that still shows the selected item keeps it selected, and the item
+    // chosen during a search stays selected when it ends.
+    const ToDoListBox::SelectionKept kept(mList);
+    mList->reload();
 }
 
 LabelListItem::Ptr LabelFilterController::SelectLabelTag(int row) const
@@ -194,7 +198,6 @@ bool LabelFilterController::Event_KeyDown(const QString& key)
             if (selected >= 0) {
                 // Choosing the selected row again: its text comes back and its view returns,
                 // with the item selected there still selected.
-                const ToDoListBox::SelectionKept kept(mList);
                 SelectLabel->setEditText(SelectLabel->itemText(selected));
                 SelectLabel_Change();
             }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LabelRemoveWindow.h"
 
+#include "controls/QZDefaultButton.h"
 #include "controls/QZToolbarKit.h"
 #include "framework/ContrastKit.h"
 #include "framework/FitKit.h"
@@ -100,7 +101,7 @@ void LabelRemoveWindow::CreateControls()
     makeTextBlack(MessageStatic);
 
     const auto makeButton = [&](const char* name, const QString& caption, int left, int width) {
-        auto* button = new QPushButton(caption, this);
+        QPushButton* button = new QZDefaultButton(caption, this);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(left, 100, width, 20);
         button->setFont(systemFont);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listwindow/ToDoListBox.h"
 
+#include "controls/QZContextualMenu.h"
 #include "document/ItemRecord.h"
 #include "document/RPreferences.h"
 #include "framework/ContrastKit.h"
@@ -932,6 +933,8 @@ void ToDoListBox::contextMenuEvent(QContextMenuEvent* event)
         ConstructContextualMenu(&menu, pos.x(), pos.y());
     if (menu.actions().isEmpty())
         return;
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        QZContextualMenu::StartOnFirstEntry(&menu);
     QAction* chosen = menu.exec(global);
     if (chosen && ContextualMenuAction)
         ContextualMenuAction(chosen);

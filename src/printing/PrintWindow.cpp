@@ -7,6 +7,7 @@
 #include "PrintProgressWindow.h"
 #include "PrintSettings.h"
 #include "controls/NamedComboBoxAccessible.h"
+#include "controls/QZDefaultButton.h"
 #include "controls/QZListBox.h"
 #include "document/RPreferences.h"
 #include "document/TavlinPortableFormat.h"
@@ -124,7 +125,7 @@ void PrintWindow::CreateControls()
 
 void PrintWindow::_CreateControls0()
 {
-    PrintBtn = new QPushButton(QStringLiteral("Print"), this);
+    PrintBtn = new QZDefaultButton(QStringLiteral("Print"), this);
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
     PrintBtn->setGeometry(573, 440, 80, 20);
     PrintBtn->setDefault(true);

@@ -125,3 +125,62 @@ TEST_P(DarkPaletteTest, EveryTextReadsWellOnItsBackground)
 
 INSTANTIATE_TEST_SUITE_P(Windows, DarkPaletteTest, ::testing::ValuesIn(kWindows),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+namespace {
+
+struct SelectedRowCase {
+    const char* window; // a name in kWindows
+    const char* list;
+    bool dark;
+};
+
+void PrintTo(const SelectedRowCase& c, std::ostream* os)
+{
+    *os << c.window << "/" << c.list << (c.dark ? " dark" : " light");
+}
+
+class SelectedRowTest : public LookTest, public ::testing::WithParamInterface<SelectedRowCase> {};
+
+}
+
+// A selected row's text reads well on the selection colour, under the light palette and a dark
+// one, while its window has the keyboard.
+TEST_P(SelectedRowTest, TheSelectedRowReadsWell)
+{
+    const SelectedRowCase& c = GetParam();
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        GTEST_SKIP() << "the palettes are Fusion ones";
+    if (c.dark)
+        QApplication::setPalette(DarkPalette());
+    const WindowCase* windowCase = nullptr;
+    for (const WindowCase& w : kWindows)
+        if (QLatin1String(w.name) == QLatin1String(c.window))
+            windowCase = &w;
+    ASSERT_NE(windowCase, nullptr);
+    QWidget* window = open(*windowCase);
+    ASSERT_NE(window, nullptr);
+    activate(window);
+    auto* list = window->findChild<QZListBox*>(QString::fromLatin1(c.list));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->ListCount(), 0);
+    list->SetListIndex(0);
+    list->setFocus();
+    Settle();
+    QRect rect = list->visualRect(list->model()->index(0, 0));
+    // Beside a label's swatch.
+    rect.setLeft(rect.left() + 28);
+    const QImage shot = list->viewport()->grab().toImage();
+    const double contrast = MeasuredContrast(shot.copy(rect));
+    EXPECT_GE(contrast, ContrastKit::kReadable)
+        << list->Cell(0, list->ColumnCount() - 1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SelectedRowTest,
+                         ::testing::Values(SelectedRowCase{"labels", "LabelEditBox", false},
+                                           SelectedRowCase{"labels", "LabelEditBox", true},
+                                           SelectedRowCase{"help", "TopicList", false},
+                                           SelectedRowCase{"help", "TopicList", true}),
+                         [](const auto& testInfo) {
+                             return std::string(testInfo.param.list)
+                                 + (testInfo.param.dark ? "_dark" : "_light");
+                         });

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the keyboard is shows: Tab onto a list or a text area draws a frame around it.
+// Where the keyboard is shows: Tab onto a list, a text area or a default button draws a frame
+// around it.
 #include "WindowsTestKit.h"
 
 #include <QPlainTextEdit>
@@ -115,7 +116,10 @@ TEST_P(FocusFrameTest, TabOntoTheControlDrawsAFrameAroundIt)
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusFrameTest,
     ::testing::Values(FocusCase{"print", "PreviewBox"}, FocusCase{"help", "TopicList"},
-                      FocusCase{"help", "MainText"}, FocusCase{"labels", "LabelEditBox"}),
+                      FocusCase{"help", "MainText"}, FocusCase{"labels", "LabelEditBox"},
+                      // The default buttons: the style frames them alike with or without focus.
+                      FocusCase{"labels", "DefaultBtn"}, FocusCase{"print", "PrintBtn"},
+                      FocusCase{"removelabel", "PushButton1"}),
     [](const auto& testInfo) {
         return std::string(testInfo.param.window) + "_" + testInfo.param.control;
     });

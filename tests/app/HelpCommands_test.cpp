@@ -128,6 +128,36 @@ TEST_F(HelpCommandsTest, TheHelpSaysWhereCtrlILeavesTheKeyboard)
     }
 }
 
+// The keys nothing on screen shows, and the font size as the list has it: in pixels, 18 until
+// a size is chosen, 13 after Default Font Size.
+TEST_F(HelpCommandsTest, TheHelpSaysWhatTheKeysAndTheFontSizeDo)
+{
+    QHash<QString, QString> texts;
+    for (const HTMLTag::Ptr& topic : HelpBook::Topics(helpbook()))
+        texts.insert(HelpBook::TopicTitle(*topic), HelpBook::TopicText(*topic));
+    struct Case {
+        const char* title;
+        QStringList says;
+        QStringList saysNot;
+    };
+    const Case cases[] = {
+        {"Keyboard shortcuts",
+         {"Escape: close the Info window and give the keyboard back to the list",
+          "Space: tick or untick the selected item"},
+         {}},
+        {"Completing items", {"press Space"}, {}},
+        {"Font size", {"from 6 to 30 pixels", "18 pixels", "sets 13 pixels"}, {"point"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString text = texts.value(QString::fromLatin1(c.title));
+        for (const QString& said : c.says)
+            EXPECT_TRUE(text.contains(said)) << said.toStdString() << "\n" << text.toStdString();
+        for (const QString& unsaid : c.saysNot)
+            EXPECT_FALSE(text.contains(unsaid)) << unsaid.toStdString();
+    }
+}
+
 TEST_F(HelpCommandsTest, HelpWindowPlaceReachesThePreferencesFileAtTheNextCommit)
 {
     App()->Event_NewDocument();

@@ -461,6 +461,8 @@ namespace {
 struct ReloadCase {
     const char* name;
     std::function<void(BasicListWindow*)> reload;
+    // The reload is a search's: it keeps the selected item while it shows it.
+    bool search = false;
 };
 
 const std::vector<ReloadCase>& reloads()
@@ -479,7 +481,8 @@ const std::vector<ReloadCase>& reloads()
              w->Filter().ReloadTimer->setInterval(0);
              w->Filter().ReloadTimer->start();
              ASSERT_TRUE(QTest::qWaitFor([w] { return !w->Filter().ReloadTimer->isActive(); }));
-         }},
+         },
+         true},
     };
     return cases;
 }
@@ -519,8 +522,9 @@ TEST_F(ListWindowUseTest, AReloadKeepsWhatIsBeingTyped)
     }
 }
 
-// A reload empties the selection: everything that follows the selection (Get Info, Delete
-// Item) follows it then too, without waiting for the next click.
+// A reload that leaves nothing selected (a refresh, a search that no item answers): everything
+// that follows the selection (Get Info, Delete Item) follows it then too, without waiting for
+// the next click.
 TEST_F(ListWindowUseTest, AReloadThatEmptiesTheSelectionTellsTheWindow)
 {
     ASSERT_TRUE(open(sixItems()));
@@ -531,6 +535,9 @@ TEST_F(ListWindowUseTest, AReloadThatEmptiesTheSelectionTellsTheWindow)
         list()->SetListIndex(1);
         ASSERT_TRUE(getInfo->isEnabled());
         ASSERT_TRUE(remove->Enabled);
+        // A search that no item answers.
+        if (c.search)
+            w->Filter().SelectLabel->setEditText(QStringLiteral("held by no item"));
         c.reload(w);
         EXPECT_EQ(list()->ListIndex(), -1);
         EXPECT_FALSE(getInfo->isEnabled());

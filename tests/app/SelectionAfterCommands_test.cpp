@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AccessibleEvents.h"
 #include "AppTestKit.h"
 #include "DocumentBuilder.h"
 
@@ -6,8 +7,10 @@
 #include "controls/QZToolbarItem.h"
 #include "listwindow/LabelEditorTestKit.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 #include <functional>
 
@@ -111,6 +114,30 @@ protected:
         ASSERT_TRUE(trigger("EditFind"));
         ASSERT_TRUE(field()->hasFocus());
         QTest::keyClicks(field(), text);
+    }
+
+    // Types into the "Show:" field after Ctrl+F and waits for the search the pause brings.
+    void searchFor(const QString& text)
+    {
+        ASSERT_TRUE(trigger("EditFind"));
+        ASSERT_TRUE(field()->hasFocus());
+        QTest::keyClicks(field(), text);
+        ASSERT_TRUE(w->Filter().ReloadTimer->isActive());
+        ASSERT_TRUE(TestKit::waitUntil([&] { return !w->Filter().ReloadTimer->isActive(); }));
+        ASSERT_NE(rowOf(QStringLiteral("Item 29")), -1) << "the search shows its items";
+        ASSERT_EQ(rowOf(QStringLiteral("Item 30")), -1) << "and only those";
+    }
+
+    // Chooses the label's row from the "Show:" popup with the keys.
+    void chooseLabelFromPopup(int row)
+    {
+        w->Filter().SelectLabel->showPopup();
+        QAbstractItemView* popup = w->Filter().SelectLabel->view();
+        ASSERT_TRUE(TestKit::waitUntil([&] { return popup->isVisible(); }));
+        popup->setCurrentIndex(popup->model()->index(row, 0));
+        QTest::keyClick(popup, Qt::Key_Return);
+        ASSERT_FALSE(popup->isVisible());
+        ASSERT_EQ(w->Filter().SelectLabel->currentIndex(), row);
     }
 
     BasicListWindow* w = nullptr;
@@ -229,6 +256,70 @@ TEST_F(SelectionAfterCommandsTest, ANewItemEndedAndSelectedEnablesWhatASelectedI
             EXPECT_TRUE(w->MainToolbar->Item(i)->Enabled)
                 << w->MainToolbar->Item(i)->Label.toStdString();
         EXPECT_TRUE(getInfo->isEnabled());
+        w->close();
+        Settle();
+    }
+}
+
+// Select an item, search or choose a view that still shows it (or choose another item in the
+// search) and end the search: that item stays selected and in view all along, a screen reader
+// hears it selected, and Down then Ctrl+Delete delete the item after it.
+TEST_F(SelectionAfterCommandsTest, TheSelectedItemStaysSelectedThroughASearchAndAView)
+{
+    struct Case {
+        const char* name;
+        const char* chosen; // the item selected at the end
+        std::function<void()> command;
+        const char* next; // the item Down selects then
+    };
+    const Case cases[] = {
+        {"a search that shows it, ended with Escape", "Item 25",
+         [this] {
+             searchFor(QStringLiteral("Item 2"));
+             const int row = rowOf(QStringLiteral("Item 25"));
+             EXPECT_EQ(list()->ListIndex(), row) << "selected while the search shows it";
+             EXPECT_TRUE(rowInView(row));
+             QTest::keyClick(field(), Qt::Key_Escape);
+         },
+         "Item 26"},
+        {"another item chosen in the search, ended with Escape", "Item 28",
+         [this] {
+             searchFor(QStringLiteral("Item 2"));
+             select(rowOf(QStringLiteral("Item 28")));
+             ASSERT_TRUE(trigger("EditFind"));
+             QTest::keyClick(field(), Qt::Key_Escape);
+         },
+         "Item 29"},
+        {"a label view that shows it, chosen in \"Show:\"", "Item 25",
+         [this] { chooseLabelFromPopup(1); }, "Item 27"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open());
+        select(rowOf(QStringLiteral("Item 25")));
+        list()->scrollToTop();
+        AccessibleEvents listening;
+        c.command();
+        const QString chosen = QString::fromLatin1(c.chosen);
+        const int row = rowOf(chosen);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list()->ListIndex(), row);
+        EXPECT_TRUE(rowInView(row));
+        // The reload made the rows anew: the last notice about the selection is the row's.
+        bool heard = false;
+        for (const AccessibleEvents::Event& e : AccessibleEvents::of(QAccessible::SelectionAdd))
+            heard = e.parent == list() && e.row == row && e.name == chosen;
+        EXPECT_TRUE(heard) << "the selected row is heard selected";
+        list()->setFocus();
+        EXPECT_TRUE(TestKit::waitUntil([&] {
+            const QList<AccessibleEvents::Event> focused = AccessibleEvents::of(QAccessible::Focus);
+            return !focused.isEmpty() && focused.last().row == row && focused.last().name == chosen;
+        })) << "the list's keyboard is heard on the row";
+        QTest::keyClick(list(), Qt::Key_Down);
+        EXPECT_EQ(list()->Cell(list()->ListIndex()), QString::fromLatin1(c.next));
+        QTest::keyClick(list(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(rowOf(QString::fromLatin1(c.next)), -1) << "Ctrl+Delete deleted it";
+        EXPECT_NE(rowOf(chosen), -1);
         w->close();
         Settle();
     }

@@ -116,7 +116,8 @@ open_editor() { # open_editor MAIN-WINDOW: through the item menu (the Menu key)
   focus "$1"
   xdotool key Menu
   poll popup_shown || fail "the Menu key showed no item menu over $1"
-  xdotool key Down Down Return
+  # Its new item is selected: the menu opens on "Delete Item...", "Edit Labels..." comes next.
+  xdotool key Down Return
   local found
   has_editor() { found=$(editor_of "$1"); [ -n "$found" ]; }
   poll has_editor "$1" || fail "the item menu's Edit Labels... showed no editor over $1"

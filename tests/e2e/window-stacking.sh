@@ -68,11 +68,12 @@ start_tavlin "$document" "$second"
 other=$(find_window 'Second List')
 [ -n "$other" ] || fail "the second document showed no window: $(cat "$work/tavlin.log")"
 focus "$main"
-# The item menu (the Menu key) holds "Delete Item...", then "Edit Labels...".
+# The item menu (the Menu key) holds "Delete Item...", then "Edit Labels...", and opens on its
+# first entry that can be chosen: with no item selected, "Edit Labels...".
 ! popup_shown || fail "a popup menu was up before the Menu key"
 xdotool key Menu
 poll popup_shown || fail "the Menu key showed no item menu"
-xdotool key Down Down Return
+xdotool key Return
 editor=$(find_window 'Edit Labels')
 [ -n "$editor" ] || fail "the item menu's Edit Labels... showed no editor"
 check "the label editor belongs to its main window" [ "$(($(transient_for "$editor")))" = "$main" ]
@@ -136,18 +137,20 @@ above_help_until_escape "$settings" "the print window"
 focus "$main"
 xdotool key Menu
 poll popup_shown || fail "the Menu key showed no item menu"
-xdotool key Down Down Return
+# The new item is selected: the menu opens on "Delete Item...", "Edit Labels..." comes next.
+xdotool key Down Return
 editor=$(find_window 'Edit Labels')
 [ -n "$editor" ] || fail "the item menu's Edit Labels... showed no editor"
 above_help_until_escape "$editor" "the label editor"
 
-# "Delete Item..." (the item menu's first entry) asks first; it needs a selected item. The
-# editor's close kept whatever row was selected, so Home picks the first item wherever it stood.
+# "Delete Item..." (the item menu's first entry, where it opens) asks first; it needs a
+# selected item. The editor's close kept whatever row was selected, so Home picks the first item
+# wherever it stood.
 focus "$main"
 xdotool key Home
 xdotool key Menu
 poll popup_shown || fail "the Menu key showed no item menu"
-xdotool key Down Return
+xdotool key Return
 box=$(message_box "$main" "$help")
 [ -n "$box" ] || fail "Delete Item... asked nothing"
 above_help_until_escape "$box" "the question"

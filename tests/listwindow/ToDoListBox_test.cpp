@@ -12,8 +12,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -658,6 +661,57 @@ TEST_F(ToDoListBoxTest, SelectionKeysSelectTheRowTheyNameAlsoWithNoRowSelected)
         EXPECT_EQ(list.ListIndex(), c.row);
         EXPECT_EQ(list.KeyboardRow(), -1);
         EXPECT_FALSE(list.IsEditing());
+    }
+}
+
+// The item menu opened from the keyboard (Shift+F10, or the Menu key, which the platform
+// turns into a keyboard context-menu event) starts on its first entry that can be chosen, so
+// that Return chooses it and a screen reader reads it; opened with the mouse it starts on none.
+TEST_F(ToDoListBoxTest, TheItemMenuFromTheKeyboardStartsOnItsFirstEntryThatCanBeChosen)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* active; // null: none
+    };
+    const auto menuEvent = [this](QContextMenuEvent::Reason reason) {
+        const QPoint at = textPoint(0);
+        QContextMenuEvent event(reason, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &event);
+    };
+    const Case cases[] = {
+        {"Shift+F10", [this] { QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier); },
+         "Edit Labels..."},
+        {"the Menu key", [&] { menuEvent(QContextMenuEvent::Keyboard); }, "Edit Labels..."},
+        {"a right click", [&] { menuEvent(QContextMenuEvent::Mouse); }, nullptr},
+    };
+    load({{"a", "0"}, {"b", "1"}});
+    list.ConstructContextualMenu = [](QMenu* base, int, int) {
+        base->addAction(QStringLiteral("Delete Item..."))->setEnabled(false);
+        base->addSeparator();
+        base->addAction(QStringLiteral("Edit Labels..."));
+        base->addAction(QStringLiteral("Shopping"));
+        return false;
+    };
+    showFocused();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        QString active = QStringLiteral("(not read)");
+        TestKit::WhenShown reader([&](QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(window);
+            if (!menu)
+                return;
+            shown = true;
+            // Read once the menu has opened and taken the keys.
+            QTimer::singleShot(0, menu, [&active, menu] {
+                active = menu->activeAction() ? menu->activeAction()->text() : QString();
+                menu->close();
+            });
+        });
+        c.open();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(active, c.active ? QString::fromLatin1(c.active) : QString());
     }
 }
 
