@@ -12,46 +12,7 @@
 set -uo pipefail
 
 program=${1:?usage: list-heard.sh <Tavlin program>}
-here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-bus_launcher=/usr/libexec/at-spi-bus-launcher
-
-# A private session bus, so that nothing else's screen reader or bus is heard or disturbed.
-if [ -z "${TAVLIN_E2E_OWN_BUS:-}" ]; then
-  if ! command -v dbus-run-session >/dev/null 2>&1; then
-    echo "SKIP: dbus-run-session is not installed (package dbus-x11 or dbus-bin)"
-    exit 77
-  fi
-  if [ ! -x "$bus_launcher" ]; then
-    echo "SKIP: $bus_launcher is not installed (package at-spi2-core)"
-    exit 77
-  fi
-  if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "SKIP: pyatspi is not installed for $python (package python3-pyatspi)"
-    exit 77
-  fi
-  TAVLIN_E2E_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
-
-source "$here/session.sh"
-
-# The accessibility bus, on this session bus; the program reaches it even without a desktop
-# that turns accessibility on.
-"$bus_launcher" --launch-immediately >"$work/atspi-bus.log" 2>&1 &
-pids+=($!)
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
-heard=$work/heard.log
-"$python" "$here/atspi-listen.py" >"$heard" 2>"$work/listener.log" &
-pids+=($!)
-listening() { grep -qx ready "$heard"; }
-poll listening || fail "the AT-SPI listener did not start: $(cat "$work/listener.log")"
-
-# heard_line EVENT DETAIL ROLE NAME: whether that event was heard (after the mark, if set).
-mark=0
-heard_line() { tail -n +"$((mark + 1))" "$heard" | grep -qxF "$1|$2|$3|$4"; }
-not_heard_line() { ! heard_line "$@"; }
-set_mark() { mark=$(wc -l <"$heard"); }
+source "$(dirname "$0")/atspi-session.sh"
 
 write_document "Milk" "Dentist"
 start_tavlin
