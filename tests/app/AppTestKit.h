@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -128,6 +129,29 @@ inline QStringList Rows(ToDoListBox* list)
     for (int i = 0; i < list->ListCount(); ++i)
         rows.append(list->Cell(i));
     return rows;
+}
+
+// Opens the list's item menu with Shift+F10 and chooses the entry of that text; whether one
+// was chosen.
+inline bool ChooseFromItemMenu(ToDoListBox* list, const QString& text)
+{
+    bool chosen = false;
+    TestKit::WhenShown chooser([&](QWidget* window) {
+        auto* menu = qobject_cast<QMenu*>(window);
+        if (!menu || menu != QApplication::activePopupWidget())
+            return;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text && a->isEnabled()) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    return chosen;
 }
 
 // The progress window of a document being opened, while one shows.

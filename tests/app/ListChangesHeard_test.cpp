@@ -85,23 +85,7 @@ protected:
     // Opens the item menu with Shift+F10 and chooses the entry of that text.
     void chooseFromItemMenu(const QString& text)
     {
-        bool chosen = false;
-        TestKit::WhenShown chooser([&](QWidget* window) {
-            auto* menu = qobject_cast<QMenu*>(window);
-            if (!menu || menu != QApplication::activePopupWidget())
-                return;
-            for (QAction* a : menu->actions()) {
-                if (a->text() == text && a->isEnabled()) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    chosen = true;
-                    return;
-                }
-            }
-            menu->close();
-        });
-        QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier);
-        ASSERT_TRUE(chosen) << "no entry " << text.toStdString();
+        ASSERT_TRUE(ChooseFromItemMenu(list(), text)) << "no entry " << text.toStdString();
     }
 
     BasicListWindow* w = nullptr;

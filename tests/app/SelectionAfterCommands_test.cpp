@@ -76,24 +76,8 @@ protected:
     // Opens the item menu with Shift+F10 and chooses the entry of that text.
     void chooseFromItemMenu(const QString& text)
     {
-        bool chosen = false;
-        TestKit::WhenShown chooser([&](QWidget* window) {
-            auto* menu = qobject_cast<QMenu*>(window);
-            if (!menu || menu != QApplication::activePopupWidget())
-                return;
-            for (QAction* a : menu->actions()) {
-                if (a->text() == text && a->isEnabled()) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    chosen = true;
-                    return;
-                }
-            }
-            menu->close();
-        });
         list()->setFocus();
-        QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier);
-        ASSERT_TRUE(chosen) << "no entry " << text.toStdString();
+        ASSERT_TRUE(ChooseFromItemMenu(list(), text)) << "no entry " << text.toStdString();
     }
 
     // Opens the label editor from the toolbar, runs the script on it and presses its OK.
