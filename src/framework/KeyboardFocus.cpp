@@ -49,9 +49,29 @@ bool viewable(xcb_connection_t* c, xcb_window_t id)
     return result;
 }
 
-// Whether keys sent to focus reach the program: one of its windows, or whichever window is
-// under the pointer (where the key that asks for the move came from).
-bool heldByUs(xcb_window_t focus)
+// Whether window is focus or lies within it (a window manager's frame around ours).
+bool within(xcb_connection_t* c, xcb_window_t window, xcb_window_t focus)
+{
+    for (int depth = 0; window != XCB_NONE && depth < 8; ++depth) {
+        if (window == focus)
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t parent = tree->parent;
+        const bool top = parent == tree->root;
+        std::free(tree);
+        if (top)
+            return false;
+        window = parent;
+    }
+    return false;
+}
+
+// Whether keys sent to focus reach the program: one of its windows or a window around one (a
+// window manager's frame), or whichever window is under the pointer (where the key that asks
+// for the move came from).
+bool heldByUs(xcb_connection_t* c, xcb_window_t focus)
 {
     if (focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return true;
@@ -59,7 +79,8 @@ bool heldByUs(xcb_window_t focus)
         return false;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows) {
-        if (w->testAttribute(Qt::WA_WState_Created) && w->internalWinId() == focus)
+        if (w->testAttribute(Qt::WA_WState_Created) && w->isVisible()
+            && within(c, static_cast<xcb_window_t>(w->internalWinId()), focus))
             return true;
     }
     return false;
@@ -80,7 +101,7 @@ Move To(QWidget* window, unsigned long time)
         const xcb_window_t focus = currentFocus(c);
         if (focus == id)
             return Move::Done;
-        if (!heldByUs(focus))
+        if (!heldByUs(c, focus))
             return Move::Refused;
         // Given to a window not on the screen the move fails; it is made once the window
         // manager has shown it.

@@ -143,8 +143,10 @@ if ! $refusing; then
 write_document "Milk" "Bread"
 start_tavlin
 focus "$main"
-# The title of the first row, below the toolbar and the Show: field.
+# The title of the first row, below the toolbar and the Show: field. The click comes once the
+# Info window shows, as a user sees it, before or after the keyboard reaches it.
 xdotool key --delay 0 T 1 Tab $(keys_of memo1)
+[ -n "$(find_window Info)" ] || fail "Tab showed no Info window"
 xdotool mousemove --window "$main" 100 131 click 1
 xdotool key --delay 0 X 1 Return
 # The Info window stays open, showing the item clicked.
