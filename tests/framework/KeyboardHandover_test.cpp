@@ -67,6 +67,16 @@ std::string Keys(const KeyWindow& window, qsizetype count = -1)
     return window.field->keys.mid(0, count).join(QLatin1Char(' ')).toStdString();
 }
 
+// A shortcut of a window that counts how often it acted.
+struct CountedShortcut {
+    CountedShortcut(const QKeySequence& key, QWidget* window) : shortcut(key, window)
+    {
+        QObject::connect(&shortcut, &QShortcut::activated, [this] { ++count; });
+    }
+    QShortcut shortcut;
+    int count = 0;
+};
+
 void type(QWidget* window, const char* text)
 {
     for (const char* c = text; *c; ++c)
@@ -161,9 +171,7 @@ TEST_F(KeyboardHandoverTest, AShortcutOnItsWayIsTheNewWindows)
 // shown later does not take the keyboard.
 TEST_F(KeyboardHandoverTest, AClickOnAnotherWindowEndsItThere)
 {
-    int quits = 0;
-    QShortcut quit(QKeySequence(Qt::ControlModifier | Qt::Key_Q), &list);
-    QObject::connect(&quit, &QShortcut::activated, [&] { ++quits; });
+    CountedShortcut quit(QKeySequence(Qt::ControlModifier | Qt::Key_Q), &list);
     move = KeyboardFocus::Move::NotYet;
 
     KeyboardHandover::Give(&info);
@@ -174,7 +182,7 @@ TEST_F(KeyboardHandoverTest, AClickOnAnotherWindowEndsItThere)
     press(&list, 'q', Qt::ControlModifier);
     EXPECT_EQ(Keys(info), "+m -m");
     EXPECT_EQ(Keys(list, 2), "+x -x");
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quit.count, 1);
     EXPECT_EQ(QApplication::activeWindow(), &list);
 
     // Shown at last, it stays where it is.
@@ -190,9 +198,7 @@ TEST_F(KeyboardHandoverTest, AClickOnAnotherWindowEndsItThere)
 // shortcuts work; nothing is held for ever.
 TEST_F(KeyboardHandoverTest, AWindowNeverReachedEndsItWhenItHides)
 {
-    int quits = 0;
-    QShortcut quit(QKeySequence(Qt::ControlModifier | Qt::Key_Q), &list);
-    QObject::connect(&quit, &QShortcut::activated, [&] { ++quits; });
+    CountedShortcut quit(QKeySequence(Qt::ControlModifier | Qt::Key_Q), &list);
     move = KeyboardFocus::Move::NotYet;
 
     KeyboardHandover::Give(&info);
@@ -203,7 +209,7 @@ TEST_F(KeyboardHandoverTest, AWindowNeverReachedEndsItWhenItHides)
     type(&list, "x");
     press(&list, 'q', Qt::ControlModifier);
     EXPECT_EQ(Keys(list, 2), "+x -x");
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quit.count, 1);
 }
 
 // Given the keyboard given back to the list while the Info window is closed, the keys still on
@@ -237,9 +243,7 @@ TEST_F(KeyboardHandoverTest, AClosedWindowLastsUntilTheKeysOnTheirWayHaveArrived
 // the list's, shortcuts included.
 TEST_F(KeyboardHandoverTest, KeysTypedAfterAClickActInTheWindowClicked)
 {
-    int listClosed = 0;
-    QShortcut listClose(QKeySequence(Qt::ControlModifier | Qt::Key_W), &list);
-    QObject::connect(&listClose, &QShortcut::activated, [&] { ++listClosed; });
+    CountedShortcut listClose(QKeySequence(Qt::ControlModifier | Qt::Key_W), &list);
     ASSERT_TRUE(activate(&info));
     type(&info, "m");
 
@@ -250,6 +254,6 @@ TEST_F(KeyboardHandoverTest, KeysTypedAfterAClickActInTheWindowClicked)
     ASSERT_TRUE(activate(&list));
     EXPECT_EQ(Keys(info), "+m -m");
     EXPECT_EQ(Keys(list, 2), "+x -x");
-    EXPECT_EQ(listClosed, 1);
+    EXPECT_EQ(listClose.count, 1);
     EXPECT_EQ(QApplication::activeWindow(), &list);
 }
